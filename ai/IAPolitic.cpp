@@ -1,5 +1,7 @@
 #include "ai/IAPolitic.h"
 
+#include "engine/core/Random.h"
+
 namespace {
 
 // The six counts the territory-reading policies need, over the 45 points.
@@ -69,3 +71,5 @@ float MixedIAPolitic::simpleEval(int32_t player, IABoard& board, const Path&) {
 float RandomIAPolitic::simpleEval(int32_t, IABoard&, const Path&) {
     return randomFraction();
 }
+
+float IAPolitic::randomFraction() { return engine::Random::global().value(); }
