@@ -39,9 +39,9 @@ void IAPlayer::onEnable() {
     switched_ = board->onPlayerSwitched.subscribe([this](int player) { turnHasChanged(player); });
     if (board->currentPlayer == IAColor) {
         // The turn was handed over before this character listened.
-        engine::Engine::instance().tasks().start(delayedCall(
-            engine::Ref<IAPlayer>(this), kForcedStartDelay,
-            [](IAPlayer& p) { p.forceTurnHasChanged(); }));
+        engine::Engine::instance().tasks().start(
+            delayedCall(engine::Ref<IAPlayer>(this), kForcedStartDelay,
+                        [](IAPlayer& p) { p.forceTurnHasChanged(); }));
     }
 }
 
@@ -58,7 +58,9 @@ void IAPlayer::onDisable() {
     runningExplorator = 0;
 }
 
-void IAPlayer::forceTurnHasChanged() { turnHasChanged(IAColor); }
+void IAPlayer::forceTurnHasChanged() {
+    turnHasChanged(IAColor);
+}
 
 void IAPlayer::turnHasChanged(int newPlayer) {
     engine::Log::info("IA Start thinking");
@@ -126,8 +128,7 @@ engine::Task IAPlayer::execute() {
             replay.move(step.col(), step.row(), static_cast<uint8_t>(step.direction()));
         // The policies compare the territories after the path.
         replay.updateBoard();
-        const float score =
-            politique ? politique->leveledEval(level, IAColor, replay, path) : 0.f;
+        const float score = politique ? politique->leveledEval(level, IAColor, replay, path) : 0.f;
         // Whatever its sign, the best path is played; ties keep the first found.
         if (!best || score > bestScore) {
             best = &path;

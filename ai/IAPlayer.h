@@ -34,8 +34,8 @@ public:
     static constexpr double kForfeitPause = 7.0;
     static constexpr double kForcedStartDelay = 2.0;
 
-    uint8_t IAColor = 0;  // 1 white, 2 black; set before the character is woken
-    int32_t level = 0;    // character data; no computation reads it
+    uint8_t IAColor = 0;             // 1 white, 2 black; set before the character is woken
+    int32_t level = 0;               // character data; no computation reads it
     IAPolitic* politique = nullptr;  // the policy on this object, found at start
     bool isVirtual = false;          // a virtual character never listens nor plays
     Board* board = nullptr;          // the game board, set when enabled

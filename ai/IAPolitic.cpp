@@ -72,4 +72,6 @@ float RandomIAPolitic::simpleEval(int32_t, IABoard&, const Path&) {
     return randomFraction();
 }
 
-float IAPolitic::randomFraction() { return engine::Random::global().value(); }
+float IAPolitic::randomFraction() {
+    return engine::Random::global().value();
+}

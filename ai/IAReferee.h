@@ -16,11 +16,11 @@ class IAReferee : public engine::Component {
 public:
     static constexpr double kWinCheckDelay = 1.5;
 
-    float IAMaxTime = 90.f;    // seconds a computer turn may last
-    int32_t blackNumber = 0;   // black pawns at the last board update
-    int32_t whiteNumber = 0;   // white pawns at the last board update
-    int32_t turn = 0;          // the player whose turn started last
-    float IATime = 0.f;        // game clock when that turn started
+    float IAMaxTime = 90.f;   // seconds a computer turn may last
+    int32_t blackNumber = 0;  // black pawns at the last board update
+    int32_t whiteNumber = 0;  // white pawns at the last board update
+    int32_t turn = 0;         // the player whose turn started last
+    float IATime = 0.f;       // game clock when that turn started
 
 protected:
     void onEnable() override;
