@@ -8,7 +8,7 @@
 
 namespace AICharacters {
 
-const MixedCoefficients kMixed = {1, -1, -2, 2, 10, -10};
+const MixedCoefficients kMixed = {1, -1, -5, 1, 10, -10};
 
 namespace {
 

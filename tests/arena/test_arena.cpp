@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/arena/ArenaGame.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/storage/Settings.h"
+
+namespace {
+
+class ArenaGames : public ::testing::Test {
+protected:
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("quillon-arena-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ".json");
+    engine::LogCapture quiet;
+
+    ArenaGames() {
+        engine::Log::setConsoleEnabled(false);
+        engine::Settings::useFile(file);
+        engine::Random::global().seed(2024);
+    }
+    ~ArenaGames() override {
+        engine::Log::setConsoleEnabled(true);
+        std::filesystem::remove(file);
+    }
+};
+
+// Whole games through the real components: every game ends by the referee or
+// by a forfeit of a side without any move (or by the arena's draw bound),
+// never by a forfeit or a time-out while the side to move had a move.
+TEST_F(ArenaGames, EveryCharacterFinishesItsGamesWithoutGivingUpPlayableTurns) {
+    const ArenaRules rules;
+    for (std::size_t i = 0; i < AICharacters::kNames.size(); ++i) {
+        const std::string white(AICharacters::kNames[i]);
+        const std::string black(AICharacters::kNames[(i + 1) % AICharacters::kNames.size()]);
+        for (int g = 0; g < 4; ++g) {
+            const ArenaGameResult r = playArenaGame(white, black, rules);
+            EXPECT_NE(r.end, ArenaGameResult::End::MovesInHand) << white << " vs " << black;
+            EXPECT_GT(r.turns, 1);
+            EXPECT_GT(r.captures, 0);
+            if (r.end == ArenaGameResult::End::AllPawnsTaken) {
+                EXPECT_TRUE(r.winner == 1 || r.winner == 2);
+            }
+        }
+    }
+}
+
+}  // namespace
