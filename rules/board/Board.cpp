@@ -20,29 +20,10 @@ constexpr uint8_t kStepDirection[3][3] = {
 
 // Bit index of a single direction, or -1.
 constexpr int directionIndex(int direction) {
-    switch (direction) {
-        case Board::DIRECTION_N:
-            return 0;
-        case Board::DIRECTION_NW:
-            return 1;
-        case Board::DIRECTION_W:
-            return 2;
-        case Board::DIRECTION_SW:
-            return 3;
-        case Board::DIRECTION_S:
-            return 4;
-        case Board::DIRECTION_SE:
-            return 5;
-        case Board::DIRECTION_E:
-            return 6;
-        case Board::DIRECTION_NE:
-            return 7;
-        default:
-            return -1;
-    }
+    const auto d = static_cast<unsigned>(direction);
+    return d <= 255 && std::has_single_bit(d) ? std::countr_zero(d) : -1;
 }
 
-constexpr uint32_t kCaptureBits = Board::MASK_FWD_CAPTURE | Board::MASK_BWD_CAPTURE;
 constexpr uint32_t kFirstCaptureBit = 65536;
 
 }  // namespace
