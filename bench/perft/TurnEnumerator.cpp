@@ -9,6 +9,8 @@ namespace {
 // the walk allocates nothing once the deepest chain has been seen (a new
 // Board builds its event lists; assignment copies the state only).
 struct Walker {
+    explicit Walker(const std::function<void(const Board&)>* visit) : visit(visit) {}
+
     const std::function<void(const Board&)>* visit;
     long turns = 0;
     std::vector<std::unique_ptr<Board>> scratch;  // [2 * depth] moves, [2 * depth + 1] choices
@@ -84,13 +86,13 @@ PawnLayout pawnLayout(const Board& b) {
 }
 
 long forEachTurn(const Board& start, const std::function<void(const Board&)>& visit) {
-    Walker w{&visit};
+    Walker w(&visit);
     w.expand(start, 0);
     return w.turns;
 }
 
 long countTurns(const Board& start) {
-    Walker w{nullptr};
+    Walker w(nullptr);
     w.expand(start, 0);
     return w.turns;
 }
