@@ -1,5 +1,7 @@
 #include "rules/board/Board.h"
 
+#include <bit>
+
 #include "rules/board/Position.h"
 
 namespace {
@@ -18,29 +20,10 @@ constexpr uint8_t kStepDirection[3][3] = {
 
 // Bit index of a single direction, or -1.
 constexpr int directionIndex(int direction) {
-    switch (direction) {
-        case Board::DIRECTION_N:
-            return 0;
-        case Board::DIRECTION_NW:
-            return 1;
-        case Board::DIRECTION_W:
-            return 2;
-        case Board::DIRECTION_SW:
-            return 3;
-        case Board::DIRECTION_S:
-            return 4;
-        case Board::DIRECTION_SE:
-            return 5;
-        case Board::DIRECTION_E:
-            return 6;
-        case Board::DIRECTION_NE:
-            return 7;
-        default:
-            return -1;
-    }
+    const auto d = static_cast<unsigned>(direction);
+    return d <= 255 && std::has_single_bit(d) ? std::countr_zero(d) : -1;
 }
 
-constexpr uint32_t kCaptureBits = Board::MASK_FWD_CAPTURE | Board::MASK_BWD_CAPTURE;
 constexpr uint32_t kFirstCaptureBit = 65536;
 
 }  // namespace
@@ -58,7 +41,9 @@ Board::Board(const Board& other)
       moveCount(other.moveCount),
       takingWhite(other.takingWhite),
       takingBlack(other.takingBlack),
-      movedWithoutCapture(other.movedWithoutCapture) {}
+      movedWithoutCapture(other.movedWithoutCapture),
+      linkSetsOf_(other.linkSetsOf_),
+      linkSets_(other.linkSets_) {}
 
 Board& Board::operator=(const Board& other) {
     board = other.board;
@@ -74,6 +59,8 @@ Board& Board::operator=(const Board& other) {
     takingWhite = other.takingWhite;
     takingBlack = other.takingBlack;
     movedWithoutCapture = other.movedWithoutCapture;
+    linkSetsOf_ = other.linkSetsOf_;
+    linkSets_ = other.linkSets_;
     return *this;
 }
 
@@ -134,52 +121,102 @@ uint8_t Board::finalPath(int fromCol, int fromRow) const {
 
 // --- Recomputation --------------------------------------------------------------
 
+// The recomputation works on point sets: bit r * 10 + c stands for (c, r); the
+// tenth column is a guard that is always clear, so a one-point step in any
+// direction is a shift followed by a mask, and never wraps into another row.
+namespace {
+
+constexpr int kStride = 10;
+constexpr uint64_t kValidPoints = [] {
+    uint64_t v = 0;
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int c = 0; c < Board::colsCount; ++c) v |= uint64_t{1} << (r * kStride + c);
+    return v;
+}();
+
+// The set of points one step in direction k from the points of `set`.
+constexpr uint64_t stepSet(uint64_t set, int k) {
+    const int offset = kColStep[k] + kStride * kRowStep[k];
+    return (offset > 0 ? set << offset : set >> -offset) & kValidPoints;
+}
+
+constexpr int oppositeIndex(int k) {
+    return (k + 4) & 7;
+}
+
+}  // namespace
+
+void Board::refreshLinkSets() {
+    linkSets_.fill(0);
+    for (int r = 0; r < rowsCount; ++r)
+        for (int c = 0; c < colsCount; ++c)
+            for (int k = 0; k < 8; ++k)
+                if (map[r][c] & (1 << k)) linkSets_[k] |= uint64_t{1} << (r * kStride + c);
+    linkSetsOf_ = map;
+}
+
 void Board::recompute() {
+    if (map != linkSetsOf_) refreshLinkSets();
+
     constexpr uint32_t kKept =
         MASK_PAWN | POSITION_IS_DIRTY | POSITION_IS_WAITING_CAPTURE | POSITION_ACTIVATION_DIRTY;
-    for (auto& line : board)
-        for (uint32_t& w : line) w &= kKept;
-
-    int taking[4] = {0, 0, 0, 0};
+    uint64_t white = 0, black = 0, empty = 0, activationDirty = 0;
     for (int r = 0; r < rowsCount; ++r) {
         for (int c = 0; c < colsCount; ++c) {
-            const uint32_t a = board[r][c] & MASK_PAWN;
-            if (a != PAWN_IS_WHITE && a != PAWN_IS_BLACK) continue;
-            const uint32_t enemy = ~a & 3;
-            const uint8_t links = map[r][c];
-            uint32_t bits = 0;
-            int options = 0;
-            for (int k = 0; k < 8; ++k) {
-                const uint32_t d = 1u << k;
-                if (!(links & d)) continue;
-                const int nc = c + kColStep[k], nr = r + kRowStep[k];
-                if (!onBoard(nc, nr) || (board[nr][nc] & MASK_PAWN)) continue;
-                const int bc = c - kColStep[k], br = r - kRowStep[k];
-                if (onBoard(bc, br) && (board[br][bc] & MASK_PAWN) == enemy) {
-                    bits |= d << 24;
-                    ++options;
-                }
-                const int fc = nc + kColStep[k], fr = nr + kRowStep[k];
-                if (onBoard(fc, fr) && (board[fr][fc] & MASK_PAWN) == enemy) {
-                    bits |= d << 16;
-                    ++options;
-                }
-            }
-            board[r][c] |= bits;
-            taking[a] += options;
+            uint32_t& w = board[r][c];
+            w &= kKept;
+            const int i = r * kStride + c;
+            const uint32_t pawn = w & MASK_PAWN;  // 3 is never stored; it counts as neither
+            white |= uint64_t{pawn == PAWN_IS_WHITE} << i;
+            black |= uint64_t{pawn == PAWN_IS_BLACK} << i;
+            empty |= uint64_t{pawn == PAWN_IS_NONE} << i;
+            activationDirty |= uint64_t{(w & POSITION_ACTIVATION_DIRTY) != 0} << i;
         }
+    }
+    const uint64_t pawns[4] = {empty, white, black, 0};
+
+    // Capture detection, direction by direction. For a pawn p and direction d:
+    // p + d empty, and the enemy either at p - d (withdrawal) or at p + 2d (approach).
+    int taking[4] = {0, 0, 0, 0};
+    uint64_t capturing = 0;
+    std::array<uint64_t, 8> withdrawal{}, approach{};
+    for (int k = 0; k < 8; ++k) {
+        const int back = oppositeIndex(k);
+        const uint64_t canStep = linkSets_[k] & stepSet(empty, back);
+        const uint64_t wW = white & canStep & stepSet(black, k);
+        const uint64_t wB = black & canStep & stepSet(white, k);
+        const uint64_t aW = white & canStep & stepSet(stepSet(black, back), back);
+        const uint64_t aB = black & canStep & stepSet(stepSet(white, back), back);
+        withdrawal[k] = wW | wB;
+        approach[k] = aW | aB;
+        capturing |= withdrawal[k] | approach[k];
+    }
+    for (uint64_t rest = capturing; rest; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        const uint64_t bit = uint64_t{1} << i;
+        uint32_t bits = 0;
+        int options = 0;
+        for (int k = 0; k < 8; ++k) {
+            const bool w = (withdrawal[k] & bit) != 0, a = (approach[k] & bit) != 0;
+            bits |= (uint32_t{w} << (24 + k)) | (uint32_t{a} << (16 + k));
+            options += int{w} + int{a};
+        }
+        uint32_t& word = board[i / kStride][i % kStride];
+        word |= bits;
+        taking[word & MASK_PAWN] += options;
     }
     takingWhite = taking[PAWN_IS_WHITE];
     takingBlack = taking[PAWN_IS_BLACK];
 
+    // Activation: every capturing pawn of the player to move, or all of its
+    // pawns when none captures; after a move only the pawn that moved.
     if (currentPlayer == PAWN_IS_WHITE || currentPlayer == PAWN_IS_BLACK) {
-        const int t = taking[currentPlayer];
-        for (auto& line : board) {
-            for (uint32_t& w : line) {
-                if ((w & MASK_PAWN) != currentPlayer) continue;
-                if ((w & POSITION_ACTIVATION_DIRTY) && moveCount > 0) continue;
-                if (t == 0 || w >= kFirstCaptureBit) w |= PAWN_IS_ACTIVE;
-            }
+        uint64_t active = pawns[currentPlayer];
+        if (moveCount > 0) active &= ~activationDirty;
+        if (taking[currentPlayer] > 0) active &= capturing;
+        for (; active; active &= active - 1) {
+            const int i = std::countr_zero(active);
+            board[i / kStride][i % kStride] |= PAWN_IS_ACTIVE;
         }
     }
     onBoardUpdated();
@@ -211,12 +248,11 @@ int Board::move(int fromCol, int fromRow, int toCol, int toRow) {
     recompute();
     lastDirection = d;
     // Only the pawn that moved may be activated again in this turn.
-    for (int r = 0; r < rowsCount; ++r) {
-        for (int c = 0; c < colsCount; ++c) {
-            if ((r == fromRow && c == fromCol) || (r == toRow && c == toCol)) continue;
-            board[r][c] = (board[r][c] | POSITION_ACTIVATION_DIRTY) & ~PAWN_IS_ACTIVE;
-        }
-    }
+    const uint32_t leftWord = board[fromRow][fromCol], movedWord = board[toRow][toCol];
+    for (auto& line : board)
+        for (uint32_t& w : line) w = (w | POSITION_ACTIVATION_DIRTY) & ~PAWN_IS_ACTIVE;
+    board[fromRow][fromCol] = leftWord;
+    board[toRow][toCol] = movedWord;
     ++moveCount;
     onPawnMoved(fromCol, fromRow, toCol, toRow);
     onPawnMovedPositionRotation(fromCol, fromRow, computeAngle(d), moveCount);

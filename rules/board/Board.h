@@ -191,4 +191,12 @@ protected:
     // Capture resolution of a validated move from F to its neighbour T, before the
     // pawn leaves F: removes the single line now, or marks both and waits.
     void capture(int fromCol, int fromRow, int toCol, int toRow);
+
+private:
+    // Per direction, the points whose link map has it, as a point set of
+    // recompute() (bit r * 10 + c). Rebuilt whenever `map` differs from the
+    // copy it was built from.
+    void refreshLinkSets();
+    LinkGrid linkSetsOf_{};
+    std::array<uint64_t, 8> linkSets_{};
 };

@@ -175,3 +175,59 @@ TEST(BoardTest, OffBoardQueriesTouchNothing) {
     EXPECT_EQ(b.move(-1, 2, 0, 2), Board::MOVE_OUT_BOARD);
     EXPECT_EQ(b.board, before);
 }
+
+TEST(PositionTest, LineOperationsIgnoreEmptyPoints) {
+    Board b;
+    b.map = Board::LINK_MAP;
+    b.board[2][4] = Board::POSITION_IS_DIRTY;
+    int taken = 0;
+    auto s = b.onPawnTaken.subscribe([&](int, int) { ++taken; });
+    Position(4, 2, &b).capture(Board::DIRECTION_E);
+    Position(4, 2, &b).markForDeath(Board::DIRECTION_E);
+    Position(-1, -1, &b).capture(Board::DIRECTION_E);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(b.board[2][4], Board::POSITION_IS_DIRTY);
+}
+
+TEST(BoardTest, StepsDoNotRerunAnExtendedUpdateBoard) {
+    // A subclass that adds work to updateBoard() (as the evaluation board does)
+    // gets it when it asks, not on every step played on it.
+    struct Counting : Board {
+        int extra = 0;
+        void updateBoard() override {
+            Board::updateBoard();
+            ++extra;
+        }
+    };
+    Counting b;
+    b.map = Board::LINK_MAP;
+    b.board = Board::INITIAL_POSITION;
+    b.updateBoard();
+    int updates = 0;
+    auto s = b.onBoardUpdated.subscribe([&] { ++updates; });
+    b.switchPlayer(1);
+    ASSERT_EQ(b.move(5, 2, 4, 2), 0);
+    ASSERT_EQ(b.chooseCapture(3, 2), 0);
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(b.extra, 1);
+}
+
+TEST(BoardTest, CopyTakesTheStateNotTheSubscribers) {
+    Board4& original = freshBoard4();
+    int updates = 0;
+    auto s = original.onBoardUpdated.subscribe([&] { ++updates; });
+    Board copy = original;
+    copy.switchPlayer(1);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(copy.takingWhite, 5);
+    EXPECT_EQ(original.CurrentPlayer(), 0);
+    Board target;
+    int targetUpdates = 0;
+    auto t = target.onBoardUpdated.subscribe([&] { ++targetUpdates; });
+    target = copy;
+    EXPECT_EQ(target.board, copy.board);
+    target.switchPlayer(2);  // white has not moved: ignored
+    ASSERT_EQ(target.move(4, 3, 4, 2), 0);
+    EXPECT_EQ(targetUpdates, 1);
+    EXPECT_EQ(updates, 0);
+}
