@@ -221,8 +221,10 @@ QUILLON_PASS(lateUpdatePass, lateUpdate)
 
 void World::requestDestroy(GameObject& o) {
     if (o.destroyRequested_) return;
+    // Like its per-frame hooks, a destroyed object's tasks end at once.
     auto mark = [](auto& self, GameObject& n) -> void {
         n.destroyRequested_ = true;
+        for (auto& c : n.components_) c->stopAllTasks();
         for (GameObject* c : n.children_) self(self, *c);
     };
     mark(mark, o);
@@ -232,6 +234,7 @@ void World::requestDestroy(GameObject& o) {
 void World::requestDestroy(Component& c) {
     if (c.destroyRequested_) return;
     c.destroyRequested_ = true;
+    c.stopAllTasks();
     destroyComponentQueue_.emplace_back(&c);
 }
 
