@@ -121,7 +121,7 @@ TEST_F(Scenes, AsyncLoadReportsProgressOverFrames) {
     scenes.registerScene("big", [&](engine::SceneBuild& b) {
         b.create("BigRoot").addComponent<Recorder>(&trace);
         b.step([&] { ++stepsRun; });
-        b.step([&, &b] {
+        b.step([&] {
             ++stepsRun;
             b.create("Late");
         });

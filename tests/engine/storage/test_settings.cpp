@@ -220,16 +220,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StorageFoldersData, DataFolderFollowsItsOwnVariables) {
+    const char* savedData = std::getenv("QUILLON_DATA_DIR");
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    const std::string data = savedData ? savedData : "", xdg = savedXdg ? savedXdg : "";
     ::setenv("QUILLON_DATA_DIR", "/env/data", 1);
+    ::setenv("XDG_DATA_HOME", "/xdg", 1);
     EXPECT_EQ(engine::StorageFolders::dataDir(), fs::path("/env/data"));
     engine::StorageFolders::setDataDir("/opt/data");
     EXPECT_EQ(engine::StorageFolders::dataDir(), fs::path("/opt/data"));
     engine::StorageFolders::setDataDir({});
     ::unsetenv("QUILLON_DATA_DIR");
-    const char* home = std::getenv("HOME");
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (!xdg && home)
-        EXPECT_EQ(engine::StorageFolders::dataDir(), fs::path(home) / ".local/share/quillon");
+    EXPECT_EQ(engine::StorageFolders::dataDir(), fs::path("/xdg/quillon"));
+    EXPECT_EQ(engine::StorageFolders::configDir().string().find("/xdg"), std::string::npos)
+        << "the config folder does not follow the data variables";
+    savedData ? ::setenv("QUILLON_DATA_DIR", data.c_str(), 1) : ::unsetenv("QUILLON_DATA_DIR");
+    savedXdg ? ::setenv("XDG_DATA_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
