@@ -131,7 +131,7 @@ void World::refresh(Component& c) {
     }
     // Re-read: awake may have changed the object or the component.
     const bool want = c.awoken_ && c.enabled_ && !c.destroyed_ && o.activeInHierarchy();
-    if (want && !c.live_) {
+    if (want && !c.live_ && !c.destroyRequested_ && !o.destroyRequested_) {
         c.live_ = true;
         call(c, "onEnable", &Component::onEnable);
     } else if (!want && c.live_) {

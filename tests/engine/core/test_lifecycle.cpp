@@ -152,6 +152,25 @@ TEST_F(Lifecycle, ComponentDestroyRemovesOnlyThatComponent) {
     EXPECT_EQ(o.components().size(), 1u);
 }
 
+engine::Task forever() {
+    for (;;) co_await engine::nextFrame();
+}
+
+TEST_F(Lifecycle, ADestroyedObjectIsNotEnabledAgainNorStartsTasks) {
+    GameObject& o = make("O");
+    bool taskStarted = true;
+    o.getComponent<Recorder>()->onDisableDo = [&](Recorder& r) {
+        taskStarted = r.startTask(forever()).running();
+    };
+    o.destroy();
+    o.setActive(false);
+    o.setActive(true);
+    quietFrames(1);
+    EXPECT_EQ(trace.joined(), "O.awake O.onEnable O.onDisable O.onDestroy");
+    EXPECT_FALSE(taskStarted);
+    EXPECT_EQ(engine.tasks().runningCount(), 0u);
+}
+
 TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
     struct Link : engine::CloneableComponent<Link> {
         engine::Ref<GameObject> target;   // into the template's own subtree
