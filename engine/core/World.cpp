@@ -166,6 +166,18 @@ void World::call(Component& c, const char* hook, void (Component::*fn)()) {
     }
 }
 
+bool World::guard(Component& c, const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        fault(c, what, e.what());
+    } catch (...) {
+        fault(c, what, "unknown exception");
+    }
+    return false;
+}
+
 void World::fault(Component& c, const char* hook, const std::string& what) {
     const bool leaving =
         std::string_view(hook) == "onDisable" || std::string_view(hook) == "onDestroy";

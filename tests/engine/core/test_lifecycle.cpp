@@ -253,6 +253,18 @@ INSTANTIATE_TEST_SUITE_P(Hooks, HookFaults,
                                            FaultCase{"update"}),
                          [](const auto& info) { return std::string(info.param.hook); });
 
+TEST_F(Lifecycle, GuardedCallbackFaultsLikeAHook) {
+    engine::LogCapture log;
+    GameObject& o = make("Button");
+    Recorder& r = *o.getComponent<Recorder>();
+    EXPECT_TRUE(engine.world().guard(r, "onClick", [] {}));
+    EXPECT_TRUE(r.enabled());
+    EXPECT_FALSE(engine.world().guard(r, "onClick", [] { throw std::runtime_error("bad click"); }));
+    EXPECT_FALSE(r.enabled());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Recorder.onClick on 'Button': bad click"));
+    EXPECT_EQ(trace.lines.back(), "Button.onDisable");
+}
+
 TEST_F(Lifecycle, FindsObjectsAndComponentsByNameAndType) {
     GameObject& a = make("Shared");
     make("Shared", nullptr, false);
