@@ -68,9 +68,13 @@ TEST_P(WakeFromStoredNames, WakesExactlyTheNamedCharacters) {
             if (std::string(n) == name) wanted = colour;
         engine::GameObject& child = *m.findChild(name);
         EXPECT_EQ(child.activeSelf(), wanted != 0) << name;
-        if (wanted) EXPECT_EQ(playerOf(m, name).IAColor, wanted) << name;
+        if (wanted) {
+            EXPECT_EQ(playerOf(m, name).IAColor, wanted) << name;
+        }
     }
-    if (c.woken.size() == 1) EXPECT_EQ(game.nonHumanPlayer, c.woken[0].second);
+    if (c.woken.size() == 1) {
+        EXPECT_EQ(game.nonHumanPlayer, c.woken[0].second);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
