@@ -30,7 +30,7 @@ public:
 
     // The rules' recomputation of capture marks and active pawns, then the
     // territory computation.
-    void updateBoard();
+    void updateBoard() override;
 
     uint32_t getTerritory(int col, int row) const;
     uint32_t getInfluenceWhite(int col, int row) const;
@@ -38,7 +38,7 @@ public:
 
     // Back to the copied cells and player; no recomputation, turn variables and
     // territory words stay as they are.
-    void reset();
+    void reset() override;
 
     const CellGrid& getSource() const { return source; }
     uint8_t getSourcePlayer() const { return sourcePlayer; }
