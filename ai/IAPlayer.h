@@ -15,6 +15,7 @@
 // its colour as the board's non-human player and finds its policy; disabled ->
 // stops listening and stops every task of the search.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ai/IABoard.h"
