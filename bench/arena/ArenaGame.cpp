@@ -1,0 +1,103 @@
+#include "bench/arena/ArenaGame.h"
+
+#include "ai/AIManager.h"
+#include "ai/IAPolitic.h"
+#include "ai/IAReferee.h"
+#include "ai/IASearch.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/storage/Settings.h"
+#include "rules/board/Board4.h"
+
+ArenaGameResult playArenaGame(const std::string& white, const std::string& black,
+                              const ArenaRules& rules) {
+    ArenaGameResult result;
+    Board4& board = Board4::getInstance();
+    board.nonHumanPlayer = 0;
+    board.velaMasterPlayer = 0;
+
+    engine::Settings& settings = engine::Settings::instance();
+    settings.setString("nameJWhite", white);
+    settings.setString("nameJBlack", black);
+    settings.setInt("isOnline", 0);
+
+    engine::Engine eng;
+    eng.time().setMaximumDeltaTime(rules.frameSeconds);
+    engine::GameObject& manager = engine::GameObject::create("AIManager");
+    AICharacters::addTo(manager);
+    if (rules.mixed) {
+        auto* mixed = manager.findChild("Mixed(AI)")->getComponent<MixedIAPolitic>();
+        mixed->myTerritoryCoeff = rules.mixed->myTerritoryCoeff;
+        mixed->opponentTerritory = rules.mixed->opponentTerritory;
+        mixed->myInDangerCoeff = rules.mixed->myInDangerCoeff;
+        mixed->opponentInDangerCoeff = rules.mixed->opponentInDangerCoeff;
+        mixed->myCountCoeff = rules.mixed->myCountCoeff;
+        mixed->opponentCountCoeff = rules.mixed->opponentCountCoeff;
+    }
+    manager.addComponent<AIManager>();
+    engine::GameObject::create("Referee").addComponent<IAReferee>();
+
+    bool over = false;
+    int lastCaptureTurn = 0;
+    auto onOver = board.onGameOver.subscribe([&](int winner) {
+        if (over) return;
+        over = true;
+        result.winner = winner;
+        const int w = board.countPawn(1), b = board.countPawn(2);
+        if (w == 0 || b == 0)
+            result.end = ArenaGameResult::End::AllPawnsTaken;
+        else if (IASearch::hasAnyMove(board.getBoard(), board.currentPlayer))
+            result.end = ArenaGameResult::End::MovesInHand;
+        else
+            result.end = ArenaGameResult::End::NoMoveLeft;
+    });
+    auto onTurn = board.onPlayerSwitched.subscribe([&](int) { ++result.turns; });
+    auto onTaken = board.onPawnTaken.subscribe([&](int, int) {
+        ++result.captures;
+        lastCaptureTurn = result.turns;
+    });
+
+    // The scene's first frame wakes the characters; then the game starts as
+    // the game starter does it: reset, and white moves first.
+    eng.runFrame(rules.frameSeconds);
+    board.reset();
+    board.switchPlayer(1);
+
+    while (!over) {
+        eng.runFrame(rules.frameSeconds);
+        if (over) break;
+        if (result.turns - lastCaptureTurn >= rules.quietTurnsForDraw) {
+            result.winner = 3;
+            result.end = ArenaGameResult::End::QuietBound;
+            break;
+        }
+        if (result.turns >= rules.maxTurns) {
+            result.winner = 3;
+            result.end = ArenaGameResult::End::TurnBound;
+            break;
+        }
+    }
+    onOver.reset();
+    onTurn.reset();
+    onTaken.reset();
+    eng.world().clear();
+    board.nonHumanPlayer = 0;
+    board.reset();
+    return result;
+}
+
+const char* endName(ArenaGameResult::End end) {
+    switch (end) {
+        case ArenaGameResult::End::AllPawnsTaken:
+            return "all pawns taken";
+        case ArenaGameResult::End::NoMoveLeft:
+            return "forfeit without a move";
+        case ArenaGameResult::End::MovesInHand:
+            return "forfeit or time-out with moves in hand";
+        case ArenaGameResult::End::QuietBound:
+            return "draw: turns without capture";
+        case ArenaGameResult::End::TurnBound:
+            return "draw: turn limit";
+    }
+    return "?";
+}

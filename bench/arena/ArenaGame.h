@@ -1,0 +1,40 @@
+#pragma once
+// One whole game between two computer characters through the real game
+// components (AIManager waking the characters from the stored names, their
+// IAPlayers searching and playing on Board4, the IAReferee ending the game),
+// with game time advanced frame after frame as fast as the machine goes.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ai/AICharacters.h"
+
+struct ArenaRules {
+    // Game seconds per frame; pauses still elapse in game time.
+    double frameSeconds = 0.1;
+    // The rules give no end to a game in which neither side can finish the
+    // other: it is a draw after this many turns in a row without a capture,
+    // or after this many turns in all.
+    int quietTurnsForDraw = 50;
+    int maxTurns = 400;
+    std::optional<MixedCoefficients> mixed;  // overrides "Mixed(AI)"'s weights
+};
+
+struct ArenaGameResult {
+    enum class End {
+        AllPawnsTaken,  // the referee: one colour has no pawn left
+        NoMoveLeft,     // a forfeit of a side that had no legal move
+        MovesInHand,    // a forfeit or time-out while the side had moves: a fault
+        QuietBound,     // the draw bound of ArenaRules
+        TurnBound,
+    };
+    int winner = 0;  // 1 white, 2 black, 3 draw
+    End end = End::TurnBound;
+    int turns = 0;  // turns started
+    int captures = 0;
+};
+
+ArenaGameResult playArenaGame(const std::string& white, const std::string& black,
+                              const ArenaRules& rules);
+
+const char* endName(ArenaGameResult::End end);

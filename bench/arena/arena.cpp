@@ -1,0 +1,195 @@
+// quillon-arena: plays whole games between computer characters through the
+// real game components, with game time advanced as fast as the machine goes.
+//
+//   quillon-arena [options] CHARACTER_A CHARACTER_B   N games, colours alternating
+//   quillon-arena [options] --table                   every character against every other
+// Options:
+//   --games N           games per pairing (default 100)
+//   --seed S            seed of the shared random generator (default: from the clock)
+//   --quiet-turns Q     draw after Q turns in a row without a capture (default 50)
+//   --max-turns T       draw after T turns in all (default 400)
+//   --frame SECONDS     game seconds per frame (default 0.1)
+//   --mixed a,b,c,d,e,f weights of "Mixed(AI)" (tuning)
+// Results are given for CHARACTER_A (the row character in the table).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/arena/ArenaGame.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/storage/Settings.h"
+
+namespace {
+
+struct Tally {
+    int wins = 0, draws = 0, losses = 0, games = 0;
+    long turns = 0;
+    std::map<ArenaGameResult::End, int> ends;
+};
+
+Tally playSeries(const std::string& a, const std::string& b, int games, const ArenaRules& rules) {
+    Tally t;
+    for (int i = 0; i < games; ++i) {
+        const bool aWhite = i % 2 == 0;
+        const ArenaGameResult r = aWhite ? playArenaGame(a, b, rules) : playArenaGame(b, a, rules);
+        const int aColour = aWhite ? 1 : 2;
+        if (r.winner == 3)
+            ++t.draws;
+        else if (r.winner == aColour)
+            ++t.wins;
+        else
+            ++t.losses;
+        ++t.games;
+        t.turns += r.turns;
+        ++t.ends[r.end];
+    }
+    return t;
+}
+
+void printSeries(const std::string& a, const std::string& b, const Tally& t) {
+    std::printf("%s vs %s: %d games, %d wins, %d draws, %d losses (%.1f%% won), mean %.1f turns\n",
+                a.c_str(), b.c_str(), t.games, t.wins, t.draws, t.losses,
+                t.games ? 100.0 * t.wins / t.games : 0.0,
+                t.games ? static_cast<double>(t.turns) / t.games : 0.0);
+    std::printf("  game ends:");
+    for (auto [end, n] : t.ends) std::printf(" %s %d;", endName(end), n);
+    std::printf("\n");
+}
+
+bool known(const std::string& name) {
+    for (auto n : AICharacters::kNames)
+        if (n == name) return true;
+    return false;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: quillon-arena [--games N] [--seed S] [--quiet-turns Q] [--max-turns T]\n"
+                 "                     [--frame SECONDS] [--mixed a,b,c,d,e,f]\n"
+                 "                     (CHARACTER_A CHARACTER_B | --table)\n"
+                 "characters:");
+    for (auto n : AICharacters::kNames) std::fprintf(stderr, " \"%.*s\"", int(n.size()), n.data());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int games = 100;
+    bool table = false;
+    ArenaRules rules;
+    std::vector<std::string> names;
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (arg == "--table") {
+            table = true;
+        } else if (arg == "--games" && (v = next())) {
+            games = std::atoi(v);
+        } else if (arg == "--seed" && (v = next())) {
+            seed = std::strtoull(v, nullptr, 10);
+        } else if (arg == "--quiet-turns" && (v = next())) {
+            rules.quietTurnsForDraw = std::atoi(v);
+        } else if (arg == "--max-turns" && (v = next())) {
+            rules.maxTurns = std::atoi(v);
+        } else if (arg == "--frame" && (v = next())) {
+            rules.frameSeconds = std::atof(v);
+        } else if (arg == "--mixed" && (v = next())) {
+            MixedCoefficients m{};
+            if (std::sscanf(v, "%d,%d,%d,%d,%d,%d", &m.myTerritoryCoeff, &m.opponentTerritory,
+                            &m.myInDangerCoeff, &m.opponentInDangerCoeff, &m.myCountCoeff,
+                            &m.opponentCountCoeff) != 6)
+                return usage();
+            rules.mixed = m;
+        } else if (!arg.empty() && arg[0] != '-') {
+            names.push_back(arg);
+        } else {
+            return usage();
+        }
+    }
+    if (games <= 0 || rules.frameSeconds <= 0 || rules.quietTurnsForDraw <= 0 ||
+        rules.maxTurns <= 0)
+        return usage();
+    if (!table &&
+        (names.size() != 2 || !known(names[0]) || !known(names[1]) || names[0] == names[1]))
+        return usage();
+
+    engine::Log::setConsoleEnabled(false);
+    engine::Random::global().seed(seed);
+    // The stored names go to a scratch settings file that is never saved.
+    engine::Settings::useFile(std::filesystem::temp_directory_path() /
+                              ("quillon-arena-" + std::to_string(seed) + ".json"));
+
+    std::printf(
+        "quillon-arena: %d games per pairing, colours alternating, white moves first, "
+        "seed %llu\n",
+        games, static_cast<unsigned long long>(seed));
+    std::printf(
+        "game-end bound: a draw after %d turns in a row without a capture, or after %d "
+        "turns in all\n",
+        rules.quietTurnsForDraw, rules.maxTurns);
+    if (rules.mixed)
+        std::printf("Mixed(AI) weights: %d,%d,%d,%d,%d,%d\n", rules.mixed->myTerritoryCoeff,
+                    rules.mixed->opponentTerritory, rules.mixed->myInDangerCoeff,
+                    rules.mixed->opponentInDangerCoeff, rules.mixed->myCountCoeff,
+                    rules.mixed->opponentCountCoeff);
+
+    const auto start = std::chrono::steady_clock::now();
+    int faults = 0;
+    if (!table) {
+        const Tally t = playSeries(names[0], names[1], games, rules);
+        printSeries(names[0], names[1], t);
+        faults += t.ends.count(ArenaGameResult::End::MovesInHand)
+                      ? t.ends.at(ArenaGameResult::End::MovesInHand)
+                      : 0;
+    } else {
+        const auto& all = AICharacters::kNames;
+        std::map<std::pair<int, int>, Tally> results;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                const Tally t = playSeries(std::string(all[i]), std::string(all[j]), games, rules);
+                printSeries(std::string(all[i]), std::string(all[j]), t);
+                std::fflush(stdout);
+                results[{int(i), int(j)}] = t;
+                Tally mirrored = t;
+                std::swap(mirrored.wins, mirrored.losses);
+                results[{int(j), int(i)}] = mirrored;
+                faults += t.ends.count(ArenaGameResult::End::MovesInHand)
+                              ? t.ends.at(ArenaGameResult::End::MovesInHand)
+                              : 0;
+            }
+        }
+        std::printf("\nwins-draws-losses of the row character against the column character\n");
+        std::printf("%-15s", "");
+        for (auto n : all) std::printf(" %15.*s", int(n.size()), n.data());
+        std::printf("\n");
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            std::printf("%-15.*s", int(all[i].size()), all[i].data());
+            for (std::size_t j = 0; j < all.size(); ++j) {
+                if (i == j) {
+                    std::printf(" %15s", "-");
+                    continue;
+                }
+                const Tally& t = results[{int(i), int(j)}];
+                char cell[32];
+                std::snprintf(cell, sizeof cell, "%d-%d-%d", t.wins, t.draws, t.losses);
+                std::printf(" %15s", cell);
+            }
+            std::printf("\n");
+        }
+    }
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("games ending in a forfeit or time-out with moves in hand: %d\n", faults);
+    std::printf("wall time %.1f s\n", secs);
+    return faults == 0 ? 0 : 1;
+}
