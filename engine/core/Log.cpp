@@ -20,9 +20,12 @@ Registry& registry() {
 
 const char* Log::levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -67,7 +70,9 @@ LogCapture::LogCapture() {
         lines_.push_back({level, std::string(text)});
     });
 }
-LogCapture::~LogCapture() { Log::removeSink(id_); }
+LogCapture::~LogCapture() {
+    Log::removeSink(id_);
+}
 
 bool LogCapture::contains(std::string_view text) const {
     for (const auto& l : lines_)

@@ -1,0 +1,42 @@
+#include "app/App.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/AppOptions.h"
+#include "app/Backends.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/storage/StorageFolders.h"
+#include "scenes/SceneRegistry.h"
+
+int runGame(const std::string& program, const std::vector<std::string>& args) {
+    const ParsedOptions parsed = parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
+                     usageText(program).c_str());
+        return 2;
+    }
+    const AppOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(usageText(program).c_str(), stdout);
+        return 0;
+    }
+    if (!options.configDir.empty()) engine::StorageFolders::setConfigDir(options.configDir);
+    if (!options.dataDir.empty()) engine::StorageFolders::setDataDir(options.dataDir);
+    engine::Resources::setRoot(engine::Resources::locateRoot(options.assets, program));
+
+    engine::Engine engine;
+    registerScenes(engine.scenes());
+    const std::string scene =
+        options.scene.empty() ? defaultStartScene(engine.scenes()) : options.scene;
+    if (!engine.scenes().hasScene(scene)) {
+        engine::Log::error("Unknown scene '" + scene + "'");
+        return 1;
+    }
+    auto backend = makeBackend(options);
+    engine.scenes().loadScene(scene);
+    // run() runs at least one frame once the backend is up: 0 means it failed to start.
+    return engine.run(*backend, options.frames) > 0 ? 0 : 1;
+}

@@ -1,0 +1,107 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <functional>
+
+namespace {
+struct Option {
+    const char* name;
+    const char* valueName;  // nullptr: a flag
+    const char* help;
+    std::function<std::string(AppOptions&, const std::string&)> apply;  // error text or ""
+};
+
+std::string setFrames(AppOptions& o, const std::string& v) {
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n == 0)
+        return "--frames needs a positive whole number, not '" + v + "'";
+    o.frames = n;
+    return {};
+}
+
+const std::vector<Option>& table() {
+    static const std::vector<Option> options = {
+        {"--help", nullptr, "show this help and exit",
+         [](AppOptions& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+        {"--headless", nullptr, "run without a window; frames step by 1/60 s without waiting",
+         [](AppOptions& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--frames", "N", "run N frames, then exit", setFrames},
+        {"--scene", "NAME", "start at the scene NAME",
+         [](AppOptions& o, const std::string& v) {
+             o.scene = v;
+             return std::string();
+         }},
+        {"--config-dir", "DIR", "keep the settings in DIR (else $QUILLON_CONFIG_DIR, XDG)",
+         [](AppOptions& o, const std::string& v) {
+             o.configDir = v;
+             return std::string();
+         }},
+        {"--data-dir", "DIR", "keep the data files in DIR (else $QUILLON_DATA_DIR, XDG)",
+         [](AppOptions& o, const std::string& v) {
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--assets", "DIR", "read the game's assets from DIR (else $QUILLON_ASSETS, found)",
+         [](AppOptions& o, const std::string& v) {
+             o.assets = v;
+             return std::string();
+         }},
+    };
+    return options;
+}
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "-h") arg = "--help";
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const Option* opt = nullptr;
+        for (const auto& o : table())
+            if (arg == o.name) opt = &o;
+        if (!opt) {
+            out.error = "unknown option '" + args[i] + "'";
+            return out;
+        }
+        if (opt->valueName && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                out.error = std::string(opt->name) + " needs a value " + opt->valueName;
+                return out;
+            }
+            value = args[++i];
+        } else if (!opt->valueName && inlineValue) {
+            out.error = std::string(opt->name) + " takes no value";
+            return out;
+        }
+        if (std::string e = opt->apply(out.options, value); !e.empty()) {
+            out.error = e;
+            return out;
+        }
+    }
+    return out;
+}
+
+std::string usageText(const std::string& program) {
+    std::string text = "Usage: " + program + " [options]\n\nOptions:\n";
+    for (const auto& o : table()) {
+        std::string left =
+            std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        if (left.size() < 22) left.resize(22, ' ');
+        text += left + " " + o.help + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    bool help = false;
+    bool headless = false;           // no window; frames stepped at 1/60 s without waiting
+    std::uint64_t frames = 0;        // run this many frames and exit (0: until quit)
+    std::string scene;               // start scene (empty: the default)
+    std::string configDir, dataDir;  // override the storage folders
+    std::string assets;              // assets folder
+};
+
+struct ParsedOptions {
+    AppOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+std::string usageText(const std::string& program);

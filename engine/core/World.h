@@ -1,0 +1,123 @@
+#pragma once
+// Owner of every GameObject and the one place that runs component hooks.
+//
+// Passes over objects and components work on snapshots: a hook may make,
+// activate, deactivate or destroy objects; objects made during a pass get
+// their first update in the next frame. Freeing happens only in
+// flushDestroyed() at the end of the frame (and in scene unloads, which the
+// scene manager also runs there), so raw pointers taken during a frame stay
+// valid until its end.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Engine;
+class TaskScheduler;
+
+class World {
+public:
+    World(TaskScheduler& tasks);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+
+    // Every live object in creation order.
+    std::vector<GameObject*> objects() const;
+    std::size_t objectCount() const { return objects_.size(); }
+    // Objects active in the hierarchy (all when includeInactive), in creation
+    // order. Objects of a scene still being loaded are never listed.
+    GameObject* find(std::string_view name, bool includeInactive = false) const;
+    std::vector<GameObject*> findAll(std::string_view name, bool includeInactive = false) const;
+    template <class T>
+    T* findComponent(bool includeInactive = false) const {
+        for (const auto& o : objects_)
+            if (listed(*o, includeInactive))
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if (listed(*o, includeInactive))
+                for (T* t : o->getComponents<T>()) out.push_back(t);
+        return out;
+    }
+
+    // Frame passes, called by the main loop.
+    void startPass();
+    void fixedUpdatePass();
+    void updatePass();
+    void lateUpdatePass();
+    // Frees what was destroyed this frame: onDisable and onDestroy, children
+    // first, then the memory.
+    void flushDestroyed();
+
+    // Scene support (SceneManager).
+    // Objects made while a target scene is set go to it instead of the active
+    // scene; with `pending` they stay asleep until activatePending(scene).
+    void setBuildTarget(std::string scene, bool pending);
+    void clearBuildTarget();
+    void setActiveScene(std::string scene) { activeScene_ = std::move(scene); }
+    const std::string& activeScene() const { return activeScene_; }
+    void activatePending(const std::string& scene);
+    // Tears down and frees at once every object of that scene (not those of
+    // a load still pending).
+    void destroyScene(const std::string& scene);
+    // The same for every scene but the survivors'.
+    void destroyAllButPersistent();
+    // Tears down and frees every object (engine shutdown).
+    void clear();
+
+    TaskScheduler& tasks() { return tasks_; }
+
+    // The scene of objects marked to survive scene changes.
+    static constexpr std::string_view kPersistentScene = "DontDestroyOnLoad";
+
+private:
+    friend class GameObject;
+    friend class Component;
+    static bool listed(const GameObject& o, bool includeInactive) {
+        for (const GameObject* a = &o; a; a = a->parent_)
+            if (a->pending_) return false;
+        return !o.destroyRequested_ && (includeInactive || o.activeInHierarchy());
+    }
+
+    // Brings the components of o and its subtree in line with their wanted
+    // state: parents before children when waking, children before parents
+    // when going to sleep.
+    void refreshSubtree(GameObject& o);
+    void refresh(Component& c);
+    void teardown(GameObject& o);
+    void freeSubtree(GameObject& o);
+    void requestDestroy(GameObject& o);
+    void requestDestroy(Component& c);
+
+    // Runs one hook; an escaping exception is logged with the object's name
+    // and disables the component.
+    void call(Component& c, const char* hook, void (Component::*fn)());
+    void fault(Component& c, const char* hook, const std::string& what);
+    void taskFault(Component& c, std::exception_ptr error);
+
+    TaskScheduler& tasks_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> destroyComponentQueue_;
+    std::string activeScene_;
+    std::string buildTarget_;
+    bool building_ = false;
+    bool buildPending_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#include "scenes/SceneRegistry.h"
+
+#include "scenes/Sandbox.h"
+
+void registerScenes(engine::SceneManager& scenes) {
+    scenes.registerScene("sandbox", buildSandbox);
+}
+
+std::string defaultStartScene(const engine::SceneManager& scenes) {
+    return scenes.hasScene("start") ? "start" : "sandbox";
+}
