@@ -130,7 +130,7 @@ std::string serverUsage() {
            "  --config FILE        zones and rooms (default " QUILLON_DEFAULT_SERVER_CONFIG ")\n"
            "  --idle-timeout S     close connections silent for S seconds (default 300)\n"
            "  --login-timeout S    close sockets not logged in after S seconds (default 5)\n"
-           "  --max-connections N  refuse sockets past N connections (default 20000)\n"
+           "  --max-connections N  refuse sockets past N connections (default 10000)\n"
            "  --rate-limit R       requests per second per connection (default 50)\n"
            "  --threads N          network threads (default 2)\n"
            "  --quiet              no per-connection log lines\n";

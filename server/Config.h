@@ -35,7 +35,7 @@ struct ServerOptions {
     std::string configPath;
     double idleTimeoutSeconds = 300;
     double loginTimeoutSeconds = 5;
-    int maxConnections = 20000;
+    int maxConnections = 10000;
     double rateLimit = 50;  // requests per second per connection
     int threads = 2;
     bool quiet = false;  // no per-connection info lines

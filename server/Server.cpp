@@ -189,26 +189,22 @@ void Server::shutdown(const std::string& reason) {
     }
     for (auto& s : all) s->closeWithReason(reason);
     // Wait a little for the byes to be written, then stop whatever is left.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    auto timer = std::make_shared<asio::steady_timer>(io_);
-    auto check = std::make_shared<std::function<void()>>();
-    *check = [this, deadline, timer, check] {
-        bool empty;
-        {
-            std::lock_guard lock(sessionsMutex_);
-            empty = sessions_.empty();
-        }
-        if (empty || std::chrono::steady_clock::now() > deadline) {
-            *check = nullptr;  // breaks the self-reference
-            io_.stop();
-            return;
-        }
-        timer->expires_after(std::chrono::milliseconds(10));
-        timer->async_wait([check](const asio::error_code&) {
-            if (*check) (*check)();
-        });
-    };
-    (*check)();
+    shutdownDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    waitForSessionsToEnd();
+}
+
+void Server::waitForSessionsToEnd() {
+    bool empty;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        empty = sessions_.empty();
+    }
+    if (empty || std::chrono::steady_clock::now() > shutdownDeadline_) {
+        io_.stop();
+        return;
+    }
+    sweepTimer_.expires_after(std::chrono::milliseconds(10));
+    sweepTimer_.async_wait([this](const asio::error_code&) { waitForSessionsToEnd(); });
 }
 
 }  // namespace gameserver

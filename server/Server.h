@@ -39,6 +39,7 @@ private:
     void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
     void sweep();
     void shutdown(const std::string& reason);
+    void waitForSessionsToEnd();
     std::size_t raiseOpenFileLimit();
 
     ServerOptions options_;
@@ -54,6 +55,7 @@ private:
     std::size_t connectionLimit_ = 0;
     int reserveFd_ = -1;  // given up to accept-and-close when out of descriptors
     std::atomic<bool> stopping_{false};
+    std::chrono::steady_clock::time_point shutdownDeadline_;
 };
 
 }  // namespace gameserver

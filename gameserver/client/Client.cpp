@@ -106,8 +106,9 @@ struct Client::Impl {
         if (gen != generation) return;
         ++generation;
         const bool wasConnected = connected.exchange(false);
-        active = false;
+        const bool wasActive = active.exchange(false);
         closeSocket();
+        if (!wasActive) return;  // the caller closed it and has been told already
         if (wasConnected) push({Incoming::Type::Lost, msg::Pong{}, reason});
         else push({Incoming::Type::ConnectFailed, msg::Pong{}, reason});
     }
@@ -200,7 +201,20 @@ struct Client::Impl {
                           });
     }
 
-    // Caller's thread.
+    // Caller's thread. The state flips at once, so isConnected() is false and
+    // requests are refused from here on; the socket closes on the network thread.
+    void closeByUser(bool flush) {
+        const bool wasConnected = connected.exchange(false);
+        if (!active.exchange(false)) return;
+        asio::post(io, [this, flush] {
+            ++generation;  // silences the old connection's callbacks
+            if (flush && writing && socket) closeAfterFlush = true;
+            else closeSocket();
+        });
+        push({wasConnected ? Incoming::Type::Lost : Incoming::Type::ConnectFailed, msg::Pong{},
+              "manual"});
+    }
+
     void send(const ClientMessage& message) {
         const std::string name(typeName(message));
         if (!connected) {
@@ -442,29 +456,8 @@ void Client::connect(const std::string& host, int port) {
 
 bool Client::isConnected() const { return impl_->connected; }
 
-void Client::disconnect() {
-    asio::post(impl_->io, [impl = impl_.get()] {
-        if (!impl->socket) return;
-        const std::uint64_t gen = impl->generation;
-        // Let what was already sent go out, then close.
-        if (impl->writing) {
-            impl->closeAfterFlush = true;
-            ++impl->generation;
-            const bool was = impl->connected.exchange(false);
-            impl->active = false;
-            impl->push({was ? Incoming::Type::Lost : Incoming::Type::ConnectFailed, msg::Pong{},
-                        "manual"});
-        } else {
-            impl->end(gen, "manual");
-        }
-    });
-}
-
-void Client::killConnection() {
-    asio::post(impl_->io, [impl = impl_.get()] {
-        if (impl->socket) impl->end(impl->generation, "manual");
-    });
-}
+void Client::disconnect() { impl_->closeByUser(true); }
+void Client::killConnection() { impl_->closeByUser(false); }
 
 void Client::login(const std::string& userName) {
     impl_->send(msg::Login{userName, "", impl_->config.zone});
