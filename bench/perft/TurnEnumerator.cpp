@@ -1,21 +1,37 @@
 #include "bench/perft/TurnEnumerator.h"
 
+#include <memory>
+#include <vector>
+
 namespace {
 
+// Boards are copied by assignment into scratch boards kept per chain depth, so
+// the walk allocates nothing once the deepest chain has been seen (a new
+// Board builds its event lists; assignment copies the state only).
 struct Walker {
+    explicit Walker(const std::function<void(const Board&)>* visit) : visit(visit) {}
+
     const std::function<void(const Board&)>* visit;
     long turns = 0;
+    std::vector<std::unique_ptr<Board>> scratch;  // [2 * depth] moves, [2 * depth + 1] choices
+    Board done;
+
+    Board& at(size_t i) {
+        while (scratch.size() <= i) scratch.push_back(std::make_unique<Board>());
+        return *scratch[i];
+    }
 
     // `b` has just made an accepted step with no choice pending.
     void stoppingPoint(const Board& b) {
-        Board done = b;
-        done.switchPlayer();
         ++turns;
-        if (visit && *visit) (*visit)(done);
+        if (!visit || !*visit) return;
+        done = b;
+        done.switchPlayer();
+        (*visit)(done);
     }
 
     // Every further step from `b` (at the start of the turn or after a capture).
-    void expand(const Board& b) {
+    void expand(const Board& b, size_t depth) {
         if (b.movedWithoutCapture) return;
         for (int r = 0; r < Board::rowsCount; ++r) {
             for (int c = 0; c < Board::colsCount; ++c) {
@@ -24,18 +40,19 @@ struct Walker {
                 for (int k = 0; k < 8; ++k) {
                     const uint8_t d = static_cast<uint8_t>(1 << k);
                     if (!(dirs & d)) continue;
-                    Board next = b;
+                    Board& next = at(2 * depth);
+                    next = b;
                     if (next.move(c, r, d) != 0) continue;
-                    afterMove(next, c, r, d);
+                    afterMove(next, c, r, d, depth);
                 }
             }
         }
     }
 
-    void afterMove(const Board& b, int fromCol, int fromRow, uint8_t d) {
+    void afterMove(const Board& b, int fromCol, int fromRow, uint8_t d, size_t depth) {
         if (!b.isWaitingCapture) {
             stoppingPoint(b);
-            expand(b);
+            expand(b, depth + 1);
             return;
         }
         // The two ways: the first pawn of the approach line (beyond the target)
@@ -45,10 +62,11 @@ struct Walker {
             Board::computeInverseDirection(static_cast<int>(to.x), static_cast<int>(to.y), d);
         const Vector2 behind = Board::computeInverseDirection(fromCol, fromRow, Board::opposite(d));
         for (const Vector2& p : {beyond, behind}) {
-            Board chosen = b;
+            Board& chosen = at(2 * depth + 1);
+            chosen = b;
             if (chosen.chooseCapture(static_cast<int>(p.x), static_cast<int>(p.y)) != 0) continue;
             stoppingPoint(chosen);
-            expand(chosen);
+            expand(chosen, depth + 1);
         }
     }
 };
@@ -68,13 +86,13 @@ PawnLayout pawnLayout(const Board& b) {
 }
 
 long forEachTurn(const Board& start, const std::function<void(const Board&)>& visit) {
-    Walker w{&visit};
-    w.expand(start);
+    Walker w(&visit);
+    w.expand(start, 0);
     return w.turns;
 }
 
 long countTurns(const Board& start) {
-    Walker w{nullptr};
-    w.expand(start);
+    Walker w(nullptr);
+    w.expand(start, 0);
     return w.turns;
 }
