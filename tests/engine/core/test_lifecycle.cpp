@@ -152,6 +152,25 @@ TEST_F(Lifecycle, ComponentDestroyRemovesOnlyThatComponent) {
     EXPECT_EQ(o.components().size(), 1u);
 }
 
+engine::Task forever() {
+    for (;;) co_await engine::nextFrame();
+}
+
+TEST_F(Lifecycle, ADestroyedObjectIsNotEnabledAgainNorStartsTasks) {
+    GameObject& o = make("O");
+    bool taskStarted = true;
+    o.getComponent<Recorder>()->onDisableDo = [&](Recorder& r) {
+        taskStarted = r.startTask(forever()).running();
+    };
+    o.destroy();
+    o.setActive(false);
+    o.setActive(true);
+    quietFrames(1);
+    EXPECT_EQ(trace.joined(), "O.awake O.onEnable O.onDisable O.onDestroy");
+    EXPECT_FALSE(taskStarted);
+    EXPECT_EQ(engine.tasks().runningCount(), 0u);
+}
+
 TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
     struct Link : engine::CloneableComponent<Link> {
         engine::Ref<GameObject> target;   // into the template's own subtree
@@ -233,6 +252,18 @@ INSTANTIATE_TEST_SUITE_P(Hooks, HookFaults,
                          ::testing::Values(FaultCase{"awake"}, FaultCase{"start"},
                                            FaultCase{"update"}),
                          [](const auto& info) { return std::string(info.param.hook); });
+
+TEST_F(Lifecycle, GuardedCallbackFaultsLikeAHook) {
+    engine::LogCapture log;
+    GameObject& o = make("Button");
+    Recorder& r = *o.getComponent<Recorder>();
+    EXPECT_TRUE(engine.world().guard(r, "onClick", [] {}));
+    EXPECT_TRUE(r.enabled());
+    EXPECT_FALSE(engine.world().guard(r, "onClick", [] { throw std::runtime_error("bad click"); }));
+    EXPECT_FALSE(r.enabled());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Recorder.onClick on 'Button': bad click"));
+    EXPECT_EQ(trace.lines.back(), "Button.onDisable");
+}
 
 TEST_F(Lifecycle, FindsObjectsAndComponentsByNameAndType) {
     GameObject& a = make("Shared");
