@@ -5,7 +5,8 @@
 // snapshot of the handler list, so subscribing or unsubscribing from inside a
 // handler is safe and takes effect for the next dispatch. subscribe() returns a
 // move-only Subscription that unsubscribes when reset or destroyed; either side
-// may die first.
+// may die first. An event that never had a subscriber costs no allocation, so
+// short-lived objects (the computer's evaluation boards) can carry many.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,11 +55,12 @@ class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
-    Event() : state_(std::make_shared<State>()) {}
+    Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
     [[nodiscard]] Subscription subscribe(Handler h) {
+        if (!state_) state_ = std::make_shared<State>();
         const std::uint64_t id = state_->nextId++;
         auto next = std::make_shared<List>(*state_->list);
         next->push_back({id, std::make_shared<Handler>(std::move(h))});
@@ -71,15 +73,17 @@ public:
 
     // Fires the event; a no-op without subscribers.
     void operator()(Args... args) const {
-        if (state_->list->empty()) return;
+        if (!state_ || state_->list->empty()) return;
         std::shared_ptr<const List> snapshot = state_->list;  // copy-on-write
         for (const auto& e : *snapshot) (*e.handler)(args...);
     }
     void invoke(Args... args) const { (*this)(args...); }
 
-    std::size_t subscriberCount() const { return state_->list->size(); }
-    bool empty() const { return state_->list->empty(); }
-    void clear() { state_->list = std::make_shared<List>(); }
+    std::size_t subscriberCount() const { return state_ ? state_->list->size() : 0; }
+    bool empty() const { return subscriberCount() == 0; }
+    void clear() {
+        if (state_) state_->list = std::make_shared<List>();
+    }
 
 private:
     struct Entry {

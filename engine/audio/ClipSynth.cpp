@@ -1,0 +1,115 @@
+#include "engine/audio/ClipSynth.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+std::uint64_t AudioClip::nextId() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter++;
+}
+
+namespace synth {
+namespace {
+
+constexpr double kRate = AudioClip::kSampleRate;
+
+std::size_t sampleCount(double seconds) {
+    return static_cast<std::size_t>(std::max(0.0, seconds) * kRate);
+}
+
+double envelopeAt(const Envelope& e, double t, double total) {
+    double level;
+    if (t < e.attack) level = e.attack > 0 ? t / e.attack : 1.0;
+    else if (t < e.attack + e.decay)
+        level = 1.0 - (1.0 - e.sustain) * (t - e.attack) / std::max(e.decay, 1e-9);
+    else level = e.sustain;
+    const double untilEnd = total - t;
+    if (untilEnd < e.release) level *= std::max(0.0, untilEnd / std::max(e.release, 1e-9));
+    return level;
+}
+
+double waveAt(Wave w, double phase) {  // phase in cycles
+    const double p = phase - std::floor(phase);
+    switch (w) {
+        case Wave::Sine: return std::sin(2.0 * std::numbers::pi * p);
+        case Wave::Square: return p < 0.5 ? 0.8 : -0.8;
+        case Wave::Triangle: return 4.0 * std::abs(p - 0.5) - 1.0;
+        case Wave::Saw: return 2.0 * p - 1.0;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+Buffer tone(double frequency, double seconds, Wave wave, Envelope env, float level) {
+    return sweep(frequency, frequency, seconds, wave, env, level);
+}
+
+Buffer sweep(double f0, double f1, double seconds, Wave wave, Envelope env, float level) {
+    const std::size_t n = sampleCount(seconds);
+    Buffer out(n);
+    double phase = 0.0;
+    const double ratio = f0 > 0 && f1 > 0 ? f1 / f0 : 1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double f = f0 * std::pow(ratio, seconds > 0 ? t / seconds : 0.0);
+        out[i] = static_cast<float>(level * envelopeAt(env, t, seconds) * waveAt(wave, phase));
+        phase += f / kRate;
+    }
+    return out;
+}
+
+Buffer noise(double seconds, unsigned seed, double cutoff, Envelope env, float level) {
+    const std::size_t n = sampleCount(seconds);
+    Buffer out(n);
+    std::uint32_t state = seed * 2654435761u + 1u;
+    const double alpha =
+        cutoff > 0 ? 1.0 - std::exp(-2.0 * std::numbers::pi * cutoff / kRate) : 1.0;
+    double y = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const double white = static_cast<double>(state) / 4294967295.0 * 2.0 - 1.0;
+        y += alpha * (white - y);
+        const double t = static_cast<double>(i) / kRate;
+        out[i] = static_cast<float>(level * envelopeAt(env, t, seconds) * y);
+    }
+    return out;
+}
+
+Buffer silence(double seconds) { return Buffer(sampleCount(seconds), 0.0f); }
+
+Buffer mix(const Buffer& a, const Buffer& b, double offsetSeconds) {
+    const std::size_t off = sampleCount(offsetSeconds);
+    Buffer out(std::max(a.size(), off + b.size()), 0.0f);
+    std::copy(a.begin(), a.end(), out.begin());
+    for (std::size_t i = 0; i < b.size(); ++i) out[off + i] += b[i];
+    return out;
+}
+
+Buffer concat(const std::vector<Buffer>& parts) {
+    Buffer out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+double noteFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+AudioClipPtr toClip(std::string name, const Buffer& buffer) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->samples.resize(buffer.size());
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        const double soft = std::tanh(static_cast<double>(buffer[i]));
+        clip->samples[i] = static_cast<std::int16_t>(std::lround(soft * 32000.0));
+    }
+    return clip;
+}
+
+}  // namespace synth
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// Building blocks for synthesised clips: tones with an envelope, pitch sweeps,
+// noise bursts, sequences and mixes. Deterministic: the same call gives the
+// same samples.
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine::synth {
+
+enum class Wave { Sine, Square, Triangle, Saw };
+
+struct Envelope {
+    double attack = 0.005;   // seconds to full level
+    double decay = 0.05;     // seconds from full to sustain level
+    double sustain = 0.7;    // level, 0..1
+    double release = 0.05;   // seconds to silence at the end
+};
+
+// Samples in -1..1, before conversion to a clip.
+using Buffer = std::vector<float>;
+
+Buffer tone(double frequency, double seconds, Wave wave = Wave::Sine, Envelope env = {},
+            float level = 0.6f);
+// Frequency glides exponentially from f0 to f1.
+Buffer sweep(double f0, double f1, double seconds, Wave wave = Wave::Sine, Envelope env = {},
+             float level = 0.6f);
+// Seeded white noise, optionally low-passed (cutoff in Hz, 0 = none).
+Buffer noise(double seconds, unsigned seed, double cutoff = 0.0, Envelope env = {},
+             float level = 0.4f);
+Buffer silence(double seconds);
+// b starts `offsetSeconds` after a; overlapping parts add up.
+Buffer mix(const Buffer& a, const Buffer& b, double offsetSeconds = 0.0);
+Buffer concat(const std::vector<Buffer>& parts);
+
+// Frequency of a note: MIDI number (69 = A4 = 440 Hz).
+double noteFrequency(int midi);
+
+// Converts with soft clipping to a named clip.
+AudioClipPtr toClip(std::string name, const Buffer& buffer);
+
+}  // namespace engine::synth

@@ -1,0 +1,147 @@
+#include "engine/render/Display.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+class WindowDisplay final : public Display {
+public:
+    WindowDisplay(SDL_Window* w, SDL_Renderer* r) : window_(w), renderer_(r) {}
+    ~WindowDisplay() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Renderer* renderer() const override { return renderer_; }
+    SDL_Window* window() const override { return window_; }
+    bool headless() const override { return false; }
+    int pixelWidth() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return w;
+    }
+    int pixelHeight() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return h;
+    }
+    Vec2 windowToPixels(Vec2 p) const override {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww <= 0 || wh <= 0) return p;
+        return {p.x * static_cast<float>(pixelWidth()) / static_cast<float>(ww),
+                p.y * static_cast<float>(pixelHeight()) / static_cast<float>(wh)};
+    }
+    void present() override { SDL_RenderPresent(renderer_); }
+    void toggleFullscreen() override {
+        const bool on = !fullscreen();
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            Log::warning(std::string("Fullscreen toggle failed: ") + SDL_GetError());
+    }
+    bool fullscreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+};
+
+class HeadlessDisplay final : public Display {
+public:
+    HeadlessDisplay(SDL_Surface* s, SDL_Renderer* r) : surface_(s), renderer_(r) {}
+    ~HeadlessDisplay() override {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    SDL_Renderer* renderer() const override { return renderer_; }
+    bool headless() const override { return true; }
+    int pixelWidth() const override { return surface_->w; }
+    int pixelHeight() const override { return surface_->h; }
+    // The software renderer draws straight into the surface; nothing to flip.
+    void present() override { SDL_RenderFlush(renderer_); }
+
+private:
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> Display::createWindow(const WindowOptions& o) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("No video device: ") + SDL_GetError());
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!w) {
+        Log::error(std::string("Cannot open a window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* r = nullptr;
+    if (!o.softwareRenderer)
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        Log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return std::make_unique<WindowDisplay>(w, r);
+}
+
+std::unique_ptr<Display> Display::createHeadless(int width, int height) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        Log::error(std::string("Cannot create the off-screen frame: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        Log::error(std::string("Cannot create the software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return std::make_unique<HeadlessDisplay>(s, r);
+}
+
+SDL_Surface* Display::captureFrame() const {
+    const int w = pixelWidth();
+    const int h = pixelHeight();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    if (SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) !=
+        0) {
+        Log::error(std::string("Cannot read the frame: ") + SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Display::savePng(const std::string& path) const {
+    SDL_Surface* s = captureFrame();
+    if (!s) return false;
+    // The frame is opaque; drop alpha so viewers don't show a checkerboard.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(s);
+    if (!rgb) return false;
+    const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+    SDL_FreeSurface(rgb);
+    if (!ok) Log::error("Cannot save the screenshot " + path + ": " + IMG_GetError());
+    else Log::info("Screenshot saved to " + path);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// Where frames go: a real window (SDL backend) or an off-screen surface
+// (headless backend). Both draw with an SDL_Renderer; the headless one uses
+// SDL's software renderer on a surface, so any frame can be saved as a PNG on
+// a machine without a display.
+#include <memory>
+#include <string>
+
+#include "engine/render/Geometry.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace engine {
+
+struct WindowOptions {
+    std::string title = "Quillon";
+    int width = 1280;  // window size in screen points; landscape
+    int height = 720;
+    bool fullscreen = false;
+    // Force SDL's software renderer in a window too (benchmarks, odd drivers).
+    bool softwareRenderer = false;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // A resizable, high-DPI aware window. Returns null (and logs why) when no
+    // video device can be opened.
+    static std::unique_ptr<Display> createWindow(const WindowOptions& options);
+    // An off-screen frame of the given pixel size; never touches the video
+    // subsystem. Returns null (and logs why) only when out of memory.
+    static std::unique_ptr<Display> createHeadless(int width, int height);
+
+    virtual SDL_Renderer* renderer() const = 0;
+    virtual SDL_Window* window() const { return nullptr; }
+    virtual bool headless() const = 0;
+
+    // Drawable size in pixels (differs from the window size on high-DPI screens).
+    virtual int pixelWidth() const = 0;
+    virtual int pixelHeight() const = 0;
+    // Window coordinates (points, as mouse events report them) to pixels.
+    virtual Vec2 windowToPixels(Vec2 p) const { return p; }
+
+    virtual void present() = 0;
+    virtual void toggleFullscreen() {}
+    virtual bool fullscreen() const { return false; }
+
+    // Copies the frame drawn so far (call before present()) into a new
+    // ARGB8888 surface owned by the caller; null on failure.
+    SDL_Surface* captureFrame() const;
+    // Saves the frame drawn so far as a PNG; logs and returns false on failure.
+    bool savePng(const std::string& path) const;
+};
+
+}  // namespace engine

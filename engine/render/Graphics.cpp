@@ -1,0 +1,118 @@
+#include "engine/render/Graphics.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace engine {
+
+std::optional<Orientation> parseOrientation(std::string_view text) {
+    if (text == "landscape" || text == "landscape-left") return Orientation::LandscapeLeft;
+    if (text == "landscape-right") return Orientation::LandscapeRight;
+    return std::nullopt;
+}
+
+Graphics::Graphics(Display& display)
+    : display_(display), sprites_(display.renderer()), texts_(display.renderer(), fonts_) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+        SDL_FillRect(s, nullptr, 0xFFFFFFFFu);
+        white_.reset(SDL_CreateTextureFromSurface(display.renderer(), s));
+        SDL_FreeSurface(s);
+        if (white_) SDL_SetTextureBlendMode(white_.get(), SDL_BLENDMODE_BLEND);
+    }
+}
+
+Graphics::~Graphics() = default;
+
+Vec2 Graphics::toView(Vec2 p) const {
+    if (orientation_ == Orientation::LandscapeLeft) return p;
+    return {static_cast<float>(width()) - p.x, static_cast<float>(height()) - p.y};
+}
+
+Rect Graphics::mapRect(const Rect& r) const {
+    if (orientation_ == Orientation::LandscapeLeft) return r;
+    return {static_cast<float>(width()) - r.x - r.w, static_cast<float>(height()) - r.y - r.h, r.w,
+            r.h};
+}
+
+void Graphics::clear(Color c) {
+    SDL_Renderer* r = display_.renderer();
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(r);
+    applyClip();
+}
+
+void Graphics::fillRect(const Rect& dst, Color c, float angleDeg, Vec2 pivot) {
+    drawTexture({white_.get(), 4, 4}, dst, c, angleDeg, pivot);
+}
+
+void Graphics::drawTexture(const TextureRef& t, const Rect& dst, Color tint, float angleDeg,
+                           Vec2 pivot) {
+    if (!t || tint.a == 0 || dst.w <= 0.0f || dst.h <= 0.0f) return;
+    SDL_Renderer* r = display_.renderer();
+    SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t.texture, tint.a);
+    const Rect m = mapRect(dst);
+    const SDL_FRect d{m.x, m.y, m.w, m.h};
+    if (orientation_ == Orientation::LandscapeLeft && angleDeg == 0.0f) {
+        SDL_RenderCopyF(r, t.texture, nullptr, &d);
+        return;
+    }
+    // Turning the view by 180 degrees is flipping the picture in both axes
+    // inside its mirrored rectangle, with the pivot mirrored too.
+    SDL_FPoint centre{pivot.x * dst.w, pivot.y * dst.h};
+    int flip = SDL_FLIP_NONE;
+    if (orientation_ == Orientation::LandscapeRight) {
+        flip = SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+        centre = {(1.0f - pivot.x) * dst.w, (1.0f - pivot.y) * dst.h};
+    }
+    SDL_RenderCopyExF(r, t.texture, nullptr, &d, angleDeg, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void Graphics::pushClip(const Rect& rect) {
+    Rect c = rect;
+    if (!clips_.empty()) {
+        const Rect& o = clips_.back();
+        const float x0 = std::max(o.x, c.x), y0 = std::max(o.y, c.y);
+        const float x1 = std::min(o.x + o.w, c.x + c.w), y1 = std::min(o.y + o.h, c.y + c.h);
+        c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clips_.push_back(c);
+    applyClip();
+}
+
+void Graphics::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void Graphics::applyClip() {
+    SDL_Renderer* r = display_.renderer();
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(r, nullptr);
+        return;
+    }
+    const Rect m = mapRect(clips_.back());
+    const SDL_Rect c{static_cast<int>(std::floor(m.x)), static_cast<int>(std::floor(m.y)),
+                     static_cast<int>(std::ceil(m.w)), static_cast<int>(std::ceil(m.h))};
+    // An empty SDL clip rectangle means "no clipping"; keep one pixel off-screen instead.
+    if (c.w <= 0 || c.h <= 0) {
+        const SDL_Rect none{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(r, &none);
+        return;
+    }
+    SDL_RenderSetClipRect(r, &c);
+}
+
+void Graphics::present() {
+    clips_.clear();
+    applyClip();
+    texts_.endFrame();
+    display_.present();
+    ++frames_;
+}
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/render/SpriteCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void TextureDeleter::operator()(SDL_Texture* t) const {
+    if (t) SDL_DestroyTexture(t);
+}
+
+namespace {
+
+constexpr int kMaxRasterSide = 4096;
+
+// Size steps keep a tweened picture from being rasterised at every frame.
+int stepUp(int v) {
+    if (v <= 0) return 0;
+    const int step = v <= 256 ? 16 : 64;
+    return std::min(kMaxRasterSide, (v + step - 1) / step * step);
+}
+
+bool readFile(const std::filesystem::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+TexturePtr toTexture(SDL_Renderer* r, SDL_Surface* s) {
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return TexturePtr(t);
+}
+
+}  // namespace
+
+SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+SpriteCache::~SpriteCache() = default;
+
+void SpriteCache::addSearchFolder(const std::filesystem::path& folder) {
+    if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return;
+    folders_.push_back(folder);
+    // A picture that was missing may be found in the new folder.
+    std::erase_if(sources_, [](const auto& kv) { return kv.second.missing; });
+}
+
+void SpriteCache::setRasterScale(float scale) {
+    scale = std::clamp(scale, 0.25f, 2.0f);
+    if (scale == rasterScale_) return;
+    rasterScale_ = scale;
+    textures_.clear();
+}
+
+void SpriteCache::clear() {
+    textures_.clear();
+    sources_.clear();
+}
+
+SpriteCache::Source& SpriteCache::source(const std::string& name) {
+    auto it = sources_.find(name);
+    if (it != sources_.end()) return it->second;
+    Source src;
+    src.missing = true;
+    // A name is a file name without extension: no folders, no parent steps.
+    const bool nameOk = !name.empty() && name.find('/') == std::string::npos &&
+                        name.find('\\') == std::string::npos && name != "." && name != "..";
+    if (nameOk) {
+        for (const auto& folder : folders_) {
+            for (const char* ext : {".svg", ".png"}) {
+                const auto p = folder / (name + ext);
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(p, ec)) continue;
+                src.path = p;
+                src.svg = std::string(ext) == ".svg";
+                break;
+            }
+            if (!src.path.empty()) break;
+        }
+    }
+    if (src.path.empty()) {
+        Log::error("Sprite not found: \"" + name + "\"");
+    } else if (src.svg) {
+        if (!readFile(src.path, src.bytes)) {
+            Log::error("Cannot read sprite " + src.path.string());
+        } else {
+            SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+            SDL_Surface* s = IMG_LoadSVG_RW(rw);
+            SDL_RWclose(rw);
+            if (!s) {
+                Log::error("Damaged sprite " + src.path.string() + ": " + IMG_GetError());
+            } else {
+                src.naturalW = s->w;
+                src.naturalH = s->h;
+                src.missing = false;
+                SDL_FreeSurface(s);
+            }
+        }
+    } else {
+        SDL_Surface* s = IMG_Load(src.path.string().c_str());
+        if (!s) {
+            Log::error("Damaged sprite " + src.path.string() + ": " + IMG_GetError());
+        } else {
+            src.naturalW = s->w;
+            src.naturalH = s->h;
+            src.missing = false;
+            Entry e;
+            e.w = s->w;
+            e.h = s->h;
+            e.texture = toTexture(renderer_, s);
+            ++rasterised_;
+            textures_[name] = std::move(e);
+        }
+    }
+    return sources_.emplace(name, std::move(src)).first->second;
+}
+
+TextureRef SpriteCache::placeholder() {
+    if (!placeholder_) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return {};
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                px[y * (s->pitch / 4) + x] =
+                    ((x / 8 + y / 8) % 2 == 0) ? 0xFFFF00FFu : 0xFF202020u;
+        placeholder_ = toTexture(renderer_, s);
+    }
+    return {placeholder_.get(), 32, 32};
+}
+
+std::pair<int, int> SpriteCache::naturalSize(const std::string& name) {
+    const Source& s = source(name);
+    if (s.missing) return {0, 0};
+    return {s.naturalW, s.naturalH};
+}
+
+bool SpriteCache::exists(const std::string& name) { return !source(name).missing; }
+bool SpriteCache::isMissing(const std::string& name) { return source(name).missing; }
+
+TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHeight) {
+    Source& src = source(name);
+    if (src.missing) return placeholder();
+    if (!src.svg) {
+        auto it = textures_.find(name);
+        if (it == textures_.end() || !it->second.texture) return placeholder();
+        return {it->second.texture.get(), it->second.w, it->second.h};
+    }
+    int w = pixelWidth > 0 ? pixelWidth : src.naturalW;
+    int h = pixelHeight > 0 ? pixelHeight : src.naturalH;
+    w = stepUp(static_cast<int>(std::ceil(static_cast<float>(w) * rasterScale_)));
+    h = stepUp(static_cast<int>(std::ceil(static_cast<float>(h) * rasterScale_)));
+    if (w <= 0 || h <= 0) return placeholder();
+    const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    Entry e;
+    e.w = w;
+    e.h = h;
+    e.texture = toTexture(renderer_, s);
+    ++rasterised_;
+    if (!e.texture) {
+        Log::error("Cannot rasterise sprite " + src.path.string());
+        return placeholder();
+    }
+    TextureRef ref{e.texture.get(), w, h};
+    textures_[key] = std::move(e);
+    return ref;
+}
+
+TextureRef SpriteCache::generated(const std::string& key, const std::string& svg, int pixelWidth,
+                                  int pixelHeight) {
+    const int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
+    const int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
+    const std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    auto it = textures_.find(k);
+    if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    Entry e;
+    e.w = w;
+    e.h = h;
+    e.texture = toTexture(renderer_, s);
+    ++rasterised_;
+    if (!e.texture) {
+        Log::error("Cannot rasterise generated picture " + key);
+        return placeholder();
+    }
+    TextureRef ref{e.texture.get(), w, h};
+    textures_[k] = std::move(e);
+    return ref;
+}
+
+}  // namespace engine

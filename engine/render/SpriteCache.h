@@ -1,0 +1,73 @@
+#pragma once
+// Pictures by name. A sprite's name is its file name without extension; it is
+// looked up as NAME.svg, then NAME.png, in the search folders in the order they
+// were added. SVG pictures are rasterised at the size they are drawn (rounded
+// up to a size step so animations don't rasterise every frame), PNGs at their
+// own size. A missing or damaged file is logged once and drawn as a magenta
+// checkerboard so it is noticed, never a crash.
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class SpriteCache {
+public:
+    explicit SpriteCache(SDL_Renderer* renderer);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    void addSearchFolder(const std::filesystem::path& folder);
+    const std::vector<std::filesystem::path>& searchFolders() const { return folders_; }
+    // Multiplies the raster size of SVG pictures (a quality preset choice).
+    void setRasterScale(float scale);
+
+    // The picture for drawing at about pixelWidth x pixelHeight (0 = natural size).
+    TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0);
+    // Natural size of the picture (SVG: its view box), {0,0} when missing.
+    std::pair<int, int> naturalSize(const std::string& name);
+    // A picture generated in code as SVG text, rasterised at exactly
+    // pixelWidth x pixelHeight and cached under key (shapes such as rounded
+    // panels that must keep their corners at any size).
+    TextureRef generated(const std::string& key, const std::string& svg, int pixelWidth,
+                         int pixelHeight);
+    bool exists(const std::string& name);
+    // Whether the name resolved to the placeholder.
+    bool isMissing(const std::string& name);
+
+    void clear();
+    int rasterisedCount() const { return rasterised_; }
+
+private:
+    struct Source {
+        std::filesystem::path path;
+        bool svg = false;
+        bool missing = false;
+        int naturalW = 0;
+        int naturalH = 0;
+        std::string bytes;  // SVG text, kept to rasterise at other sizes
+    };
+    Source& source(const std::string& name);
+    TextureRef placeholder();
+
+    SDL_Renderer* renderer_;
+    std::vector<std::filesystem::path> folders_;
+    float rasterScale_ = 1.0f;
+    std::unordered_map<std::string, Source> sources_;
+    struct Entry {
+        TexturePtr texture;
+        int w = 0;
+        int h = 0;
+    };
+    std::unordered_map<std::string, Entry> textures_;
+    TexturePtr placeholder_;
+    int rasterised_ = 0;
+};
+
+}  // namespace engine

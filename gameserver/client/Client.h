@@ -1,0 +1,77 @@
+#pragma once
+// The game-server client. One network thread (Asio) talks to the server and
+// fills an event queue; processEvents(), called on the caller's thread (once a
+// frame, say), applies what arrived to the known rooms and users and runs the
+// registered handlers. Everything but the network work happens on the
+// caller's thread, so handlers need no locks. Requests may be sent from the
+// caller's thread at any time; while not connected they are dropped with a
+// warning.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gameserver/client/ClientEvent.h"
+#include "gameserver/client/Entities.h"
+
+namespace gameserver {
+
+class Client {
+public:
+    explicit Client(bool debug = false);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Connection. The Connection event reports the outcome. Connecting while
+    // connected or connecting is ignored with a warning.
+    void connect(const ConfigData& config);
+    void connect(const std::string& host, int port);
+    bool isConnected() const;
+    // Both close the connection and raise ConnectionLost with "manual";
+    // killConnection also drops what is still waiting to be sent.
+    void disconnect();
+    void killConnection();
+
+    // Requests.
+    void login(const std::string& userName);  // in the zone of the connection settings
+    void login(const std::string& userName, const std::string& password, const std::string& zone);
+    void logout();
+    // Joining leaves the room joined before: a user is in at most one room.
+    void joinRoom(const std::string& roomName);
+    void createRoom(const RoomSettings& settings);
+    void setUserVariables(const VarList& variables);
+    void sendPublicMessage(const std::string& text);  // to the room the user is in
+
+    // Runs the handlers of everything queued since the last call.
+    void processEvents();
+
+    // Handlers. Adding or removing during a dispatch is safe and takes effect
+    // for the next event.
+    ListenerId addEventListener(EventKind kind, EventHandler handler);
+    void removeEventListener(EventKind kind, ListenerId id);
+    void removeEventListeners(EventKind kind);
+    // Every event and log handler.
+    void removeAllEventListeners();
+    ListenerId addLogListener(ClientLogLevel level, LogHandler handler);
+    void removeLogListener(ClientLogLevel level, ListenerId id);
+
+    // What the client knows, as of the last processEvents().
+    const std::vector<RoomPtr>& roomList() const;
+    RoomPtr getRoomByName(const std::string& name) const;
+    // The room the user is in first (the current room); empty when in none.
+    std::vector<RoomPtr> joinedRooms() const;
+    UserPtr mySelf() const;
+    // The own user and the users of joined rooms.
+    std::vector<UserPtr> users() const;
+    std::size_t userCount() const;
+    bool isLoggedIn() const;
+    const std::string& currentZone() const;
+    bool debug() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gameserver

@@ -1,0 +1,160 @@
+#pragma once
+// Every request a client sends and every reply or event the server sends, as
+// plain structs, with their JSON encoding. Decoding never throws: a malformed
+// payload comes back as an error value naming what was wrong.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace gameserver {
+
+inline constexpr int kProtocolVersion = 1;
+
+// Limits the server enforces on what clients send (longer text is cut, more
+// variables are refused). Shared so that the client can respect them too.
+inline constexpr std::size_t kMaxNameBytes = 32;
+inline constexpr std::size_t kMaxPasswordBytes = 128;
+inline constexpr std::size_t kMaxVarNameBytes = 32;
+inline constexpr std::size_t kMaxVarsPerUser = 32;
+inline constexpr std::size_t kMaxPublicMessageBytes = 1024;
+
+using VarList = std::vector<std::pair<std::string, std::int32_t>>;
+
+struct UserInfo {
+    std::int32_t id = 0;
+    std::string name;
+    VarList vars;
+    bool operator==(const UserInfo&) const = default;
+};
+
+struct RoomInfo {
+    std::int32_t id = 0;
+    std::string name;
+    bool isGame = false;
+    std::int32_t maxUsers = 0;
+    std::int32_t maxSpectators = 0;
+    std::int32_t userCount = 0;
+    std::uint64_t seq = 0;        // the room's event sequence number at the time of writing
+    std::vector<UserInfo> users;  // only filled in a join reply, in join order
+    bool operator==(const RoomInfo&) const = default;
+};
+
+namespace msg {
+// Client to server.
+struct Hello { std::int32_t version = kProtocolVersion; bool operator==(const Hello&) const = default; };
+struct Login { std::string name, password, zone; bool operator==(const Login&) const = default; };
+struct Logout { bool operator==(const Logout&) const = default; };
+struct JoinRoom { std::string room; bool operator==(const JoinRoom&) const = default; };
+struct CreateRoom {
+    std::string name;
+    bool isGame = true;
+    std::int32_t maxUsers = 2;
+    std::int32_t maxSpectators = 0;
+    bool operator==(const CreateRoom&) const = default;
+};
+struct SetUserVariables { VarList vars; bool operator==(const SetUserVariables&) const = default; };
+struct SendPublicMessage { std::string text; bool operator==(const SendPublicMessage&) const = default; };
+struct Ping { bool operator==(const Ping&) const = default; };
+
+// Server to client.
+struct Welcome { std::int32_t version = kProtocolVersion; std::int32_t session = 0; bool operator==(const Welcome&) const = default; };
+struct RoomList { std::vector<RoomInfo> rooms; bool operator==(const RoomList&) const = default; };  // precedes LoginOk, maybe in parts
+struct LoginOk { UserInfo user; std::string zone; bool operator==(const LoginOk&) const = default; };
+struct LoginError { std::string message; bool operator==(const LoginError&) const = default; };
+struct LogoutOk { bool operator==(const LogoutOk&) const = default; };
+struct RoomAdded { RoomInfo room; bool operator==(const RoomAdded&) const = default; };
+struct RoomRemoved { std::int32_t room = 0; bool operator==(const RoomRemoved&) const = default; };
+struct UserCountChange {
+    std::int32_t room = 0;
+    std::int32_t userCount = 0;
+    std::uint64_t seq = 0;
+    bool operator==(const UserCountChange&) const = default;
+};
+struct RoomJoined { RoomInfo room; bool operator==(const RoomJoined&) const = default; };
+struct RoomJoinError { std::string room, message; bool operator==(const RoomJoinError&) const = default; };
+struct RoomCreateError { std::string room, message; bool operator==(const RoomCreateError&) const = default; };
+struct UserEntered {
+    std::int32_t room = 0;
+    std::uint64_t seq = 0;
+    UserInfo user;
+    bool operator==(const UserEntered&) const = default;
+};
+struct UserLeft {
+    std::int32_t room = 0;
+    std::uint64_t seq = 0;
+    std::int32_t user = 0;
+    bool operator==(const UserLeft&) const = default;
+};
+// `vars` holds the variables the request set, with their new values. room is 0
+// when the sender is in no room (then only the sender is told).
+struct UserVariablesUpdate {
+    std::int32_t room = 0;
+    std::uint64_t seq = 0;
+    std::int32_t user = 0;
+    VarList vars;
+    bool operator==(const UserVariablesUpdate&) const = default;
+};
+struct PublicMessage {
+    std::int32_t room = 0;
+    std::uint64_t seq = 0;
+    std::int32_t sender = 0;
+    std::string text;
+    bool operator==(const PublicMessage&) const = default;
+};
+struct Warning { std::string message; bool operator==(const Warning&) const = default; };
+struct Pong { bool operator==(const Pong&) const = default; };
+// Last frame before the server closes the connection.
+struct Bye { std::string reason; bool operator==(const Bye&) const = default; };
+}  // namespace msg
+
+using ClientMessage = std::variant<msg::Hello, msg::Login, msg::Logout, msg::JoinRoom,
+                                   msg::CreateRoom, msg::SetUserVariables,
+                                   msg::SendPublicMessage, msg::Ping>;
+using ServerMessage =
+    std::variant<msg::Welcome, msg::RoomList, msg::LoginOk, msg::LoginError, msg::LogoutOk,
+                 msg::RoomAdded, msg::RoomRemoved, msg::UserCountChange, msg::RoomJoined,
+                 msg::RoomJoinError, msg::RoomCreateError, msg::UserEntered, msg::UserLeft,
+                 msg::UserVariablesUpdate, msg::PublicMessage, msg::Warning, msg::Pong,
+                 msg::Bye>;
+
+// A decoded value or the reason it could not be decoded.
+template <class T>
+class Decoded {
+public:
+    Decoded(T value) : value_(std::move(value)) {}
+    static Decoded failure(std::string error) {
+        Decoded d;
+        d.error_ = std::move(error);
+        return d;
+    }
+    bool ok() const { return value_.has_value(); }
+    const T& value() const { return *value_; }
+    T& value() { return *value_; }
+    const std::string& error() const { return error_; }
+
+private:
+    Decoded() = default;
+    std::optional<T> value_;
+    std::string error_;
+};
+
+// JSON text of a message (no frame header). Strings that are not valid UTF-8
+// are written with replacement characters, never rejected.
+std::string encode(const ClientMessage& message);
+std::string encode(const ServerMessage& message);
+// Header + JSON.
+std::string encodeFrame(const ClientMessage& message);
+std::string encodeFrame(const ServerMessage& message);
+
+Decoded<ClientMessage> decodeClientMessage(std::string_view json);
+Decoded<ServerMessage> decodeServerMessage(std::string_view json);
+
+// The "t" tag of a message, for log lines.
+std::string_view typeName(const ClientMessage& message);
+std::string_view typeName(const ServerMessage& message);
+
+}  // namespace gameserver

@@ -1,0 +1,210 @@
+#include "server/Server.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "server/Session.h"
+
+namespace gameserver {
+
+Server::Server(ServerOptions options, const ServerConfig& config)
+    : options_(std::move(options)),
+      acceptor_(io_),
+      sweepTimer_(io_),
+      signals_(io_, SIGINT, SIGTERM) {
+    for (const auto& z : config.zones) zones_[z.name] = std::make_unique<Zone>(z);
+}
+
+Server::~Server() {
+    if (reserveFd_ >= 0) ::close(reserveFd_);
+}
+
+void Server::info(const std::string& line) const {
+    if (!options_.quiet) engine::Log::info(line);
+}
+void Server::warning(const std::string& line) const { engine::Log::warning(line); }
+
+Zone* Server::zone(const std::string& name) {
+    auto it = zones_.find(name);
+    return it == zones_.end() ? nullptr : it->second.get();
+}
+
+std::size_t Server::raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    engine::Log::info("open files limit: " + std::to_string(limit.rlim_cur) + " (hard " +
+                      std::to_string(limit.rlim_max) + ")");
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+int Server::run() {
+    const std::size_t files = raiseOpenFileLimit();
+    // Descriptors kept for the listener, the event loop, the config and the reserve.
+    constexpr std::size_t kSpareFiles = 32;
+    connectionLimit_ = std::min<std::size_t>(static_cast<std::size_t>(options_.maxConnections),
+                                             files > kSpareFiles ? files - kSpareFiles : 1);
+    if (connectionLimit_ < static_cast<std::size_t>(options_.maxConnections))
+        engine::Log::warning("connections capped at " + std::to_string(connectionLimit_) +
+                             " by the open files limit");
+    reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+    asio::error_code ec;
+    const auto address = asio::ip::make_address(options_.bind, ec);
+    if (ec) {
+        engine::Log::error("bad --bind address " + options_.bind);
+        return 2;
+    }
+    asio::ip::tcp::endpoint endpoint(address, options_.port);
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(4096, ec);
+    if (ec) {
+        engine::Log::error("cannot listen on " + options_.bind + ":" +
+                           std::to_string(options_.port) + ": " + ec.message());
+        return 1;
+    }
+    const auto port = acceptor_.local_endpoint().port();
+    std::printf("listening on port %u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+
+    signals_.async_wait([this](const asio::error_code& e, int signal) {
+        if (e) return;
+        engine::Log::info(std::string("signal ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                          ": shutting down");
+        shutdown("shutdown");
+    });
+    accept();
+    sweep();
+
+    std::vector<std::thread> threads;
+    for (int i = 1; i < options_.threads; ++i) threads.emplace_back([this] { io_.run(); });
+    io_.run();
+    for (auto& t : threads) t.join();
+    engine::Log::info("server stopped");
+    return 0;
+}
+
+void Server::accept() {
+    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        onAccepted(ec, std::move(socket));
+    });
+}
+
+void Server::onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket) {
+    if (stopping_ || ec == asio::error::operation_aborted) return;
+    if (ec) {
+        if (ec == asio::error::no_descriptors) {
+            // Out of descriptors: give the reserve up, take the waiting socket and
+            // close it, so the backlog does not spin us; then keep the reserve again.
+            warning("out of file descriptors: refusing a connection");
+            if (reserveFd_ >= 0) ::close(reserveFd_);
+            asio::error_code e;
+            asio::ip::tcp::socket refused(io_);
+            acceptor_.accept(refused, e);
+            refused.close(e);
+            reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        } else {
+            warning("accept failed: " + ec.message());
+        }
+        accept();
+        return;
+    }
+    std::shared_ptr<Session> session;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        if (sessions_.size() < connectionLimit_) {
+            const std::int32_t id = nextSessionId_++;
+            session = std::make_shared<Session>(*this, std::move(socket), id);
+            sessions_[id] = session;
+        }
+    }
+    if (session) {
+        session->start();
+    } else {
+        // Full: tell the client why, best effort, and close at once.
+        const std::string bye = encodeFrame(ServerMessage{msg::Bye{"server full"}});
+        asio::error_code e;
+        socket.non_blocking(true, e);
+        socket.write_some(asio::buffer(bye), e);
+        socket.close(e);
+        warning("connection refused: " + std::to_string(connectionLimit_) + " connections open");
+    }
+    accept();
+}
+
+void Server::sessionEnded(std::int32_t id) {
+    std::lock_guard lock(sessionsMutex_);
+    sessions_.erase(id);
+}
+
+void Server::sweep() {
+    const double shortest = std::min(options_.idleTimeoutSeconds, options_.loginTimeoutSeconds);
+    const double interval = std::clamp(shortest / 4, 0.02, 1.0);
+    sweepTimer_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(interval)));
+    sweepTimer_.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopping_) return;
+        const auto now = Session::Clock::now();
+        const auto idle = std::chrono::duration<double>(options_.idleTimeoutSeconds);
+        const auto login = std::chrono::duration<double>(options_.loginTimeoutSeconds);
+        std::vector<std::pair<std::shared_ptr<Session>, const char*>> toClose;
+        std::vector<std::shared_ptr<Session>> stuck;
+        {
+            std::lock_guard lock(sessionsMutex_);
+            for (auto& [id, s] : sessions_) {
+                if (s->closing()) {
+                    if (s->stuckClosing(now)) stuck.push_back(s);
+                } else if (!s->loggedIn()) {
+                    if (now - s->loginClockStart() > login) toClose.emplace_back(s, "login timeout");
+                } else if (now - s->lastActivity() > idle) {
+                    toClose.emplace_back(s, "idle");
+                }
+            }
+        }
+        for (auto& [s, reason] : toClose) s->closeWithReason(reason);
+        for (auto& s : stuck) s->forceClose();
+        sweep();
+    });
+}
+
+void Server::shutdown(const std::string& reason) {
+    if (stopping_.exchange(true)) return;
+    asio::error_code ec;
+    acceptor_.close(ec);
+    sweepTimer_.cancel();
+    std::vector<std::shared_ptr<Session>> all;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        for (auto& [id, s] : sessions_) all.push_back(s);
+    }
+    for (auto& s : all) s->closeWithReason(reason);
+    // Wait a little for the byes to be written, then stop whatever is left.
+    shutdownDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    waitForSessionsToEnd();
+}
+
+void Server::waitForSessionsToEnd() {
+    bool empty;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        empty = sessions_.empty();
+    }
+    if (empty || std::chrono::steady_clock::now() > shutdownDeadline_) {
+        io_.stop();
+        return;
+    }
+    sweepTimer_.expires_after(std::chrono::milliseconds(10));
+    sweepTimer_.async_wait([this](const asio::error_code&) { waitForSessionsToEnd(); });
+}
+
+}  // namespace gameserver

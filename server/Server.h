@@ -1,0 +1,61 @@
+#pragma once
+// quillon-server: accepts connections, owns the zones and the sessions, closes
+// sessions that stay silent or do not log in in time, and shuts down cleanly on
+// SIGINT and SIGTERM, telling every client the reason.
+#include <asio.hpp>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/Config.h"
+#include "server/Zone.h"
+
+namespace gameserver {
+
+class Session;
+
+class Server {
+public:
+    Server(ServerOptions options, const ServerConfig& config);
+    ~Server();
+
+    // Binds, prints the port, serves until a signal arrives; returns the exit code.
+    int run();
+
+    // For sessions.
+    Zone* zone(const std::string& name);
+    const ServerOptions& options() const { return options_; }
+    void sessionEnded(std::int32_t id);
+    void info(const std::string& line) const;  // silenced by --quiet
+    void warning(const std::string& line) const;
+
+private:
+    void accept();
+    void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
+    void sweep();
+    void shutdown(const std::string& reason);
+    void waitForSessionsToEnd();
+    std::size_t raiseOpenFileLimit();
+
+    ServerOptions options_;
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer sweepTimer_;
+    asio::signal_set signals_;
+    std::map<std::string, std::unique_ptr<Zone>> zones_;
+
+    std::mutex sessionsMutex_;
+    std::unordered_map<std::int32_t, std::shared_ptr<Session>> sessions_;
+    std::int32_t nextSessionId_ = 1;
+    std::size_t connectionLimit_ = 0;
+    int reserveFd_ = -1;  // given up to accept-and-close when out of descriptors
+    std::atomic<bool> stopping_{false};
+    std::chrono::steady_clock::time_point shutdownDeadline_;
+};
+
+}  // namespace gameserver

@@ -1,0 +1,277 @@
+#include "server/Zone.h"
+
+#include <algorithm>
+
+#include "gameserver/protocol/Frame.h"
+
+namespace gameserver {
+namespace {
+
+constexpr std::size_t kRoomsPerListFrame = 200;  // 200 rooms stay well under a frame
+
+std::string foldCase(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool validVarName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxVarNameBytes) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+SharedFrame makeFrame(const ServerMessage& message) {
+    return std::make_shared<const std::string>(encodeFrame(message));
+}
+
+std::string truncateUtf8(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes so no sequence is split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+std::string sanitizeName(const std::string& name) {
+    std::string kept;
+    for (unsigned char c : name)
+        if (c >= 0x20 && c != 0x7f) kept.push_back(static_cast<char>(c));
+    auto first = kept.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    auto last = kept.find_last_not_of(' ');
+    kept = kept.substr(first, last - first + 1);
+    kept = truncateUtf8(kept, kMaxNameBytes);
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    return kept;
+}
+
+Zone::Zone(const ZoneConfig& config)
+    : name_(config.name), userRoomMaxUsers_(config.userRoomMaxUsers) {
+    for (const auto& rc : config.rooms) {
+        auto room = std::make_unique<Room>();
+        room->id = nextRoomId_++;
+        room->name = rc.name;
+        room->isGame = rc.isGame;
+        room->maxUsers = rc.maxUsers;
+        roomsByName_[room->name] = room.get();
+        rooms_.push_back(std::move(room));
+    }
+}
+
+std::size_t Zone::userCount() {
+    std::lock_guard lock(mutex_);
+    return usersByKey_.size();
+}
+
+RoomInfo Zone::infoLocked(const Room& room, bool withUsers) const {
+    RoomInfo info;
+    info.id = room.id;
+    info.name = room.name;
+    info.isGame = room.isGame;
+    info.maxUsers = room.maxUsers;
+    info.maxSpectators = 0;
+    info.userCount = static_cast<std::int32_t>(room.members.size());
+    info.seq = room.seq;
+    if (withUsers)
+        for (const User* u : room.members) info.users.push_back({u->id, u->name, u->vars});
+    return info;
+}
+
+std::string Zone::uniqueNameLocked(std::string name, std::int32_t userId) const {
+    if (name.empty()) name = "Guest_" + std::to_string(userId);
+    if (!usersByKey_.count(foldCase(name))) return name;
+    for (int n = 2;; ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        std::string candidate = truncateUtf8(name, kMaxNameBytes - suffix.size()) + suffix;
+        if (!usersByKey_.count(foldCase(candidate))) return candidate;
+    }
+}
+
+void Zone::broadcastZoneLocked(const ServerMessage& message) {
+    if (usersByKey_.empty()) return;
+    auto frame = makeFrame(message);
+    for (auto& [key, user] : usersByKey_) user->peer->deliver(frame);
+}
+
+void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message,
+                               const User* except) {
+    auto frame = makeFrame(message);
+    for (User* u : room.members)
+        if (u != except) u->peer->deliver(frame);
+}
+
+Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName) {
+    std::lock_guard lock(mutex_);
+    auto user = std::make_shared<User>();
+    user->id = userId;
+    user->name = uniqueNameLocked(sanitizeName(requestedName), userId);
+    user->key = foldCase(user->name);
+    user->peer = &peer;
+
+    // The room list goes first, in parts, then the login reply; both enter the
+    // queue before any later zone event because the lock is held.
+    for (std::size_t i = 0; i < rooms_.size(); i += kRoomsPerListFrame) {
+        msg::RoomList list;
+        for (std::size_t k = i; k < std::min(rooms_.size(), i + kRoomsPerListFrame); ++k)
+            list.rooms.push_back(infoLocked(*rooms_[k], false));
+        peer.deliver(makeFrame(list));
+    }
+    if (rooms_.empty()) peer.deliver(makeFrame(msg::RoomList{}));
+    peer.deliver(makeFrame(msg::LoginOk{{user->id, user->name, {}}, name_}));
+    usersByKey_[user->key] = user;
+    return {user, {}};
+}
+
+void Zone::logout(User& user) {
+    std::lock_guard lock(mutex_);
+    leaveRoomLocked(user);
+    if (user.ownedRoom && user.ownedRoom->members.empty()) removeRoomLocked(*user.ownedRoom);
+    if (user.ownedRoom) user.ownedRoom->owner = nullptr;
+    user.ownedRoom = nullptr;
+    usersByKey_.erase(user.key);
+    user.peer = nullptr;
+}
+
+void Zone::leaveRoomLocked(User& user) {
+    Room* room = user.room;
+    if (!room) return;
+    room->members.erase(std::remove(room->members.begin(), room->members.end(), &user),
+                        room->members.end());
+    user.room = nullptr;
+    ++room->seq;
+    const msg::UserLeft left{room->id, room->seq, user.id};
+    broadcastRoomLocked(*room, left);
+    user.peer->deliver(makeFrame(left));
+    if (room->created && room->members.empty()) {
+        removeRoomLocked(*room);
+        return;
+    }
+    broadcastZoneLocked(msg::UserCountChange{
+        room->id, static_cast<std::int32_t>(room->members.size()), room->seq});
+}
+
+void Zone::removeRoomLocked(Room& room) {
+    const std::int32_t id = room.id;
+    if (room.owner) room.owner->ownedRoom = nullptr;
+    roomsByName_.erase(room.name);
+    rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
+                                [&](const auto& r) { return r.get() == &room; }),
+                 rooms_.end());
+    broadcastZoneLocked(msg::RoomRemoved{id});
+}
+
+void Zone::join(User& user, const std::string& roomName) {
+    std::lock_guard lock(mutex_);
+    auto it = roomsByName_.find(roomName);
+    if (it == roomsByName_.end()) {
+        user.peer->deliver(makeFrame(msg::RoomJoinError{roomName, "no such room"}));
+        return;
+    }
+    Room& room = *it->second;
+    if (user.room == &room) {
+        user.peer->deliver(makeFrame(msg::RoomJoinError{roomName, "already in the room"}));
+        return;
+    }
+    if (static_cast<std::int32_t>(room.members.size()) >= room.maxUsers) {
+        user.peer->deliver(makeFrame(msg::RoomJoinError{roomName, "the room is full"}));
+        return;
+    }
+    leaveRoomLocked(user);
+
+    room.members.push_back(&user);
+    user.room = &room;
+    ++room.seq;
+    broadcastRoomLocked(room, msg::UserEntered{room.id, room.seq, {user.id, user.name, user.vars}},
+                        &user);
+
+    // The joiner gets the room with its user list; a room too big for one frame
+    // sends the users that do not fit as entries of the same sequence number.
+    RoomInfo info = infoLocked(room, true);
+    std::vector<UserInfo> rest;
+    std::string frame = encode(ServerMessage{msg::RoomJoined{info}});
+    while (frame.size() > kMaxFramePayload && !info.users.empty()) {
+        const std::size_t keep = info.users.size() / 2;
+        rest.insert(rest.begin(), info.users.begin() + static_cast<std::ptrdiff_t>(keep),
+                    info.users.end());
+        info.users.resize(keep);
+        frame = encode(ServerMessage{msg::RoomJoined{info}});
+    }
+    user.peer->deliver(std::make_shared<const std::string>(encodeFrame(frame)));
+    for (auto& u : rest) user.peer->deliver(makeFrame(msg::UserEntered{room.id, room.seq, u}));
+
+    broadcastZoneLocked(msg::UserCountChange{
+        room.id, static_cast<std::int32_t>(room.members.size()), room.seq});
+}
+
+void Zone::createRoom(User& user, const msg::CreateRoom& request) {
+    std::lock_guard lock(mutex_);
+    const std::string name = sanitizeName(request.name);
+    auto refuse = [&](const char* why) {
+        user.peer->deliver(makeFrame(msg::RoomCreateError{request.name, why}));
+    };
+    if (userRoomMaxUsers_ <= 0) return refuse("rooms cannot be created in this zone");
+    if (name.empty()) return refuse("the room needs a name");
+    if (roomsByName_.count(name)) return refuse("a room of that name exists");
+    if (request.maxUsers < 1 || request.maxUsers > userRoomMaxUsers_)
+        return refuse("maximum users out of range");
+    if (request.maxSpectators != 0) return refuse("rooms have no spectators");
+    if (user.ownedRoom) return refuse("you already have a room");
+
+    auto room = std::make_unique<Room>();
+    room->id = nextRoomId_++;
+    room->name = name;
+    room->isGame = request.isGame;
+    room->maxUsers = request.maxUsers;
+    room->created = true;
+    room->owner = &user;
+    user.ownedRoom = room.get();
+    roomsByName_[name] = room.get();
+    rooms_.push_back(std::move(room));
+    broadcastZoneLocked(msg::RoomAdded{infoLocked(*rooms_.back(), false)});
+}
+
+void Zone::setVariables(User& user, const VarList& vars) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, value] : vars) {
+        if (!validVarName(name)) {
+            user.peer->deliver(makeFrame(msg::Warning{"variable names have 1 to 32 bytes"}));
+            return;
+        }
+    }
+    VarList next = user.vars;
+    for (const auto& [name, value] : vars) {
+        auto it = std::find_if(next.begin(), next.end(), [&](auto& v) { return v.first == name; });
+        if (it != next.end()) it->second = value;
+        else next.emplace_back(name, value);
+    }
+    if (next.size() > kMaxVarsPerUser) {
+        user.peer->deliver(makeFrame(msg::Warning{"at most 32 variables per user"}));
+        return;
+    }
+    user.vars = std::move(next);
+    if (Room* room = user.room) {
+        ++room->seq;
+        broadcastRoomLocked(*room, msg::UserVariablesUpdate{room->id, room->seq, user.id, vars});
+    } else {
+        user.peer->deliver(makeFrame(msg::UserVariablesUpdate{0, 0, user.id, vars}));
+    }
+}
+
+void Zone::publicMessage(User& user, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    Room* room = user.room;
+    if (!room) {
+        user.peer->deliver(makeFrame(msg::Warning{"public messages need a room"}));
+        return;
+    }
+    ++room->seq;
+    broadcastRoomLocked(*room, msg::PublicMessage{room->id, room->seq, user.id,
+                                                  truncateUtf8(text, kMaxPublicMessageBytes)});
+}
+
+}  // namespace gameserver

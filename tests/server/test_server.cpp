@@ -1,0 +1,431 @@
+// The game server and the client library together: a real quillon-server on
+// a loopback port, real clients.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ServerProcess.h"
+#include "TestClient.h"
+
+using namespace testing_support;
+using gameserver::EventKind;
+
+namespace {
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.running()) << "quillon-server did not start"; }
+    ServerProcess server;
+};
+
+std::vector<std::string> names(const std::vector<gameserver::UserPtr>& users) {
+    std::vector<std::string> out;
+    for (const auto& u : users) out.push_back(u->name());
+    return out;
+}
+
+TEST_F(ServerTest, LoginSettlesUniqueNamesAndReportsThemBack) {
+    struct Case {
+        std::string requested;
+        std::string expected;  // "" = a generated guest name
+    };
+    const std::vector<Case> cases = {
+        {"Ana", "Ana"},
+        {"Ana", "Ana_2"},
+        {"ana", "ana_3"},  // names differ by case only count as taken
+        {"  Bo\tb \x01", "Bob"},
+        {"", ""},
+        {std::string(40, 'x'), std::string(32, 'x')},
+        {std::string(40, 'x'), std::string(30, 'x') + "_2"},
+    };
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (const auto& c : cases) {
+        clients.push_back(std::make_unique<TestClient>());
+        const std::string got = clients.back()->connectAndLogin(server.port(), c.requested);
+        if (c.expected.empty()) {
+            EXPECT_EQ(got.rfind("Guest_", 0), 0u) << got;
+        } else {
+            EXPECT_EQ(got, c.expected) << "requested \"" << c.requested << "\"";
+        }
+        ASSERT_TRUE(clients.back()->client.mySelf());
+        EXPECT_EQ(clients.back()->client.mySelf()->name(), got);
+        EXPECT_TRUE(clients.back()->client.mySelf()->isItMe());
+    }
+    // The same name is free in another zone.
+    TestClient other;
+    EXPECT_EQ(other.connectAndLogin(server.port(), "Ana", kHostZone), "Ana");
+}
+
+TEST_F(ServerTest, LoginErrorsAreEventsAndLeaveTheConnectionUsable) {
+    TestClient c;
+    ASSERT_TRUE(c.connect(server.port(), "noSuchZone"));
+    c.client.login("Ana");
+    ASSERT_TRUE(c.waitFor(EventKind::LoginError));
+    EXPECT_NE(c.last(EventKind::LoginError)->getString("errorMessage").find("noSuchZone"),
+              std::string::npos);
+    c.client.login("Ana", "", kGameZone);
+    ASSERT_TRUE(c.waitFor(EventKind::Login));
+    c.client.login("Ana", "", kGameZone);
+    ASSERT_TRUE(c.waitFor(EventKind::LoginError));
+    EXPECT_EQ(c.last(EventKind::LoginError)->getString("errorMessage"), "already logged in");
+    c.client.logout();
+    ASSERT_TRUE(c.waitFor(EventKind::Logout));
+    EXPECT_FALSE(c.client.mySelf());
+    EXPECT_TRUE(c.client.isConnected());
+}
+
+TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
+    TestClient a, b, c;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
+    ASSERT_FALSE(b.connectAndLogin(server.port(), "B").empty());
+    ASSERT_FALSE(c.connectAndLogin(server.port(), "C").empty());
+
+    std::vector<std::string> roomNames;
+    for (const auto& r : c.client.roomList()) roomNames.push_back(r->name());
+    ASSERT_EQ(roomNames.size(), 13u);
+    EXPECT_EQ(roomNames.front(), "Lobby");
+    EXPECT_EQ(roomNames[1], "Room 1");
+    EXPECT_EQ(roomNames.back(), "Room 12");
+    EXPECT_FALSE(c.client.getRoomByName("Nowhere"));
+
+    ASSERT_TRUE(a.join("Room 1"));
+    ASSERT_TRUE(b.join("Room 1"));
+    for (TestClient* t : {&a, &b, &c}) {
+        auto room = t->client.getRoomByName("Room 1");
+        ASSERT_TRUE(room);
+        EXPECT_TRUE(waitUntil([&] { return room->userCount() == 2; }, {&t->client}));
+    }
+    // User lists only for joined rooms, in the same order on both members.
+    EXPECT_EQ(names(a.client.getRoomByName("Room 1")->userList()),
+              (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(names(b.client.getRoomByName("Room 1")->userList()),
+              (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(c.client.getRoomByName("Room 1")->userList().empty());
+    EXPECT_EQ(a.client.userCount(), 2u);  // itself and B
+    EXPECT_EQ(c.client.userCount(), 1u);
+
+    // A late-comer gets the counts as they are now in its room list.
+    TestClient d;
+    ASSERT_FALSE(d.connectAndLogin(server.port(), "D").empty());
+    EXPECT_EQ(d.client.getRoomByName("Room 1")->userCount(), 2);
+
+    b.client.disconnect();
+    for (TestClient* t : {&a, &c, &d}) {
+        auto room = t->client.getRoomByName("Room 1");
+        EXPECT_TRUE(waitUntil([&] { return room->userCount() == 1; }, {&t->client}));
+    }
+    EXPECT_EQ(names(a.client.getRoomByName("Room 1")->userList()), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(a.client.userCount(), 1u);
+}
+
+TEST_F(ServerTest, JoinLeavesTheRoomJoinedBefore) {
+    TestClient a, watcher;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
+    ASSERT_FALSE(watcher.connectAndLogin(server.port(), "W").empty());
+    ASSERT_TRUE(watcher.join("Lobby"));
+    ASSERT_TRUE(a.join("Lobby"));
+    ASSERT_TRUE(watcher.waitForAny(EventKind::UserEnterRoom));
+    ASSERT_TRUE(a.join("Room 2"));
+
+    auto joined = a.client.joinedRooms();
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined.front()->name(), "Room 2");
+    EXPECT_FALSE(a.client.getRoomByName("Lobby")->isJoined());
+    EXPECT_TRUE(a.client.getRoomByName("Lobby")->userList().empty());
+
+    ASSERT_TRUE(watcher.waitForAny(EventKind::UserExitRoom));
+    const auto* exit = watcher.last(EventKind::UserExitRoom);
+    EXPECT_EQ(exit->getRoom("room")->name(), "Lobby");
+    EXPECT_EQ(exit->getUser("user")->name(), "A");
+    EXPECT_EQ(names(watcher.client.getRoomByName("Lobby")->userList()),
+              (std::vector<std::string>{"W"}));
+    auto lobby = watcher.client.getRoomByName("Lobby");
+    EXPECT_TRUE(waitUntil([&] { return lobby->userCount() == 1; }, {&watcher.client}));
+
+    // Joining the room one is in, or one that does not exist, is an error event.
+    a.client.joinRoom("Room 2");
+    ASSERT_TRUE(a.waitFor(EventKind::RoomJoinError));
+    a.client.joinRoom("Nowhere");
+    ASSERT_TRUE(a.waitFor(EventKind::RoomJoinError));
+    EXPECT_EQ(a.last(EventKind::RoomJoinError)->getString("roomName"), "Nowhere");
+    EXPECT_EQ(a.client.joinedRooms().front()->name(), "Room 2");
+}
+
+TEST_F(ServerTest, ThreeUsersRacingIntoATwoUserRoomLeaveExactlyTwoInside) {
+    for (int round = 0; round < 4; ++round) {
+        const std::string room = "Room " + std::to_string(3 + round);
+        TestClient a, b, c;
+        for (TestClient* t : {&a, &b, &c})
+            ASSERT_FALSE(t->connectAndLogin(server.port(), "racer").empty());
+        a.client.joinRoom(room);
+        b.client.joinRoom(room);
+        c.client.joinRoom(room);
+        auto settled = [&] {
+            std::size_t n = 0;
+            for (TestClient* t : {&a, &b, &c})
+                n += t->count(EventKind::RoomJoin) + t->count(EventKind::RoomJoinError);
+            return n == 3;
+        };
+        ASSERT_TRUE(waitUntil(settled, {&a.client, &b.client, &c.client}));
+        std::vector<TestClient*> inside;
+        for (TestClient* t : {&a, &b, &c})
+            if (t->count(EventKind::RoomJoin) == 1) inside.push_back(t);
+        ASSERT_EQ(inside.size(), 2u) << room;
+        // Both members agree on who is first (white).
+        auto listOf = [&](TestClient* t) {
+            auto r = t->client.getRoomByName(room);
+            return names(r->userList());
+        };
+        ASSERT_TRUE(waitUntil([&] { return listOf(inside[0]).size() == 2 && listOf(inside[1]).size() == 2; },
+                              {&inside[0]->client, &inside[1]->client}));
+        EXPECT_EQ(listOf(inside[0]), listOf(inside[1]));
+        for (TestClient* t : {&a, &b, &c}) {
+            if (t->count(EventKind::RoomJoin) == 0) {
+                EXPECT_EQ(t->last(EventKind::RoomJoinError)->getString("errorMessage"),
+                          "the room is full");
+            }
+        }
+    }
+}
+
+TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
+    TestClient a, b, c, d;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
+    ASSERT_FALSE(b.connectAndLogin(server.port(), "B").empty());
+    ASSERT_FALSE(c.connectAndLogin(server.port(), "C").empty());
+    ASSERT_FALSE(d.connectAndLogin(server.port(), "D").empty());
+    ASSERT_TRUE(a.join("Room 5"));
+    ASSERT_TRUE(b.join("Room 5"));
+    ASSERT_TRUE(c.join("Room 6"));
+    ASSERT_TRUE(d.join("Room 6"));
+
+    const gameserver::VarList move = {{"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4},
+                                      {"rowAt", -2147483647 - 1}};
+    a.client.setUserVariables(move);
+    ASSERT_TRUE(b.waitForAny(EventKind::UserVariablesUpdate));
+    const auto* e = b.last(EventKind::UserVariablesUpdate);
+    auto sender = e->getUser("user");
+    ASSERT_TRUE(sender);
+    EXPECT_EQ(sender->name(), "A");
+    EXPECT_FALSE(sender->isItMe());
+    EXPECT_EQ(e->getStrings("changedVars"),
+              (std::vector<std::string>{"turn", "fromcol", "fromrow", "colAt", "rowAt"}));
+    EXPECT_EQ(sender->variable("fromcol"), 3);
+    EXPECT_EQ(sender->variable("rowAt"), -2147483647 - 1);
+    EXPECT_FALSE(sender->variable("missing"));
+    // The sender's own client hears its update too, as its own user.
+    ASSERT_TRUE(a.waitForAny(EventKind::UserVariablesUpdate));
+    EXPECT_EQ(a.last(EventKind::UserVariablesUpdate)->getUser("user"), a.client.mySelf());
+
+    // D's update reaches C; A's never did, though it was sent first.
+    d.client.setUserVariables({{"turn", 9}});
+    ASSERT_TRUE(c.waitForAny(EventKind::UserVariablesUpdate));
+    ASSERT_EQ(c.count(EventKind::UserVariablesUpdate), 1u);
+    EXPECT_EQ(c.last(EventKind::UserVariablesUpdate)->getUser("user")->name(), "D");
+
+    // A later update overwrites only the names it sets.
+    a.client.setUserVariables({{"turn", 1}});
+    ASSERT_TRUE(b.waitFor(EventKind::UserVariablesUpdate));
+    EXPECT_EQ(sender->variable("turn"), 1);
+    EXPECT_EQ(sender->variable("fromcol"), 3);
+
+    // A newcomer sees the variables the users hold.
+    b.client.joinRoom("Lobby");
+    TestClient late;
+    ASSERT_FALSE(late.connectAndLogin(server.port(), "L").empty());
+    ASSERT_TRUE(late.join("Room 5"));
+    auto users = late.client.getRoomByName("Room 5")->userList();
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0]->name(), "A");
+    EXPECT_EQ(users[0]->variable("colAt"), 4);
+}
+
+TEST_F(ServerTest, PublicMessagesCarryTheirSenderToTheRoom) {
+    TestClient a, b, other;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A", kHostZone).empty());
+    ASSERT_FALSE(b.connectAndLogin(server.port(), "B", kHostZone).empty());
+    ASSERT_FALSE(other.connectAndLogin(server.port(), "O").empty());
+    ASSERT_TRUE(a.join("The Lobby"));
+    ASSERT_TRUE(b.join("The Lobby"));
+    ASSERT_TRUE(other.join("Lobby"));
+
+    a.client.sendPublicMessage("salama <b>é</b>");
+    ASSERT_TRUE(b.waitForAny(EventKind::PublicMessage));
+    EXPECT_EQ(b.last(EventKind::PublicMessage)->getString("message"), "salama <b>é</b>");
+    EXPECT_EQ(b.last(EventKind::PublicMessage)->getUser("sender")->name(), "A");
+    EXPECT_EQ(b.last(EventKind::PublicMessage)->getRoom("room")->name(), "The Lobby");
+    ASSERT_TRUE(a.waitForAny(EventKind::PublicMessage));
+    EXPECT_EQ(a.last(EventKind::PublicMessage)->getUser("sender"), a.client.mySelf());
+
+    // Long texts are cut on a character boundary.
+    std::string longText;
+    while (longText.size() < 1100) longText += "é";
+    b.client.sendPublicMessage(longText);
+    ASSERT_TRUE(a.waitFor(EventKind::PublicMessage));
+    const std::string got = a.last(EventKind::PublicMessage)->getString("message");
+    EXPECT_EQ(got.size(), 1024u);
+    EXPECT_EQ(got, longText.substr(0, 1024));
+
+    // Another zone's room hears nothing; a message without a room is refused.
+    other.client.sendPublicMessage("ping");
+    ASSERT_TRUE(other.waitForAny(EventKind::PublicMessage));
+    EXPECT_EQ(other.count(EventKind::PublicMessage), 1u);
+    TestClient roomless;
+    ASSERT_FALSE(roomless.connectAndLogin(server.port(), "R").empty());
+    roomless.client.sendPublicMessage("anyone?");
+    EXPECT_TRUE(waitUntil([&] { return !roomless.warnings.empty(); }, {&roomless.client}));
+}
+
+TEST_F(ServerTest, CreatedRoomIsAnnouncedAndRemovedWhenItEmpties) {
+    TestClient host, guest, third;
+    ASSERT_FALSE(host.connectAndLogin(server.port(), "Host", kHostZone).empty());
+    ASSERT_FALSE(guest.connectAndLogin(server.port(), "Guest", kHostZone).empty());
+    ASSERT_FALSE(third.connectAndLogin(server.port(), "Third", kHostZone).empty());
+    for (TestClient* t : {&host, &guest, &third}) ASSERT_TRUE(t->join("The Lobby"));
+
+    host.client.createRoom({"Host", true, 2, 0});
+    for (TestClient* t : {&host, &guest, &third}) {
+        ASSERT_TRUE(t->waitForAny(EventKind::RoomAdded));
+        EXPECT_EQ(t->last(EventKind::RoomAdded)->getRoom("room")->name(), "Host");
+        EXPECT_EQ(t->last(EventKind::RoomAdded)->getRoom("room")->maxUsers(), 2);
+    }
+    ASSERT_TRUE(host.join("Host"));
+    ASSERT_TRUE(guest.join("Host"));
+    third.client.joinRoom("Host");
+    ASSERT_TRUE(third.waitFor(EventKind::RoomJoinError));
+
+    // Refused creations come back as error events.
+    struct Refusal {
+        gameserver::RoomSettings settings;
+        std::string why;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"Host", true, 2, 0}, "a room of that name exists"},
+        {{"Big", true, 3, 0}, "maximum users out of range"},
+        {{"Watched", true, 2, 4}, "rooms have no spectators"},
+        {{" \t", true, 2, 0}, "the room needs a name"},
+    };
+    for (const auto& r : refusals) {
+        third.client.createRoom(r.settings);
+        ASSERT_TRUE(third.waitFor(EventKind::RoomCreationError));
+        EXPECT_EQ(third.last(EventKind::RoomCreationError)->getString("errorMessage"), r.why);
+    }
+    TestClient preset;
+    ASSERT_FALSE(preset.connectAndLogin(server.port(), "P").empty());
+    preset.client.createRoom({"Mine", true, 2, 0});
+    ASSERT_TRUE(preset.waitFor(EventKind::RoomCreationError));
+
+    host.client.joinRoom("The Lobby");
+    ASSERT_TRUE(host.waitFor(EventKind::RoomJoin));
+    EXPECT_TRUE(third.client.getRoomByName("Host"));  // the guest is still inside
+    guest.client.disconnect();
+    for (TestClient* t : {&host, &third}) {
+        ASSERT_TRUE(t->waitForAny(EventKind::RoomRemoved));
+        EXPECT_FALSE(t->client.getRoomByName("Host"));
+    }
+    // The name is free again.
+    third.client.createRoom({"Host", true, 2, 0});
+    ASSERT_TRUE(third.waitFor(EventKind::RoomAdded));
+}
+
+TEST_F(ServerTest, RoomEventsCarryIncreasingSequenceNumbers) {
+    RawConnection a(server.port()), b(server.port());
+    ASSERT_GT(a.loginAs("A", kGameZone, "Room 7"), 0);
+    ASSERT_GT(b.loginAs("B", kGameZone, "Room 7"), 0);
+    auto entered = a.nextOf<gameserver::msg::UserEntered>();
+    ASSERT_TRUE(entered);
+    a.send(gameserver::msg::SetUserVariables{{{"turn", 1}}});
+    a.send(gameserver::msg::SendPublicMessage{"hi"});
+    auto vars = a.nextOf<gameserver::msg::UserVariablesUpdate>();
+    auto text = a.nextOf<gameserver::msg::PublicMessage>();
+    ASSERT_TRUE(vars && text);
+    EXPECT_EQ(vars->seq, entered->seq + 1);
+    EXPECT_EQ(text->seq, entered->seq + 2);
+}
+
+TEST(ServerLifecycle, ShutdownIsSeenAsConnectionLostWithItsReason) {
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    TestClient a, b;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
+    ASSERT_TRUE(b.connect(server.port()));
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+    for (TestClient* t : {&a, &b}) {
+        ASSERT_TRUE(t->waitForAny(EventKind::ConnectionLost));
+        EXPECT_EQ(t->last(EventKind::ConnectionLost)->getString("reason"), "shutdown");
+        EXPECT_FALSE(t->client.isConnected());
+    }
+}
+
+TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
+    ServerProcess server({"--idle-timeout", "0.5"});
+    ASSERT_TRUE(server.running());
+    TestClient silent, busy;
+    ASSERT_FALSE(silent.connectAndLogin(server.port(), "Silent").empty());
+    ASSERT_FALSE(busy.connectAndLogin(server.port(), "Busy").empty());
+    const auto start = Clock::now();
+    auto lastSend = start;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (Clock::now() - lastSend > 100ms) {
+                busy.client.setUserVariables({{"turn", 0}});
+                lastSend = Clock::now();
+            }
+            return silent.count(EventKind::ConnectionLost) > 0;
+        },
+        {&silent.client, &busy.client}));
+    EXPECT_EQ(silent.last(EventKind::ConnectionLost)->getString("reason"), "idle");
+    EXPECT_EQ(busy.count(EventKind::ConnectionLost), 0u);
+    EXPECT_TRUE(busy.client.isConnected());
+}
+
+TEST(ClientConnection, FailureAndManualDisconnectAreReported) {
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    const int port = server.port();
+    TestClient c;
+    ASSERT_TRUE(c.connect(port));
+    c.client.connect("127.0.0.1", port);  // already connected: ignored
+    c.client.disconnect();
+    ASSERT_TRUE(c.waitForAny(EventKind::ConnectionLost));
+    EXPECT_EQ(c.last(EventKind::ConnectionLost)->getString("reason"), "manual");
+    EXPECT_FALSE(c.client.isConnected());
+    c.client.login("late");  // dropped with a warning, nothing queued
+    EXPECT_FALSE(c.warnings.empty());
+
+    // Reconnects on the same client; kill closes at once.
+    ASSERT_TRUE(c.connect(port));
+    c.client.killConnection();
+    ASSERT_TRUE(c.waitFor(EventKind::ConnectionLost));
+
+    server.stop(SIGTERM);
+    TestClient refused;
+    refused.client.connect("127.0.0.1", port);
+    ASSERT_TRUE(refused.waitForAny(EventKind::Connection));
+    EXPECT_FALSE(refused.last(EventKind::Connection)->getBool("success"));
+    EXPECT_FALSE(refused.last(EventKind::Connection)->getString("error").empty());
+}
+
+TEST(ClientHandlers, RemovedHandlersAreNotCalled) {
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    gameserver::Client client;
+    int first = 0, second = 0, logs = 0;
+    auto id = client.addEventListener(EventKind::Connection, [&](const auto&) { ++first; });
+    client.addEventListener(EventKind::Connection, [&](const auto&) { ++second; });
+    client.addLogListener(gameserver::ClientLogLevel::Warning, [&](const auto&) { ++logs; });
+    client.removeEventListener(EventKind::Connection, id);
+    client.connect("127.0.0.1", server.port());
+    ASSERT_TRUE(waitUntil([&] { return second == 1; }, {&client}));
+    EXPECT_EQ(first, 0);
+    client.removeAllEventListeners();
+    client.disconnect();
+    client.login("x");  // would warn
+    int lost = 0;
+    client.addEventListener(EventKind::ConnectionLost, [&](const auto&) { ++lost; });
+    ASSERT_TRUE(waitUntil([&] { return lost == 1; }, {&client}));
+    EXPECT_EQ(logs, 0);
+    EXPECT_EQ(second, 1);
+}
+
+}  // namespace

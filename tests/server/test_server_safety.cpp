@@ -1,0 +1,192 @@
+// What the server does with clients that lie, flood, stall or send garbage:
+// the offending connection is closed with a logged reason and nobody else is
+// touched.
+#include <gtest/gtest.h>
+
+#include "ServerProcess.h"
+#include "TestClient.h"
+
+using namespace testing_support;
+using gameserver::EventKind;
+namespace msg = gameserver::msg;
+
+namespace {
+
+class SafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.running()) << "quillon-server did not start"; }
+    ServerProcess server{{"--login-timeout", "1"}};
+};
+
+TEST_F(SafetyTest, ASenderCannotPoseAsAnotherUser) {
+    TestClient victim;
+    ASSERT_FALSE(victim.connectAndLogin(server.port(), "Victim").empty());
+    ASSERT_TRUE(victim.join("Room 1"));
+    const int victimId = victim.client.mySelf()->id();
+
+    RawConnection mallory(server.port());
+    const int malloryId = mallory.loginAs("Mallory", kGameZone, "Room 1");
+    ASSERT_GT(malloryId, 0);
+    // Claimed senders are extra fields the server ignores.
+    mallory.sendJson(R"({"t":"setVars","user":)" + std::to_string(victimId) +
+                     R"(,"sender":)" + std::to_string(victimId) + R"(,"vars":[["turn",8]]})");
+    mallory.sendJson(R"({"t":"pubMsg","sender":)" + std::to_string(victimId) +
+                     R"(,"text":"I resign"})");
+    ASSERT_TRUE(victim.waitForAny(EventKind::UserVariablesUpdate));
+    ASSERT_TRUE(victim.waitForAny(EventKind::PublicMessage));
+    EXPECT_EQ(victim.last(EventKind::UserVariablesUpdate)->getUser("user")->id(), malloryId);
+    EXPECT_EQ(victim.last(EventKind::PublicMessage)->getUser("sender")->id(), malloryId);
+    EXPECT_FALSE(victim.client.mySelf()->variable("turn"));
+
+    // Logging in under a name in use gives another name, never the same user.
+    RawConnection impostor(server.port());
+    impostor.send(msg::Hello{});
+    ASSERT_TRUE(impostor.nextOf<msg::Welcome>());
+    impostor.send(msg::Login{"Victim", "", kGameZone});
+    auto ok = impostor.nextOf<msg::LoginOk>();
+    ASSERT_TRUE(ok);
+    EXPECT_NE(ok->user.name, "Victim");
+    EXPECT_NE(ok->user.id, victimId);
+}
+
+TEST_F(SafetyTest, BadFramesCloseOnlyTheOffendingConnection) {
+    auto frameOfSize = [](std::uint32_t n) {
+        std::string h(4, '\0');
+        h[0] = static_cast<char>(n >> 24);
+        h[1] = static_cast<char>(n >> 16);
+        h[2] = static_cast<char>(n >> 8);
+        h[3] = static_cast<char>(n);
+        return h;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;  // sent after a successful login
+        const char* logged;  // part of the server's log line
+    };
+    const std::vector<Case> cases = {
+        {"garbage", gameserver::encodeFrame(std::string("\xff\xfe garbage \x00", 12)),
+         "malformed JSON"},
+        {"truncated JSON", gameserver::encodeFrame(std::string(R"({"t":"join","ro)")),
+         "malformed JSON"},
+        {"oversized", frameOfSize(64 * 1024 + 1) + std::string(100, 'x'), "exceeds the 64 KiB"},
+        {"huge header", frameOfSize(0xffffffffu), "exceeds the 64 KiB"},
+        {"unknown request", gameserver::encodeFrame(std::string(R"({"t":"shutdownServer"})")),
+         "unknown message type"},
+        {"not an object", gameserver::encodeFrame(std::string("[1,2,3]")), "not a JSON object"},
+        {"wrong type", gameserver::encodeFrame(std::string(R"({"t":"setVars","vars":[["turn",1.5]]})")),
+         "not an integer"},
+        {"out of range", gameserver::encodeFrame(std::string(R"({"t":"setVars","vars":[["turn",2147483648]]})")),
+         "32-bit"},
+        {"deep nesting", gameserver::encodeFrame(std::string(R"({"t":"join","room":)") +
+                                                 std::string(500, '[') + std::string(500, ']') + "}"),
+         "nested too deeply"},
+    };
+
+    TestClient bystander;
+    ASSERT_FALSE(bystander.connectAndLogin(server.port(), "Bystander").empty());
+    ASSERT_TRUE(bystander.join("Room 2"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection bad(server.port());
+        ASSERT_GT(bad.loginAs("Bad", kGameZone, "Room 2"), 0);
+        ASSERT_TRUE(bystander.waitFor(EventKind::UserEnterRoom));
+        ASSERT_TRUE(bad.sendBytes(c.bytes));
+        EXPECT_TRUE(bad.waitClosed());
+        EXPECT_EQ(bad.lastBye(), "protocol error");
+        EXPECT_TRUE(server.waitForLine(c.logged, 5s)) << "no log line with: " << c.logged;
+        // The offender left the room; the bystander still works.
+        ASSERT_TRUE(bystander.waitFor(EventKind::UserExitRoom));
+        bystander.client.setUserVariables({{"turn", 2}});
+        ASSERT_TRUE(bystander.waitFor(EventKind::UserVariablesUpdate));
+        EXPECT_TRUE(bystander.client.isConnected());
+    }
+}
+
+TEST_F(SafetyTest, HandshakeRulesAreEnforced) {
+    {
+        RawConnection early(server.port());
+        early.send(msg::Login{"Early", "", kGameZone});  // before the handshake
+        EXPECT_TRUE(early.waitClosed());
+        EXPECT_EQ(early.lastBye(), "protocol error");
+    }
+    {
+        RawConnection future(server.port());
+        future.send(msg::Hello{99});
+        EXPECT_TRUE(future.waitClosed());
+        EXPECT_EQ(future.lastBye(), "version");
+    }
+    {
+        // A truncated frame that never completes is cut by the login deadline.
+        RawConnection stalled(server.port());
+        stalled.sendBytes(std::string("\x00\x00\x00\x40{\"t\":", 9));
+        EXPECT_TRUE(stalled.waitClosed(5s));
+        EXPECT_EQ(stalled.lastBye(), "login timeout");
+    }
+    {
+        // So is a socket that greets and never logs in.
+        RawConnection silent(server.port());
+        silent.send(msg::Hello{});
+        EXPECT_TRUE(silent.nextOf<msg::Welcome>());
+        EXPECT_TRUE(silent.waitClosed(5s));
+        EXPECT_EQ(silent.lastBye(), "login timeout");
+    }
+}
+
+TEST(ServerLimits, AFloodingConnectionIsWarnedThenCut) {
+    ServerProcess server({"--rate-limit", "10"});
+    ASSERT_TRUE(server.running());
+    TestClient calm;
+    ASSERT_FALSE(calm.connectAndLogin(server.port(), "Calm").empty());
+    RawConnection flood(server.port());
+    ASSERT_GT(flood.loginAs("Flood", kGameZone), 0);
+    std::string burst;
+    for (int i = 0; i < 100; ++i) burst += gameserver::encodeFrame(gameserver::ClientMessage{msg::Ping{}});
+    flood.sendBytes(burst);
+    auto warning = flood.nextOf<msg::Warning>();
+    ASSERT_TRUE(warning);
+    EXPECT_NE(warning->message.find("rate limit"), std::string::npos);
+    EXPECT_TRUE(flood.waitClosed());
+    EXPECT_EQ(flood.lastBye(), "flood");
+    calm.client.setUserVariables({{"turn", 1}});
+    EXPECT_TRUE(calm.waitFor(EventKind::UserVariablesUpdate));
+}
+
+TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {
+    ServerProcess server({"--rate-limit", "100000"});
+    ASSERT_TRUE(server.running());
+    RawConnection deaf(server.port());  // never reads once in the room
+    ASSERT_GT(deaf.loginAs("Deaf", kGameZone, "Room 3"), 0);
+    RawConnection talker(server.port());
+    ASSERT_GT(talker.loginAs("Talker", kGameZone, "Room 3"), 0);
+    const std::string text(1000, 'z');
+    std::string batch;
+    for (int i = 0; i < 200; ++i)
+        batch += gameserver::encodeFrame(gameserver::ClientMessage{msg::SendPublicMessage{text}});
+    // 4 MiB of queue plus the kernel's buffers; the talker reads its echoes.
+    bool cut = false;
+    for (int round = 0; round < 400 && !cut; ++round) {
+        talker.sendBytes(batch);
+        while (talker.next(2ms)) {}
+        cut = server.waitForLine("send queue is full", 0ms).has_value();
+    }
+    EXPECT_TRUE(server.waitForLine("send queue is full", 10s));
+    while (talker.next(10ms)) {}
+    // The talker is unaffected.
+    talker.send(msg::Ping{});
+    EXPECT_TRUE(talker.nextOf<msg::Pong>());
+}
+
+TEST(ServerLimits, ConnectionsPastTheLimitAreRefusedCleanly) {
+    ServerProcess server({"--max-connections", "2"});
+    ASSERT_TRUE(server.running());
+    RawConnection a(server.port()), b(server.port());
+    ASSERT_GT(a.loginAs("A", kGameZone), 0);
+    ASSERT_GT(b.loginAs("B", kGameZone), 0);
+    RawConnection c(server.port());
+    EXPECT_TRUE(c.waitClosed());
+    EXPECT_EQ(c.lastBye(), "server full");
+    a.send(msg::Ping{});
+    EXPECT_TRUE(a.nextOf<msg::Pong>());
+}
+
+}  // namespace
