@@ -1,5 +1,7 @@
 #include "rules/board/Position.h"
 
+#include <bit>
+
 #include "engine/core/Log.h"
 #include "rules/board/Board.h"
 
@@ -13,12 +15,14 @@ bool Position::onBoard() const {
 }
 
 Position Position::neighbour(int direction) const {
-    const Vector2 to = Board::computeInverseDirection(col, row, direction & 255);
+    const unsigned d = static_cast<unsigned>(direction) & 255;
+    // computeInverseDirection answers (0, 0) for a value that is not one
+    // direction, and (0, 0) is a true neighbour of (1, 0), (0, 1) and (1, 1):
+    // only a single direction bit makes a step.
+    if (!onBoard() || !std::has_single_bit(d)) return Position(-1, -1, mBoard4);
+    const Vector2 to = Board::computeInverseDirection(col, row, static_cast<int>(d));
     const int nc = static_cast<int>(to.x), nr = static_cast<int>(to.y);
-    // computeInverseDirection answers (0, 0) for a non-direction; a real step
-    // always moves, so a same-point answer cannot be mistaken for one.
-    const bool isStep = Board::computeDirection(col, row, nc, nr) != 0;
-    if (!onBoard() || !isStep || !Board::onBoard(nc, nr)) return Position(-1, -1, mBoard4);
+    if (!Board::onBoard(nc, nr)) return Position(-1, -1, mBoard4);
     return Position(nc, nr, mBoard4);
 }
 

@@ -81,7 +81,14 @@ TEST(PositionTest, NeighbourOffBoardReadsAsError) {
     // A step from an off-board position stays off the board.
     Position further = east.neighbour(Board::DIRECTION_SE);
     EXPECT_EQ(further.col, -1);
-    EXPECT_EQ(Position(3, 3, &b).neighbour(3).col, -1);
+    // Not a direction: no step, wherever the point lies (computeInverseDirection
+    // answers (0, 0) for these, a true neighbour of (1, 1)).
+    for (const Point p : {Point{3, 3}, Point{1, 1}, Point{1, 0}, Point{0, 1}})
+        for (int d : {0, 3, 256}) {
+            SCOPED_TRACE(std::to_string(p.first) + "," + std::to_string(p.second) + " d" +
+                         std::to_string(d));
+            EXPECT_EQ(Position(p.first, p.second, &b).neighbour(d).col, -1);
+        }
     EXPECT_EQ(Position(3, 3, &b).neighbour(256 + Board::DIRECTION_N).row, 2);
     EXPECT_EQ(Position(4, 1, &b).value(Board::MASK_PAWN), Board::PAWN_IS_BLACK);
 }

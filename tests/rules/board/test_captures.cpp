@@ -250,18 +250,48 @@ TEST(Choice, VelaMasterMarksAndTakesOnlyFirstPawns) {
 
 TEST(Choice, CopyWithoutDirectionTakesOnlyTheNamedPawn) {
     // An evaluation copy of a waiting board keeps the marks but not the turn.
-    Board waiting = approachTriple();
-    ASSERT_EQ(waiting.move(1, 2, Board::DIRECTION_E), 0);
-    Board copy = waiting;
-    copy.lastDirection = 0;
-    copy.isWaitingCapture = false;
-    std::string taken;
-    auto s = copy.onPawnTaken.subscribe(
-        [&](int col, int row) { taken += std::to_string(col) + std::to_string(row); });
-    ASSERT_EQ(copy.chooseCapture(4, 2), 0);
-    EXPECT_EQ(taken, "42");
-    EXPECT_EQ(copy.countPawn(2), 3);
-    EXPECT_TRUE(marked(copy).empty());
+    struct Case {
+        const char* name;
+        Board (*setup)();
+        int fromCol, fromRow;
+        uint8_t direction;
+        int col, row;  // the named pawn
+        int blackLeft;
+    };
+    const Case cases[] = {
+        {"middle of an approach line", approachTriple, 1, 2, Board::DIRECTION_E, 4, 2, 3},
+        // (0,0) is marked too and is the point that a direction of 0 would
+        // wrongly lead to from (1,1).
+        {"next to the corner",
+         [] {
+             Board b = drawnBoard({
+                 "b........",
+                 ".b.......",
+                 ".........",
+                 "...w.....",
+                 "....b....",
+             });
+             b.switchPlayer(1);
+             return b;
+         },
+         3, 3, Board::DIRECTION_NW, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board waiting = c.setup();
+        ASSERT_EQ(waiting.move(c.fromCol, c.fromRow, c.direction), 0);
+        ASSERT_TRUE(waiting.doubleCaptureEngaged());
+        Board copy = waiting;
+        copy.lastDirection = 0;
+        copy.isWaitingCapture = false;
+        std::string taken;
+        auto s = copy.onPawnTaken.subscribe(
+            [&](int col, int row) { taken += std::to_string(col) + std::to_string(row); });
+        ASSERT_EQ(copy.chooseCapture(c.col, c.row), 0);
+        EXPECT_EQ(taken, std::to_string(c.col) + std::to_string(c.row));
+        EXPECT_EQ(copy.countPawn(2), c.blackLeft);
+        EXPECT_TRUE(marked(copy).empty());
+    }
 }
 
 TEST(Choice, ChainGoesOnAfterTheChoice) {

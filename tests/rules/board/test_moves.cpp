@@ -117,6 +117,19 @@ TEST(MoveRefusals, EachCodeInTestOrderChangesNothing) {
         {"white pawn that cannot capture while others can", openingWhite, 3, 4, 4, 4,
          Board::MOVE_ON_OCCUPIED_POSITION},
         {"empty starting point", quietBoard, 5, 2, 5, 3, Board::MOVE_INACTIVE_PAWN},
+        {"free step of a pawn that cannot capture while another can",
+         [] {
+             Board b = drawnBoard({
+                 ".........",
+                 ".........",
+                 ".w.b.....",
+                 ".........",
+                 "......w..",
+             });
+             b.switchPlayer(1);
+             return b;
+         },
+         6, 4, 6, 3, Board::MOVE_INACTIVE_PAWN},
         {"second move after a move without capture, though it could capture now",
          [] {
              Board b = quietBoard();
@@ -240,6 +253,13 @@ TEST(VelaLimit, MasterMovesOncePerTurnTheOtherChains) {
     other.velaMasterPlayer = 2;
     ASSERT_EQ(other.move(1, 2, 2, 2), 0);
     EXPECT_EQ(other.move(2, 2, N), 0);
+
+    // The match series names the master from an onBoardUpdated handler, in the
+    // middle of a move; the limit holds from the next operation on.
+    Board named = chainBoard();
+    auto survey = named.onBoardUpdated.subscribe([&] { named.velaMasterPlayer = 1; });
+    ASSERT_EQ(named.move(1, 2, 2, 2), 0);
+    EXPECT_EQ(named.move(2, 2, N), Board::MOVE_ON_DIRTY_POSITION);
 }
 
 TEST(Turns, RefusedSwitchesDoNothing) {
