@@ -83,7 +83,7 @@ TEST(PositionTest, NeighbourOffBoardReadsAsError) {
     EXPECT_EQ(further.col, -1);
     // Not a direction: no step, wherever the point lies (computeInverseDirection
     // answers (0, 0) for these, a true neighbour of (1, 1)).
-    for (const Point p : {Point{3, 3}, Point{1, 1}, Point{1, 0}, Point{0, 1}})
+    for (const Point& p : {Point{3, 3}, Point{1, 1}, Point{1, 0}, Point{0, 1}})
         for (int d : {0, 3, 256}) {
             SCOPED_TRACE(std::to_string(p.first) + "," + std::to_string(p.second) + " d" +
                          std::to_string(d));

@@ -161,8 +161,9 @@ TEST(Lines, StopAtEdgeEmptyPointAndOwnColour) {
         ASSERT_EQ(b.move(c.col, c.row, c.direction), 0);
         EXPECT_FALSE(b.doubleCaptureEngaged());
         EXPECT_EQ(b.countPawn(2), c.blackLeft);
-        if (c.firstKept.first >= 0)
+        if (c.firstKept.first >= 0) {
             EXPECT_EQ(pawnAt(b, c.firstKept.first, c.firstKept.second), Board::PAWN_IS_BLACK);
+        }
     }
 }
 
@@ -200,7 +201,9 @@ TEST(Choice, BothKindsWaitThenEitherLineCanBeTaken) {
         // Afterwards only the pawn that moved may be active.
         for (int r = 0; r < Board::rowsCount; ++r)
             for (int col = 0; col < Board::colsCount; ++col)
-                if (col != 4 || r != 2) EXPECT_EQ(b.getPawnAt(col, r) & Board::PAWN_IS_ACTIVE, 0u);
+                if (col != 4 || r != 2) {
+                    EXPECT_EQ(b.getPawnAt(col, r) & Board::PAWN_IS_ACTIVE, 0u);
+                }
     }
 }
 

@@ -240,7 +240,9 @@ TEST(Chains, OnlyTheMovedPawnStaysActive) {
     ASSERT_EQ(b.move(4, 3, 4, 2), 0);
     for (int r = 0; r < Board::rowsCount; ++r)
         for (int c = 0; c < Board::colsCount; ++c)
-            if (c != 4 || r != 2) EXPECT_EQ(b.getPawnAt(c, r) & Board::PAWN_IS_ACTIVE, 0u);
+            if (c != 4 || r != 2) {
+                EXPECT_EQ(b.getPawnAt(c, r) & Board::PAWN_IS_ACTIVE, 0u);
+            }
 }
 
 TEST(VelaLimit, MasterMovesOncePerTurnTheOtherChains) {
