@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
@@ -215,6 +216,11 @@ TEST_F(Lifecycle, InstantiateWarnsAboutComponentsThatCannotBeCopied) {
 struct FaultCase {
     const char* hook;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.hook;
+}
+
 class HookFaults : public Lifecycle, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(HookFaults, ThrowingHookIsLoggedAndDisablesItsComponent) {

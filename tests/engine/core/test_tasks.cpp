@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ struct AwaitCase {
     double timeScale;
     std::uint64_t expectedFrame;  // 0: still waiting after 6 frames
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AwaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Awaitables : public Tasks, public ::testing::WithParamInterface<AwaitCase> {};
 
@@ -190,6 +195,11 @@ struct StopCase {
     const char* name;
     std::function<void(Tasks&)> stop;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TaskStops : public Tasks, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(TaskStops, KillTheCoroutine) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -13,6 +14,10 @@ struct FixedStepCase {
     std::uint64_t expectedSteps;
     double expectedGameTime;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FixedStepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FixedSteps : public ::testing::TestWithParam<FixedStepCase> {};
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -178,6 +179,10 @@ struct FolderCase {
     const char* home;
     const char* expectedConfig;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Folders : public ::testing::TestWithParam<FolderCase> {
 protected:
