@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "app/AppOptions.h"
@@ -62,6 +63,11 @@ struct ExitCase {
     int code;
     const char* output;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.args;
+}
+
 class AppExit : public AppRun, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(AppExit, ExitCodesAndMessages) {
