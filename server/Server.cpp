@@ -11,8 +11,18 @@
 
 namespace gameserver {
 
+namespace {
+std::vector<std::unique_ptr<asio::io_context>> makeContexts(int n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (int i = 0; i < std::max(n, 1); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+}
+}  // namespace
+
 Server::Server(ServerOptions options, const ServerConfig& config)
     : options_(std::move(options)),
+      contexts_(makeContexts(options_.threads)),
+      io_(*contexts_.front()),
       acceptor_(io_),
       sweepTimer_(io_),
       signals_(io_, SIGINT, SIGTERM) {
@@ -86,8 +96,11 @@ int Server::run() {
     accept();
     sweep();
 
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    for (auto& c : contexts_) guards.push_back(asio::make_work_guard(*c));
     std::vector<std::thread> threads;
-    for (int i = 1; i < options_.threads; ++i) threads.emplace_back([this] { io_.run(); });
+    for (std::size_t i = 1; i < contexts_.size(); ++i)
+        threads.emplace_back([this, i] { contexts_[i]->run(); });
     io_.run();
     for (auto& t : threads) t.join();
     engine::Log::info("server stopped");
@@ -95,7 +108,8 @@ int Server::run() {
 }
 
 void Server::accept() {
-    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+    auto& context = *contexts_[nextContext_++ % contexts_.size()];
+    acceptor_.async_accept(context, [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         onAccepted(ec, std::move(socket));
     });
 }
@@ -200,7 +214,7 @@ void Server::waitForSessionsToEnd() {
         empty = sessions_.empty();
     }
     if (empty || std::chrono::steady_clock::now() > shutdownDeadline_) {
-        io_.stop();
+        for (auto& c : contexts_) c->stop();
         return;
     }
     sweepTimer_.expires_after(std::chrono::milliseconds(10));

@@ -43,7 +43,11 @@ private:
     std::size_t raiseOpenFileLimit();
 
     ServerOptions options_;
-    asio::io_context io_;
+    // One single-threaded io_context per network thread; sessions are spread
+    // over them. io_ (the first) also runs the listener, the sweep and signals.
+    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    asio::io_context& io_;
+    std::size_t nextContext_ = 0;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer sweepTimer_;
     asio::signal_set signals_;

@@ -12,7 +12,7 @@ Session::Clock::rep nowTicks() { return Session::Clock::now().time_since_epoch()
 Session::Session(Server& server, asio::ip::tcp::socket socket, std::int32_t id)
     : server_(server),
       socket_(std::move(socket)),
-      strand_(asio::make_strand(socket_.get_executor())),
+      executor_(socket_.get_executor()),
       id_(id),
       tokens_(std::max(server.options().rateLimit, 5.0)),
       lastRefill_(Clock::now()),
@@ -30,15 +30,14 @@ void Session::start() {
     socket_.non_blocking(true, ec);
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     server_.info("connection " + std::to_string(id_) + " from " + remote_);
-    asio::dispatch(strand_, [self = shared_from_this()] { self->waitReadable(); });
+    asio::dispatch(executor_, [self = shared_from_this()] { self->waitReadable(); });
 }
 
 void Session::waitReadable() {
     socket_.async_wait(asio::ip::tcp::socket::wait_read,
-                       asio::bind_executor(strand_, [self = shared_from_this()](
-                                                        const asio::error_code& ec) {
+                       [self = shared_from_this()](const asio::error_code& ec) {
                            self->onReadable(ec);
-                       }));
+                       });
 }
 
 void Session::onReadable(const asio::error_code& ec) {
@@ -196,7 +195,7 @@ void Session::deliver(const SharedFrame& frame) {
         queue_.clear();
         queuedBytes_ = 0;
         lock.unlock();
-        asio::post(strand_, [self = shared_from_this()] {
+        asio::post(executor_, [self = shared_from_this()] {
             self->server_.warning("connection " + std::to_string(self->id_) +
                                   " cut off: its send queue is full (the client does not read)");
             self->teardown();
@@ -208,7 +207,7 @@ void Session::deliver(const SharedFrame& frame) {
     if (!writing_) {
         writing_ = true;
         lock.unlock();
-        asio::post(strand_, [self = shared_from_this()] { self->writeSome(); });
+        asio::post(executor_, [self = shared_from_this()] { self->writeSome(); });
     }
 }
 
@@ -230,10 +229,9 @@ void Session::writeSome() {
     buffers.reserve(inFlight_.size());
     for (const auto& f : inFlight_) buffers.emplace_back(asio::buffer(*f));
     asio::async_write(socket_, buffers,
-                      asio::bind_executor(strand_, [self = shared_from_this()](
-                                                       const asio::error_code& ec, std::size_t) {
+                      [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
                           self->onWritten(ec);
-                      }));
+                      });
 }
 
 void Session::onWritten(const asio::error_code& ec) {
@@ -262,7 +260,7 @@ void Session::onWritten(const asio::error_code& ec) {
 }
 
 void Session::closeWithReason(const std::string& reason) {
-    asio::post(strand_, [self = shared_from_this(), reason] { self->fail(reason, true); });
+    asio::post(executor_, [self = shared_from_this(), reason] { self->fail(reason, true); });
 }
 
 void Session::fail(const std::string& reason, bool sendBye) {
@@ -299,7 +297,7 @@ bool Session::stuckClosing(Clock::time_point now) const {
 }
 
 void Session::forceClose() {
-    asio::post(strand_, [self = shared_from_this()] { self->teardown(); });
+    asio::post(executor_, [self = shared_from_this()] { self->teardown(); });
 }
 
 void Session::teardown() {

@@ -254,11 +254,11 @@ void Zone::setVariables(User& user, const VarList& vars) {
         return;
     }
     user.vars = std::move(next);
+    // The sender is not told: its client applied the values when it sent them.
     if (Room* room = user.room) {
         ++room->seq;
-        broadcastRoomLocked(*room, msg::UserVariablesUpdate{room->id, room->seq, user.id, vars});
-    } else {
-        user.peer->deliver(makeFrame(msg::UserVariablesUpdate{0, 0, user.id, vars}));
+        broadcastRoomLocked(*room, msg::UserVariablesUpdate{room->id, room->seq, user.id, vars},
+                            &user);
     }
 }
 

@@ -472,6 +472,35 @@ void Client::createRoom(const RoomSettings& s) {
     impl_->send(msg::CreateRoom{s.name, s.isGame, s.maxUsers, s.maxSpectators});
 }
 void Client::setUserVariables(const VarList& variables) {
+    // Checked as the server checks them, so the own user only takes values the
+    // server keeps (the server does not echo them back).
+    UserPtr me = impl_->me;
+    std::size_t total = me ? me->vars_.size() : 0;
+    for (const auto& [name, value] : variables) {
+        bool validName = !name.empty() && name.size() <= kMaxVarNameBytes;
+        for (unsigned char c : name) validName = validName && c >= 0x20 && c != 0x7f;
+        if (!validName) {
+            impl_->dispatchLog(ClientLogLevel::Warning, "bad user variable name \"" + name + "\"");
+            return;
+        }
+        if (me && !me->variable(name)) ++total;
+    }
+    if (total > kMaxVarsPerUser || variables.size() > kMaxVarsPerUser) {
+        impl_->dispatchLog(ClientLogLevel::Warning, "at most 32 user variables");
+        return;
+    }
+    if (!impl_->connected) {
+        impl_->dispatchLog(ClientLogLevel::Warning, "not connected: setVars request dropped");
+        return;
+    }
+    if (me) {
+        for (const auto& [name, value] : variables) {
+            auto it = std::find_if(me->vars_.begin(), me->vars_.end(),
+                                   [&](const auto& e) { return e.first == name; });
+            if (it != me->vars_.end()) it->second = value;
+            else me->vars_.emplace_back(name, value);
+        }
+    }
     impl_->send(msg::SetUserVariables{variables});
 }
 void Client::sendPublicMessage(const std::string& text) {

@@ -89,8 +89,8 @@ struct UserLeft {
     std::int32_t user = 0;
     bool operator==(const UserLeft&) const = default;
 };
-// `vars` holds the variables the request set, with their new values. room is 0
-// when the sender is in no room (then only the sender is told).
+// `vars` holds the variables the request set, with their new values. Sent to
+// the other users of the sender's room; the sender's client has applied them.
 struct UserVariablesUpdate {
     std::int32_t room = 0;
     std::uint64_t seq = 0;

@@ -213,9 +213,8 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     EXPECT_EQ(sender->variable("fromcol"), 3);
     EXPECT_EQ(sender->variable("rowAt"), -2147483647 - 1);
     EXPECT_FALSE(sender->variable("missing"));
-    // The sender's own client hears its update too, as its own user.
-    ASSERT_TRUE(a.waitForAny(EventKind::UserVariablesUpdate));
-    EXPECT_EQ(a.last(EventKind::UserVariablesUpdate)->getUser("user"), a.client.mySelf());
+    // The sender's own user holds the values at once.
+    EXPECT_EQ(a.client.mySelf()->variable("colAt"), 4);
 
     // D's update reaches C; A's never did, though it was sent first.
     d.client.setUserVariables({{"turn", 9}});
@@ -228,6 +227,10 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     ASSERT_TRUE(b.waitFor(EventKind::UserVariablesUpdate));
     EXPECT_EQ(sender->variable("turn"), 1);
     EXPECT_EQ(sender->variable("fromcol"), 3);
+    // The sender never hears its own updates, and a bad name is refused before sending.
+    a.client.setUserVariables({{"", 1}});
+    EXPECT_FALSE(a.warnings.empty());
+    EXPECT_EQ(a.count(EventKind::UserVariablesUpdate), 0u);
 
     // A newcomer sees the variables the users hold.
     b.client.joinRoom("Lobby");
@@ -334,8 +337,8 @@ TEST_F(ServerTest, RoomEventsCarryIncreasingSequenceNumbers) {
     ASSERT_GT(b.loginAs("B", kGameZone, "Room 7"), 0);
     auto entered = a.nextOf<gameserver::msg::UserEntered>();
     ASSERT_TRUE(entered);
-    a.send(gameserver::msg::SetUserVariables{{{"turn", 1}}});
-    a.send(gameserver::msg::SendPublicMessage{"hi"});
+    b.send(gameserver::msg::SetUserVariables{{{"turn", 1}}});
+    b.send(gameserver::msg::SendPublicMessage{"hi"});
     auto vars = a.nextOf<gameserver::msg::UserVariablesUpdate>();
     auto text = a.nextOf<gameserver::msg::PublicMessage>();
     ASSERT_TRUE(vars && text);

@@ -96,8 +96,8 @@ TEST_F(SafetyTest, BadFramesCloseOnlyTheOffendingConnection) {
         EXPECT_TRUE(server.waitForLine(c.logged, 5s)) << "no log line with: " << c.logged;
         // The offender left the room; the bystander still works.
         ASSERT_TRUE(bystander.waitFor(EventKind::UserExitRoom));
-        bystander.client.setUserVariables({{"turn", 2}});
-        ASSERT_TRUE(bystander.waitFor(EventKind::UserVariablesUpdate));
+        bystander.client.sendPublicMessage("still here");
+        ASSERT_TRUE(bystander.waitFor(EventKind::PublicMessage));
         EXPECT_TRUE(bystander.client.isConnected());
     }
 }
@@ -147,8 +147,9 @@ TEST(ServerLimits, AFloodingConnectionIsWarnedThenCut) {
     EXPECT_NE(warning->message.find("rate limit"), std::string::npos);
     EXPECT_TRUE(flood.waitClosed());
     EXPECT_EQ(flood.lastBye(), "flood");
-    calm.client.setUserVariables({{"turn", 1}});
-    EXPECT_TRUE(calm.waitFor(EventKind::UserVariablesUpdate));
+    ASSERT_TRUE(calm.join("Room 1"));
+    calm.client.sendPublicMessage("calm");
+    EXPECT_TRUE(calm.waitFor(EventKind::PublicMessage));
 }
 
 TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {
@@ -158,19 +159,18 @@ TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {
     ASSERT_GT(deaf.loginAs("Deaf", kGameZone, "Room 3"), 0);
     RawConnection talker(server.port());
     ASSERT_GT(talker.loginAs("Talker", kGameZone, "Room 3"), 0);
-    const std::string text(1000, 'z');
+    // Large variable updates go to the deaf user only (senders get no echo).
+    gameserver::VarList vars;
+    for (int i = 0; i < 32; ++i) vars.emplace_back(std::string(30, 'a' + static_cast<char>(i % 26)) + std::to_string(i), i);
     std::string batch;
     for (int i = 0; i < 200; ++i)
-        batch += gameserver::encodeFrame(gameserver::ClientMessage{msg::SendPublicMessage{text}});
-    // 4 MiB of queue plus the kernel's buffers; the talker reads its echoes.
-    bool cut = false;
-    for (int round = 0; round < 400 && !cut; ++round) {
-        talker.sendBytes(batch);
-        while (talker.next(2ms)) {}
-        cut = server.waitForLine("send queue is full", 0ms).has_value();
+        batch += gameserver::encodeFrame(gameserver::ClientMessage{msg::SetUserVariables{vars}});
+    // 4 MiB of queue plus what the kernel buffers.
+    for (int round = 0; round < 400; ++round) {
+        ASSERT_TRUE(talker.sendBytes(batch));
+        if (server.waitForLine("send queue is full", 0ms)) break;
     }
     EXPECT_TRUE(server.waitForLine("send queue is full", 10s));
-    while (talker.next(10ms)) {}
     // The talker is unaffected.
     talker.send(msg::Ping{});
     EXPECT_TRUE(talker.nextOf<msg::Pong>());
