@@ -206,13 +206,15 @@ struct Client::Impl {
     void closeByUser(bool flush) {
         const bool wasConnected = connected.exchange(false);
         if (!active.exchange(false)) return;
-        asio::post(io, [this, flush] {
-            ++generation;  // silences the old connection's callbacks
+        asio::post(io, [this, flush, wasConnected] {
+            // From here on nothing of the old connection reaches the queue, so
+            // the event below is its last.
+            ++generation;
             if (flush && writing && socket) closeAfterFlush = true;
             else closeSocket();
+            push({wasConnected ? Incoming::Type::Lost : Incoming::Type::ConnectFailed, msg::Pong{},
+                  "manual"});
         });
-        push({wasConnected ? Incoming::Type::Lost : Incoming::Type::ConnectFailed, msg::Pong{},
-              "manual"});
     }
 
     void send(const ClientMessage& message) {
