@@ -36,7 +36,9 @@ Server::~Server() {
 void Server::info(const std::string& line) const {
     if (!options_.quiet) engine::Log::info(line);
 }
-void Server::warning(const std::string& line) const { engine::Log::warning(line); }
+void Server::warning(const std::string& line) const {
+    engine::Log::warning(line);
+}
 
 Zone* Server::zone(const std::string& name) {
     auto it = zones_.find(name);
@@ -109,9 +111,10 @@ int Server::run() {
 
 void Server::accept() {
     auto& context = *contexts_[nextContext_++ % contexts_.size()];
-    acceptor_.async_accept(context, [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        onAccepted(ec, std::move(socket));
-    });
+    acceptor_.async_accept(context,
+                           [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+                               onAccepted(ec, std::move(socket));
+                           });
 }
 
 void Server::onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket) {
@@ -179,7 +182,8 @@ void Server::sweep() {
                 if (s->closing()) {
                     if (s->stuckClosing(now)) stuck.push_back(s);
                 } else if (!s->loggedIn()) {
-                    if (now - s->loginClockStart() > login) toClose.emplace_back(s, "login timeout");
+                    if (now - s->loginClockStart() > login)
+                        toClose.emplace_back(s, "login timeout");
                 } else if (now - s->lastActivity() > idle) {
                     toClose.emplace_back(s, "idle");
                 }

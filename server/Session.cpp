@@ -6,7 +6,9 @@
 
 namespace gameserver {
 namespace {
-Session::Clock::rep nowTicks() { return Session::Clock::now().time_since_epoch().count(); }
+Session::Clock::rep nowTicks() {
+    return Session::Clock::now().time_since_epoch().count();
+}
 }  // namespace
 
 Session::Session(Server& server, asio::ip::tcp::socket socket, std::int32_t id)
@@ -34,10 +36,9 @@ void Session::start() {
 }
 
 void Session::waitReadable() {
-    socket_.async_wait(asio::ip::tcp::socket::wait_read,
-                       [self = shared_from_this()](const asio::error_code& ec) {
-                           self->onReadable(ec);
-                       });
+    socket_.async_wait(
+        asio::ip::tcp::socket::wait_read,
+        [self = shared_from_this()](const asio::error_code& ec) { self->onReadable(ec); });
 }
 
 void Session::onReadable(const asio::error_code& ec) {
@@ -184,7 +185,9 @@ void Session::handle(const ClientMessage& message) {
         message);
 }
 
-void Session::sendNow(const ServerMessage& message) { deliver(makeFrame(message)); }
+void Session::sendNow(const ServerMessage& message) {
+    deliver(makeFrame(message));
+}
 
 void Session::deliver(const SharedFrame& frame) {
     std::unique_lock lock(outMutex_);
@@ -245,13 +248,15 @@ void Session::onWritten(const asio::error_code& ec) {
         std::lock_guard lock(outMutex_);
         for (const auto& f : inFlight_) queuedBytes_ -= f->size();
         inFlight_.clear();
-        if (!queue_.empty()) more = true;
+        if (!queue_.empty())
+            more = true;
         else {
             writing_ = false;
             finish = closeAfterFlush_;
         }
     }
-    if (more) writeSome();
+    if (more)
+        writeSome();
     else if (finish) {
         asio::error_code ignored;
         socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -265,7 +270,12 @@ void Session::closeWithReason(const std::string& reason) {
 
 void Session::fail(const std::string& reason, bool sendBye) {
     if (tornDown_ || closing_) return;
-    server_.info("closing connection " + std::to_string(id_) + ": " + reason);
+    const std::string line = "closing connection " + std::to_string(id_) + ": " + reason;
+    // What the peer did wrong is always logged; the ordinary ends only without --quiet.
+    if (reason == "idle" || reason == "login timeout" || reason == "shutdown")
+        server_.info(line);
+    else
+        server_.warning(line);
     // The user leaves its rooms now, not when the bye has been written.
     if (user_) {
         zone_->logout(*user_);
@@ -273,11 +283,11 @@ void Session::fail(const std::string& reason, bool sendBye) {
         loggedIn_.store(false);
     }
     if (!sendBye) return teardown();
-    const std::string byeReason = reason.rfind("frame of", 0) == 0 || reason.rfind("bad request", 0) == 0 ||
-                                          reason.rfind("request before", 0) == 0 ||
-                                          reason.rfind("second version", 0) == 0
-                                      ? "protocol error"
-                                      : reason;
+    const std::string byeReason =
+        reason.rfind("frame of", 0) == 0 || reason.rfind("bad request", 0) == 0 ||
+                reason.rfind("request before", 0) == 0 || reason.rfind("second version", 0) == 0
+            ? "protocol error"
+            : reason;
     bool startWrite = false;
     {
         std::lock_guard lock(outMutex_);

@@ -98,8 +98,7 @@ void Zone::broadcastZoneLocked(const ServerMessage& message) {
     for (auto& [key, user] : usersByKey_) user->peer->deliver(frame);
 }
 
-void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message,
-                               const User* except) {
+void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message, const User* except) {
     auto frame = makeFrame(message);
     for (User* u : room.members)
         if (u != except) u->peer->deliver(frame);
@@ -151,8 +150,8 @@ void Zone::leaveRoomLocked(User& user) {
         removeRoomLocked(*room);
         return;
     }
-    broadcastZoneLocked(msg::UserCountChange{
-        room->id, static_cast<std::int32_t>(room->members.size()), room->seq});
+    broadcastZoneLocked(
+        msg::UserCountChange{room->id, static_cast<std::int32_t>(room->members.size()), room->seq});
 }
 
 void Zone::removeRoomLocked(Room& room) {
@@ -204,8 +203,8 @@ void Zone::join(User& user, const std::string& roomName) {
     user.peer->deliver(std::make_shared<const std::string>(encodeFrame(frame)));
     for (auto& u : rest) user.peer->deliver(makeFrame(msg::UserEntered{room.id, room.seq, u}));
 
-    broadcastZoneLocked(msg::UserCountChange{
-        room.id, static_cast<std::int32_t>(room.members.size()), room.seq});
+    broadcastZoneLocked(
+        msg::UserCountChange{room.id, static_cast<std::int32_t>(room.members.size()), room.seq});
 }
 
 void Zone::createRoom(User& user, const msg::CreateRoom& request) {
@@ -246,8 +245,10 @@ void Zone::setVariables(User& user, const VarList& vars) {
     VarList next = user.vars;
     for (const auto& [name, value] : vars) {
         auto it = std::find_if(next.begin(), next.end(), [&](auto& v) { return v.first == name; });
-        if (it != next.end()) it->second = value;
-        else next.emplace_back(name, value);
+        if (it != next.end())
+            it->second = value;
+        else
+            next.emplace_back(name, value);
     }
     if (next.size() > kMaxVarsPerUser) {
         user.peer->deliver(makeFrame(msg::Warning{"at most 32 variables per user"}));

@@ -124,8 +124,8 @@ void flush(Worker& w, Conn& c) {
 void sendUpdate(Worker& w, Conn& c) {
     const std::int32_t v = c.nextValue++;
     c.sentAt[static_cast<std::size_t>(v) % c.sentAt.size()] = nowNs();
-    c.out += gs::encodeFrame(gs::ClientMessage{
-        gs::msg::SetUserVariables{{{"turn", v}, {"fromcol", 1}, {"fromrow", 2}, {"colAt", 3}, {"rowAt", 4}}}});
+    c.out += gs::encodeFrame(gs::ClientMessage{gs::msg::SetUserVariables{
+        {{"turn", v}, {"fromcol", 1}, {"fromrow", 2}, {"colAt", 3}, {"rowAt", 4}}}});
     flush(w, c);
 }
 
@@ -144,7 +144,8 @@ void onMessage(Worker& w, std::vector<Conn>& all, Conn& c, const gs::ServerMessa
         if (u->user == c.userId || !c.busy || u->vars.empty()) return;  // own echo
         Conn& partner = all[static_cast<std::size_t>(c.index ^ 1)];
         const std::int32_t v = u->vars[0].second;
-        const std::int64_t sent = partner.sentAt[static_cast<std::size_t>(v) % partner.sentAt.size()];
+        const std::int64_t sent =
+            partner.sentAt[static_cast<std::size_t>(v) % partner.sentAt.size()];
         if (w.measuring.load(std::memory_order_relaxed)) {
             w.latencies.push_back(nowNs() - sent);
             w.relayed.fetch_add(1, std::memory_order_relaxed);
@@ -234,15 +235,24 @@ bool parseArgs(int argc, char** argv, Options& o) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         const double v = std::atof(argv[i + 1]);
-        if (k == "--clients") o.clients = static_cast<int>(v);
-        else if (k == "--busy-rooms") o.busyRooms = static_cast<int>(v);
-        else if (k == "--seconds") o.seconds = v;
-        else if (k == "--zone-size") o.zoneSize = static_cast<int>(v);
-        else if (k == "--threads") o.threads = static_cast<int>(v);
-        else if (k == "--server-threads") o.serverThreads = static_cast<int>(v);
-        else if (k == "--window") o.window = static_cast<int>(v);
-        else if (k == "--rate") o.rate = v;
-        else return false;
+        if (k == "--clients")
+            o.clients = static_cast<int>(v);
+        else if (k == "--busy-rooms")
+            o.busyRooms = static_cast<int>(v);
+        else if (k == "--seconds")
+            o.seconds = v;
+        else if (k == "--zone-size")
+            o.zoneSize = static_cast<int>(v);
+        else if (k == "--threads")
+            o.threads = static_cast<int>(v);
+        else if (k == "--server-threads")
+            o.serverThreads = static_cast<int>(v);
+        else if (k == "--window")
+            o.window = static_cast<int>(v);
+        else if (k == "--rate")
+            o.rate = v;
+        else
+            return false;
     }
     o.clients -= o.clients % 2;
     o.zoneSize = std::max(2, o.zoneSize - o.zoneSize % 2);
@@ -258,7 +268,8 @@ int main(int argc, char** argv) {
     if (!parseArgs(argc, argv, o) || (argc % 2) == 0) {
         std::fprintf(stderr,
                      "usage: server_load [--clients N] [--busy-rooms B] [--seconds S] "
-                     "[--zone-size Z] [--threads T] [--server-threads T] [--rate R | --rate 0 --window W]\n");
+                     "[--zone-size Z] [--threads T] [--server-threads T] [--rate R | --rate 0 "
+                     "--window W]\n");
         return 2;
     }
     rlimit lim{};
@@ -292,10 +303,21 @@ int main(int argc, char** argv) {
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 1;
-    std::vector<std::string> args = {QUILLON_SERVER_BIN, "--port", "0", "--config", configPath,
-                                     "--quiet", "--max-connections", std::to_string(o.clients + 64),
-                                     "--rate-limit", "1000000", "--idle-timeout", "3600",
-                                     "--login-timeout", "120", "--threads",
+    std::vector<std::string> args = {QUILLON_SERVER_BIN,
+                                     "--port",
+                                     "0",
+                                     "--config",
+                                     configPath,
+                                     "--quiet",
+                                     "--max-connections",
+                                     std::to_string(o.clients + 64),
+                                     "--rate-limit",
+                                     "1000000",
+                                     "--idle-timeout",
+                                     "3600",
+                                     "--login-timeout",
+                                     "120",
+                                     "--threads",
                                      std::to_string(o.serverThreads)};
     std::vector<char*> argvServer;
     for (auto& a : args) argvServer.push_back(a.data());
@@ -325,7 +347,8 @@ int main(int argc, char** argv) {
     }
     std::thread drain([fd = pipeFds[0]] {
         char b[4096];
-        while (read(fd, b, sizeof b) > 0) {}
+        while (read(fd, b, sizeof b) > 0) {
+        }
     });
     if (port == 0) {
         std::fprintf(stderr, "server did not start\n");
@@ -417,12 +440,15 @@ int main(int argc, char** argv) {
         return lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))] / 1e6;
     };
 
-    std::printf("server_load: %d clients (%d zones of %d), %d busy rooms, %s, "
-                "%d server threads, %d generator threads\n",
-                o.clients, zones, o.zoneSize, o.busyRooms,
-                o.rate > 0 ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " updates/s offered").c_str()
-                           : ("closed loop, window " + std::to_string(o.window)).c_str(),
-                o.serverThreads, o.threads);
+    std::printf(
+        "server_load: %d clients (%d zones of %d), %d busy rooms, %s, "
+        "%d server threads, %d generator threads\n",
+        o.clients, zones, o.zoneSize, o.busyRooms,
+        o.rate > 0
+            ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " updates/s offered")
+                  .c_str()
+            : ("closed loop, window " + std::to_string(o.window)).c_str(),
+        o.serverThreads, o.threads);
     std::printf("  connected and joined: %d (failed %d) in %.2f s\n", joined, failed, setupSeconds);
     std::printf("  server resident memory: %ld KB at start, %ld KB with all idle, %ld KB busy\n",
                 baseKb, idleKb, busyKb);

@@ -47,12 +47,15 @@ inline bool waitUntil(const std::function<bool()>& done,
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}) {
+    // `launcher` runs the server through another program (e.g. prlimit).
+    explicit ServerProcess(std::vector<std::string> extraArgs = {},
+                           std::vector<std::string> launcher = {}) {
         int out[2];
         if (pipe(out) != 0) return;
         std::vector<std::string> args = {QUILLON_SERVER_BIN, "--port", "0", "--config",
                                          QUILLON_SERVER_CONFIG};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        args.insert(args.begin(), launcher.begin(), launcher.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -61,7 +64,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         fd_ = out[0];

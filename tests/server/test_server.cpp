@@ -176,8 +176,9 @@ TEST_F(ServerTest, ThreeUsersRacingIntoATwoUserRoomLeaveExactlyTwoInside) {
             auto r = t->client.getRoomByName(room);
             return names(r->userList());
         };
-        ASSERT_TRUE(waitUntil([&] { return listOf(inside[0]).size() == 2 && listOf(inside[1]).size() == 2; },
-                              {&inside[0]->client, &inside[1]->client}));
+        ASSERT_TRUE(waitUntil(
+            [&] { return listOf(inside[0]).size() == 2 && listOf(inside[1]).size() == 2; },
+            {&inside[0]->client, &inside[1]->client}));
         EXPECT_EQ(listOf(inside[0]), listOf(inside[1]));
         for (TestClient* t : {&a, &b, &c}) {
             if (t->count(EventKind::RoomJoin) == 0) {
@@ -199,8 +200,8 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     ASSERT_TRUE(c.join("Room 6"));
     ASSERT_TRUE(d.join("Room 6"));
 
-    const gameserver::VarList move = {{"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4},
-                                      {"rowAt", -2147483647 - 1}};
+    const gameserver::VarList move = {
+        {"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4}, {"rowAt", -2147483647 - 1}};
     a.client.setUserVariables(move);
     ASSERT_TRUE(b.waitForAny(EventKind::UserVariablesUpdate));
     const auto* e = b.last(EventKind::UserVariablesUpdate);

@@ -24,12 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // The whole input as one payload.
-    roundTrip<gameserver::ClientMessage>(input, [](const std::string& s) {
-        return gameserver::decodeClientMessage(s);
-    });
-    roundTrip<gameserver::ServerMessage>(input, [](const std::string& s) {
-        return gameserver::decodeServerMessage(s);
-    });
+    roundTrip<gameserver::ClientMessage>(
+        input, [](const std::string& s) { return gameserver::decodeClientMessage(s); });
+    roundTrip<gameserver::ServerMessage>(
+        input, [](const std::string& s) { return gameserver::decodeServerMessage(s); });
 
     // The input as a stream of frames, fed in uneven pieces.
     gameserver::FrameDecoder decoder;
@@ -45,12 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (status == gameserver::FrameDecoder::Status::TooLarge) return 0;
             if (status == gameserver::FrameDecoder::Status::NeedMore) break;
             if (payload.size() > gameserver::kMaxFramePayload) std::abort();
-            roundTrip<gameserver::ClientMessage>(payload, [](const std::string& s) {
-                return gameserver::decodeClientMessage(s);
-            });
-            roundTrip<gameserver::ServerMessage>(payload, [](const std::string& s) {
-                return gameserver::decodeServerMessage(s);
-            });
+            roundTrip<gameserver::ClientMessage>(
+                payload, [](const std::string& s) { return gameserver::decodeClientMessage(s); });
+            roundTrip<gameserver::ServerMessage>(
+                payload, [](const std::string& s) { return gameserver::decodeServerMessage(s); });
         }
     }
     return 0;

@@ -55,32 +55,43 @@ TEST(FrameDecoder, HeaderIsBigEndian) {
 }
 
 TEST(Messages, EveryMessageRoundTrips) {
-    const UserInfo ana{4, "Ana é", {{"turn", 0}, {"rowAt", -2147483647 - 1}, {"colAt", 2147483647}}};
+    const UserInfo ana{
+        4, "Ana é", {{"turn", 0}, {"rowAt", -2147483647 - 1}, {"colAt", 2147483647}}};
     const RoomInfo room{2, "Room 1", true, 2, 0, 2, 18446744073709551615ull, {ana, {5, "B", {}}}};
     RoomInfo bare = room;
     bare.users.clear();
     const std::vector<ClientMessage> requests = {
-        msg::Hello{1},          msg::Login{"Ana", "pw", "quillonMMOV4"},
-        msg::Logout{},          msg::JoinRoom{"The Lobby"},
+        msg::Hello{1},
+        msg::Login{"Ana", "pw", "quillonMMOV4"},
+        msg::Logout{},
+        msg::JoinRoom{"The Lobby"},
         msg::CreateRoom{"Ana", true, 2, 0},
         msg::SetUserVariables{{{"turn", 1}, {"fromcol", 2}}},
-        msg::SendPublicMessage{"salama \"you\"\n"}, msg::Ping{}};
+        msg::SendPublicMessage{"salama \"you\"\n"},
+        msg::Ping{}};
     for (const auto& m : requests) {
         auto d = decodeClientMessage(encode(m));
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
         EXPECT_EQ(d.value(), m) << typeName(m);
     }
-    const std::vector<ServerMessage> replies = {
-        msg::Welcome{1, 9},       msg::RoomList{{bare, bare}},
-        msg::LoginOk{ana, "z"},   msg::LoginError{"no"},
-        msg::LogoutOk{},          msg::RoomAdded{bare},
-        msg::RoomRemoved{3},      msg::UserCountChange{2, 1, 7},
-        msg::RoomJoined{room},    msg::RoomJoinError{"Room 1", "the room is full"},
-        msg::RoomCreateError{"x", "why"},
-        msg::UserEntered{2, 8, ana},
-        msg::UserLeft{2, 9, 4},   msg::UserVariablesUpdate{2, 10, 4, {{"turn", 3}}},
-        msg::PublicMessage{2, 11, 4, "hi"},
-        msg::Warning{"slow down"}, msg::Pong{}, msg::Bye{"idle"}};
+    const std::vector<ServerMessage> replies = {msg::Welcome{1, 9},
+                                                msg::RoomList{{bare, bare}},
+                                                msg::LoginOk{ana, "z"},
+                                                msg::LoginError{"no"},
+                                                msg::LogoutOk{},
+                                                msg::RoomAdded{bare},
+                                                msg::RoomRemoved{3},
+                                                msg::UserCountChange{2, 1, 7},
+                                                msg::RoomJoined{room},
+                                                msg::RoomJoinError{"Room 1", "the room is full"},
+                                                msg::RoomCreateError{"x", "why"},
+                                                msg::UserEntered{2, 8, ana},
+                                                msg::UserLeft{2, 9, 4},
+                                                msg::UserVariablesUpdate{2, 10, 4, {{"turn", 3}}},
+                                                msg::PublicMessage{2, 11, 4, "hi"},
+                                                msg::Warning{"slow down"},
+                                                msg::Pong{},
+                                                msg::Bye{"idle"}};
     for (const auto& m : replies) {
         auto d = decodeServerMessage(encode(m));
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
@@ -124,9 +135,11 @@ TEST(Messages, MalformedPayloadsComeBackAsErrors) {
         EXPECT_NE(d.error().find(c.error), std::string::npos) << c.json << " -> " << d.error();
     }
     // Brackets inside strings do not count as nesting.
-    EXPECT_TRUE(decodeClientMessage("{\"t\":\"join\",\"room\":\"" + std::string(50, '[') + "\\\"\"}").ok());
+    EXPECT_TRUE(
+        decodeClientMessage("{\"t\":\"join\",\"room\":\"" + std::string(50, '[') + "\\\"\"}").ok());
     // Server-side shapes are checked as deeply: a user without a name.
-    auto bad = decodeServerMessage("{\"t\":\"userEnter\",\"room\":1,\"seq\":1,\"user\":{\"id\":1}}");
+    auto bad =
+        decodeServerMessage("{\"t\":\"userEnter\",\"room\":1,\"seq\":1,\"user\":{\"id\":1}}");
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.error().find("name"), std::string::npos);
 }
