@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -118,6 +120,9 @@ private:
             pending.append(buf, static_cast<std::size_t>(n));
             std::size_t nl;
             while ((nl = pending.find('\n')) != std::string::npos) {
+                // QUILLON_SERVER_ECHO=1 shows the server's output (sanitizer reports).
+                static const bool echo = std::getenv("QUILLON_SERVER_ECHO") != nullptr;
+                if (echo) std::fprintf(stderr, "server: %s\n", pending.substr(0, nl).c_str());
                 std::lock_guard lock(mutex_);
                 lines_.push_back(pending.substr(0, nl));
                 pending.erase(0, nl + 1);
