@@ -25,6 +25,7 @@ Server::Server(ServerOptions options, const ServerConfig& config)
       io_(*contexts_.front()),
       acceptor_(io_),
       sweepTimer_(io_),
+      countsTimer_(io_),
       signals_(io_, SIGINT, SIGTERM) {
     for (const auto& z : config.zones) zones_[z.name] = std::make_unique<Zone>(z);
 }
@@ -97,6 +98,7 @@ int Server::run() {
     });
     accept();
     sweep();
+    flushCounts();
 
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& c : contexts_) guards.push_back(asio::make_work_guard(*c));
@@ -195,11 +197,21 @@ void Server::sweep() {
     });
 }
 
+void Server::flushCounts() {
+    countsTimer_.expires_after(kCountFlushInterval);
+    countsTimer_.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopping_) return;
+        for (auto& [name, zone] : zones_) zone->flushUserCounts();
+        flushCounts();
+    });
+}
+
 void Server::shutdown(const std::string& reason) {
     if (stopping_.exchange(true)) return;
     asio::error_code ec;
     acceptor_.close(ec);
     sweepTimer_.cancel();
+    countsTimer_.cancel();
     std::vector<std::shared_ptr<Session>> all;
     {
         std::lock_guard lock(sessionsMutex_);

@@ -38,6 +38,7 @@ private:
     void accept();
     void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
     void sweep();
+    void flushCounts();
     void shutdown(const std::string& reason);
     void waitForSessionsToEnd();
     std::size_t raiseOpenFileLimit();
@@ -50,6 +51,7 @@ private:
     std::size_t nextContext_ = 0;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer sweepTimer_;
+    asio::steady_timer countsTimer_;
     asio::signal_set signals_;
     std::map<std::string, std::unique_ptr<Zone>> zones_;
 

@@ -339,13 +339,15 @@ void Client::Impl::apply(const ServerMessage& message) {
                 room->joined_ = false;
                 dispatch(ClientEvent(EventKind::RoomRemoved).set("room", room));
             } else if constexpr (std::is_same_v<T, msg::UserCountChange>) {
-                RoomPtr room = roomById(m.room);
-                if (!room) return;
-                room->userCount_ = m.userCount;
-                room->seq_ = std::max(room->seq_, m.seq);
-                dispatch(ClientEvent(EventKind::UserCountChange)
-                             .set("room", room)
-                             .set("uCount", static_cast<int>(m.userCount)));
+                for (const auto& c : m.counts) {
+                    RoomPtr room = roomById(c.room);
+                    if (!room) continue;
+                    room->userCount_ = c.userCount;
+                    room->seq_ = std::max(room->seq_, c.seq);
+                    dispatch(ClientEvent(EventKind::UserCountChange)
+                                 .set("room", room)
+                                 .set("uCount", static_cast<int>(c.userCount)));
+                }
             } else if constexpr (std::is_same_v<T, msg::RoomJoined>) {
                 RoomPtr room = addRoom(m.room);
                 room->users_.clear();

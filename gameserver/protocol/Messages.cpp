@@ -343,13 +343,26 @@ bool Codec<msg::RoomRemoved>::read(Reader& r, msg::RoomRemoved& m) {
     return r.i32("room", m.room);
 }
 
+// Entries are [room, userCount, seq] triples: these lists go to a whole zone.
 void Codec<msg::UserCountChange>::write(const msg::UserCountChange& m, json& j) {
-    j["room"] = m.room;
-    j["userCount"] = m.userCount;
-    j["seq"] = m.seq;
+    json a = json::array();
+    for (const auto& c : m.counts) a.push_back(json::array({c.room, c.userCount, c.seq}));
+    j["counts"] = std::move(a);
 }
 bool Codec<msg::UserCountChange>::read(Reader& r, msg::UserCountChange& m) {
-    return r.i32("room", m.room) && r.i32("userCount", m.userCount) && r.u64("seq", m.seq);
+    const json* f = r.field("counts");
+    if (!f) return false;
+    if (!f->is_array()) return r.fail("counts", "is not an array");
+    for (const auto& e : *f) {
+        msg::RoomUserCount c;
+        if (!e.is_array() || e.size() != 3 || !e[2].is_number_unsigned())
+            return r.fail("counts", "holds an entry that is not [room, count, seq]");
+        if (!r.toI32(e[0], "counts", c.room) || !r.toI32(e[1], "counts", c.userCount))
+            return false;
+        c.seq = e[2].get<std::uint64_t>();
+        m.counts.push_back(c);
+    }
+    return true;
 }
 
 void Codec<msg::RoomJoined>::write(const msg::RoomJoined& m, json& j) {

@@ -109,10 +109,16 @@ struct RoomRemoved {
     std::int32_t room = 0;
     bool operator==(const RoomRemoved&) const = default;
 };
-struct UserCountChange {
+struct RoomUserCount {
     std::int32_t room = 0;
     std::int32_t userCount = 0;
     std::uint64_t seq = 0;
+    bool operator==(const RoomUserCount&) const = default;
+};
+// The user counts of the rooms that changed since the last such message (the
+// server gathers changes for a few tens of milliseconds).
+struct UserCountChange {
+    std::vector<RoomUserCount> counts;
     bool operator==(const UserCountChange&) const = default;
 };
 struct RoomJoined {

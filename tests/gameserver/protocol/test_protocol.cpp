@@ -81,7 +81,7 @@ TEST(Messages, EveryMessageRoundTrips) {
                                                 msg::LogoutOk{},
                                                 msg::RoomAdded{bare},
                                                 msg::RoomRemoved{3},
-                                                msg::UserCountChange{2, 1, 7},
+                                                msg::UserCountChange{{{2, 1, 7}, {3, 0, 18446744073709551615ull}}},
                                                 msg::RoomJoined{room},
                                                 msg::RoomJoinError{"Room 1", "the room is full"},
                                                 msg::RoomCreateError{"x", "why"},
