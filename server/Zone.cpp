@@ -291,8 +291,10 @@ void Zone::setVariables(User& user, const VarList& vars) {
         for (const auto& [name, value] : vars) {
             auto it =
                 std::find_if(next.begin(), next.end(), [&](auto& v) { return v.first == name; });
-            if (it != next.end()) it->second = value;
-            else next.emplace_back(name, value);
+            if (it != next.end())
+                it->second = value;
+            else
+                next.emplace_back(name, value);
         }
         if (next.size() > kMaxVarsPerUser) {
             user.peer->deliver(makeFrame(msg::Warning{"at most 32 variables per user"}));

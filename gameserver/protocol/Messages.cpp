@@ -357,8 +357,7 @@ bool Codec<msg::UserCountChange>::read(Reader& r, msg::UserCountChange& m) {
         msg::RoomUserCount c;
         if (!e.is_array() || e.size() != 3 || !e[2].is_number_unsigned())
             return r.fail("counts", "holds an entry that is not [room, count, seq]");
-        if (!r.toI32(e[0], "counts", c.room) || !r.toI32(e[1], "counts", c.userCount))
-            return false;
+        if (!r.toI32(e[0], "counts", c.room) || !r.toI32(e[1], "counts", c.userCount)) return false;
         c.seq = e[2].get<std::uint64_t>();
         m.counts.push_back(c);
     }
@@ -463,7 +462,10 @@ std::string encodeVariant(const Variant& message) {
 template <class Variant, std::size_t I = 0>
 bool readByTag(std::string_view tag, Reader& r, std::optional<Variant>& out) {
     if constexpr (I == std::variant_size_v<Variant>) {
-        r.error = "unknown message type \"" + std::string(tag) + "\"";
+        // The tag comes from the peer and ends up in log lines: printable ASCII only.
+        std::string shown;
+        for (char c : tag.substr(0, 32)) shown.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+        r.error = "unknown message type \"" + shown + "\"";
         return false;
     } else {
         using T = std::variant_alternative_t<I, Variant>;

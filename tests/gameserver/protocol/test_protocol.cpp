@@ -74,24 +74,25 @@ TEST(Messages, EveryMessageRoundTrips) {
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
         EXPECT_EQ(d.value(), m) << typeName(m);
     }
-    const std::vector<ServerMessage> replies = {msg::Welcome{1, 9},
-                                                msg::RoomList{{bare, bare}},
-                                                msg::LoginOk{ana, "z"},
-                                                msg::LoginError{"no"},
-                                                msg::LogoutOk{},
-                                                msg::RoomAdded{bare},
-                                                msg::RoomRemoved{3},
-                                                msg::UserCountChange{{{2, 1, 7}, {3, 0, 18446744073709551615ull}}},
-                                                msg::RoomJoined{room},
-                                                msg::RoomJoinError{"Room 1", "the room is full"},
-                                                msg::RoomCreateError{"x", "why"},
-                                                msg::UserEntered{2, 8, ana},
-                                                msg::UserLeft{2, 9, 4},
-                                                msg::UserVariablesUpdate{2, 10, 4, {{"turn", 3}}},
-                                                msg::PublicMessage{2, 11, 4, "hi"},
-                                                msg::Warning{"slow down"},
-                                                msg::Pong{},
-                                                msg::Bye{"idle"}};
+    const std::vector<ServerMessage> replies = {
+        msg::Welcome{1, 9},
+        msg::RoomList{{bare, bare}},
+        msg::LoginOk{ana, "z"},
+        msg::LoginError{"no"},
+        msg::LogoutOk{},
+        msg::RoomAdded{bare},
+        msg::RoomRemoved{3},
+        msg::UserCountChange{{{2, 1, 7}, {3, 0, 18446744073709551615ull}}},
+        msg::RoomJoined{room},
+        msg::RoomJoinError{"Room 1", "the room is full"},
+        msg::RoomCreateError{"x", "why"},
+        msg::UserEntered{2, 8, ana},
+        msg::UserLeft{2, 9, 4},
+        msg::UserVariablesUpdate{2, 10, 4, {{"turn", 3}}},
+        msg::PublicMessage{2, 11, 4, "hi"},
+        msg::Warning{"slow down"},
+        msg::Pong{},
+        msg::Bye{"idle"}};
     for (const auto& m : replies) {
         auto d = decodeServerMessage(encode(m));
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
@@ -134,6 +135,10 @@ TEST(Messages, MalformedPayloadsComeBackAsErrors) {
         ASSERT_FALSE(d.ok()) << c.json;
         EXPECT_NE(d.error().find(c.error), std::string::npos) << c.json << " -> " << d.error();
     }
+    // A peer's tag cannot put line breaks into the log.
+    auto tag = decodeClientMessage("{\"t\":\"x\\n[error] forged\"}");
+    ASSERT_FALSE(tag.ok());
+    EXPECT_EQ(tag.error().find('\n'), std::string::npos);
     // Brackets inside strings do not count as nesting.
     EXPECT_TRUE(
         decodeClientMessage("{\"t\":\"join\",\"room\":\"" + std::string(50, '[') + "\\\"\"}").ok());
