@@ -534,6 +534,10 @@ void Client::sendPublicMessage(const std::string& text) {
     impl_->send(msg::SendPublicMessage{text});
 }
 
+void Client::sendKeepAlive() {
+    impl_->send(msg::Ping{});
+}
+
 void Client::processEvents() {
     std::vector<Incoming> items;
     {

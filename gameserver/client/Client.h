@@ -43,6 +43,8 @@ public:
     // UserVariablesUpdate event (the sender gets none).
     void setUserVariables(const VarList& variables);
     void sendPublicMessage(const std::string& text);  // to the room the user is in
+    // Counts as activity for the server's idle time-out; nothing is raised.
+    void sendKeepAlive();
 
     // Runs the handlers of everything queued since the last call.
     void processEvents();

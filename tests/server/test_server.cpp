@@ -103,6 +103,9 @@ TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
     EXPECT_TRUE(c.client.getRoomByName("Room 1")->userList().empty());
     EXPECT_EQ(a.client.userCount(), 2u);  // itself and B
     EXPECT_EQ(c.client.userCount(), 1u);
+    ASSERT_TRUE(c.waitForAny(EventKind::UserCountChange));
+    EXPECT_EQ(c.last(EventKind::UserCountChange)->getRoom("room")->name(), "Room 1");
+    EXPECT_EQ(c.last(EventKind::UserCountChange)->getInt("uCount"), 2);
 
     // A late-comer gets the counts as they are now in its room list.
     TestClient d;
@@ -372,7 +375,7 @@ TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
     ASSERT_TRUE(waitUntil(
         [&] {
             if (Clock::now() - lastSend > 100ms) {
-                busy.client.setUserVariables({{"turn", 0}});
+                busy.client.sendKeepAlive();
                 lastSend = Clock::now();
             }
             return silent.count(EventKind::ConnectionLost) > 0;
