@@ -127,7 +127,8 @@ std::string serverUsage() {
     return "usage: quillon-server [options]\n"
            "  --port N             TCP port (default 9933; 0 picks a free port)\n"
            "  --bind ADDRESS       address to listen on (default 127.0.0.1)\n"
-           "  --config FILE        zones and rooms (default " QUILLON_DEFAULT_SERVER_CONFIG ")\n"
+           "  --config FILE        zones and rooms (default " QUILLON_DEFAULT_SERVER_CONFIG
+           ")\n"
            "  --idle-timeout S     close connections silent for S seconds (default 300)\n"
            "  --login-timeout S    close sockets not logged in after S seconds (default 5)\n"
            "  --max-connections N  refuse sockets past N connections (default 10000)\n"

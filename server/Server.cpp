@@ -11,10 +11,21 @@
 
 namespace gameserver {
 
+namespace {
+std::vector<std::unique_ptr<asio::io_context>> makeContexts(int n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (int i = 0; i < std::max(n, 1); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+}
+}  // namespace
+
 Server::Server(ServerOptions options, const ServerConfig& config)
     : options_(std::move(options)),
+      contexts_(makeContexts(options_.threads)),
+      io_(*contexts_.front()),
       acceptor_(io_),
       sweepTimer_(io_),
+      countsTimer_(io_),
       signals_(io_, SIGINT, SIGTERM) {
     for (const auto& z : config.zones) zones_[z.name] = std::make_unique<Zone>(z);
 }
@@ -26,7 +37,9 @@ Server::~Server() {
 void Server::info(const std::string& line) const {
     if (!options_.quiet) engine::Log::info(line);
 }
-void Server::warning(const std::string& line) const { engine::Log::warning(line); }
+void Server::warning(const std::string& line) const {
+    engine::Log::warning(line);
+}
 
 Zone* Server::zone(const std::string& name) {
     auto it = zones_.find(name);
@@ -85,9 +98,13 @@ int Server::run() {
     });
     accept();
     sweep();
+    flushCounts();
 
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    for (auto& c : contexts_) guards.push_back(asio::make_work_guard(*c));
     std::vector<std::thread> threads;
-    for (int i = 1; i < options_.threads; ++i) threads.emplace_back([this] { io_.run(); });
+    for (std::size_t i = 1; i < contexts_.size(); ++i)
+        threads.emplace_back([this, i] { contexts_[i]->run(); });
     io_.run();
     for (auto& t : threads) t.join();
     engine::Log::info("server stopped");
@@ -95,9 +112,11 @@ int Server::run() {
 }
 
 void Server::accept() {
-    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        onAccepted(ec, std::move(socket));
-    });
+    auto& context = *contexts_[nextContext_++ % contexts_.size()];
+    acceptor_.async_accept(context,
+                           [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+                               onAccepted(ec, std::move(socket));
+                           });
 }
 
 void Server::onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket) {
@@ -165,7 +184,8 @@ void Server::sweep() {
                 if (s->closing()) {
                     if (s->stuckClosing(now)) stuck.push_back(s);
                 } else if (!s->loggedIn()) {
-                    if (now - s->loginClockStart() > login) toClose.emplace_back(s, "login timeout");
+                    if (now - s->loginClockStart() > login)
+                        toClose.emplace_back(s, "login timeout");
                 } else if (now - s->lastActivity() > idle) {
                     toClose.emplace_back(s, "idle");
                 }
@@ -177,11 +197,21 @@ void Server::sweep() {
     });
 }
 
+void Server::flushCounts() {
+    countsTimer_.expires_after(kCountFlushInterval);
+    countsTimer_.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopping_) return;
+        for (auto& [name, zone] : zones_) zone->flushUserCounts();
+        flushCounts();
+    });
+}
+
 void Server::shutdown(const std::string& reason) {
     if (stopping_.exchange(true)) return;
     asio::error_code ec;
     acceptor_.close(ec);
     sweepTimer_.cancel();
+    countsTimer_.cancel();
     std::vector<std::shared_ptr<Session>> all;
     {
         std::lock_guard lock(sessionsMutex_);
@@ -200,7 +230,7 @@ void Server::waitForSessionsToEnd() {
         empty = sessions_.empty();
     }
     if (empty || std::chrono::steady_clock::now() > shutdownDeadline_) {
-        io_.stop();
+        for (auto& c : contexts_) c->stop();
         return;
     }
     sweepTimer_.expires_after(std::chrono::milliseconds(10));

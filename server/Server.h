@@ -38,14 +38,20 @@ private:
     void accept();
     void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
     void sweep();
+    void flushCounts();
     void shutdown(const std::string& reason);
     void waitForSessionsToEnd();
     std::size_t raiseOpenFileLimit();
 
     ServerOptions options_;
-    asio::io_context io_;
+    // One single-threaded io_context per network thread; sessions are spread
+    // over them. io_ (the first) also runs the listener, the sweep and signals.
+    std::vector<std::unique_ptr<asio::io_context>> contexts_;
+    asio::io_context& io_;
+    std::size_t nextContext_ = 0;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer sweepTimer_;
+    asio::steady_timer countsTimer_;
     asio::signal_set signals_;
     std::map<std::string, std::unique_ptr<Zone>> zones_;
 

@@ -6,13 +6,15 @@
 
 namespace gameserver {
 namespace {
-Session::Clock::rep nowTicks() { return Session::Clock::now().time_since_epoch().count(); }
+Session::Clock::rep nowTicks() {
+    return Session::Clock::now().time_since_epoch().count();
+}
 }  // namespace
 
 Session::Session(Server& server, asio::ip::tcp::socket socket, std::int32_t id)
     : server_(server),
       socket_(std::move(socket)),
-      strand_(asio::make_strand(socket_.get_executor())),
+      executor_(socket_.get_executor()),
       id_(id),
       tokens_(std::max(server.options().rateLimit, 5.0)),
       lastRefill_(Clock::now()),
@@ -30,15 +32,13 @@ void Session::start() {
     socket_.non_blocking(true, ec);
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     server_.info("connection " + std::to_string(id_) + " from " + remote_);
-    asio::dispatch(strand_, [self = shared_from_this()] { self->waitReadable(); });
+    asio::dispatch(executor_, [self = shared_from_this()] { self->waitReadable(); });
 }
 
 void Session::waitReadable() {
-    socket_.async_wait(asio::ip::tcp::socket::wait_read,
-                       asio::bind_executor(strand_, [self = shared_from_this()](
-                                                        const asio::error_code& ec) {
-                           self->onReadable(ec);
-                       }));
+    socket_.async_wait(
+        asio::ip::tcp::socket::wait_read,
+        [self = shared_from_this()](const asio::error_code& ec) { self->onReadable(ec); });
 }
 
 void Session::onReadable(const asio::error_code& ec) {
@@ -185,7 +185,9 @@ void Session::handle(const ClientMessage& message) {
         message);
 }
 
-void Session::sendNow(const ServerMessage& message) { deliver(makeFrame(message)); }
+void Session::sendNow(const ServerMessage& message) {
+    deliver(makeFrame(message));
+}
 
 void Session::deliver(const SharedFrame& frame) {
     std::unique_lock lock(outMutex_);
@@ -196,7 +198,7 @@ void Session::deliver(const SharedFrame& frame) {
         queue_.clear();
         queuedBytes_ = 0;
         lock.unlock();
-        asio::post(strand_, [self = shared_from_this()] {
+        asio::post(executor_, [self = shared_from_this()] {
             self->server_.warning("connection " + std::to_string(self->id_) +
                                   " cut off: its send queue is full (the client does not read)");
             self->teardown();
@@ -208,7 +210,7 @@ void Session::deliver(const SharedFrame& frame) {
     if (!writing_) {
         writing_ = true;
         lock.unlock();
-        asio::post(strand_, [self = shared_from_this()] { self->writeSome(); });
+        asio::post(executor_, [self = shared_from_this()] { self->writeSome(); });
     }
 }
 
@@ -230,10 +232,9 @@ void Session::writeSome() {
     buffers.reserve(inFlight_.size());
     for (const auto& f : inFlight_) buffers.emplace_back(asio::buffer(*f));
     asio::async_write(socket_, buffers,
-                      asio::bind_executor(strand_, [self = shared_from_this()](
-                                                       const asio::error_code& ec, std::size_t) {
+                      [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
                           self->onWritten(ec);
-                      }));
+                      });
 }
 
 void Session::onWritten(const asio::error_code& ec) {
@@ -247,13 +248,15 @@ void Session::onWritten(const asio::error_code& ec) {
         std::lock_guard lock(outMutex_);
         for (const auto& f : inFlight_) queuedBytes_ -= f->size();
         inFlight_.clear();
-        if (!queue_.empty()) more = true;
+        if (!queue_.empty())
+            more = true;
         else {
             writing_ = false;
             finish = closeAfterFlush_;
         }
     }
-    if (more) writeSome();
+    if (more)
+        writeSome();
     else if (finish) {
         asio::error_code ignored;
         socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -262,12 +265,17 @@ void Session::onWritten(const asio::error_code& ec) {
 }
 
 void Session::closeWithReason(const std::string& reason) {
-    asio::post(strand_, [self = shared_from_this(), reason] { self->fail(reason, true); });
+    asio::post(executor_, [self = shared_from_this(), reason] { self->fail(reason, true); });
 }
 
 void Session::fail(const std::string& reason, bool sendBye) {
     if (tornDown_ || closing_) return;
-    server_.info("closing connection " + std::to_string(id_) + ": " + reason);
+    const std::string line = "closing connection " + std::to_string(id_) + ": " + reason;
+    // What the peer did wrong is always logged; the ordinary ends only without --quiet.
+    if (reason == "idle" || reason == "login timeout" || reason == "shutdown")
+        server_.info(line);
+    else
+        server_.warning(line);
     // The user leaves its rooms now, not when the bye has been written.
     if (user_) {
         zone_->logout(*user_);
@@ -275,11 +283,11 @@ void Session::fail(const std::string& reason, bool sendBye) {
         loggedIn_.store(false);
     }
     if (!sendBye) return teardown();
-    const std::string byeReason = reason.rfind("frame of", 0) == 0 || reason.rfind("bad request", 0) == 0 ||
-                                          reason.rfind("request before", 0) == 0 ||
-                                          reason.rfind("second version", 0) == 0
-                                      ? "protocol error"
-                                      : reason;
+    const std::string byeReason =
+        reason.rfind("frame of", 0) == 0 || reason.rfind("bad request", 0) == 0 ||
+                reason.rfind("request before", 0) == 0 || reason.rfind("second version", 0) == 0
+            ? "protocol error"
+            : reason;
     bool startWrite = false;
     {
         std::lock_guard lock(outMutex_);
@@ -299,7 +307,7 @@ bool Session::stuckClosing(Clock::time_point now) const {
 }
 
 void Session::forceClose() {
-    asio::post(strand_, [self = shared_from_this()] { self->teardown(); });
+    asio::post(executor_, [self = shared_from_this()] { self->teardown(); });
 }
 
 void Session::teardown() {

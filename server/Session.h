@@ -1,6 +1,8 @@
 #pragma once
-// One client connection. Socket work runs on the session's strand; other
-// threads only hand it frames (deliver) or ask it to close. One write is in
+// One client connection. Its socket belongs to one single-threaded
+// io_context, which serialises all of the session's socket work (the
+// session's strand); other threads only hand it frames (deliver) or ask it to
+// close. One write is in
 // flight at a time with a bounded queue behind it; a client that does not read
 // its frames is cut off once the queue passes the bound.
 #include <asio.hpp>
@@ -66,7 +68,7 @@ private:
 
     Server& server_;
     asio::ip::tcp::socket socket_;
-    asio::strand<asio::any_io_executor> strand_;
+    asio::any_io_executor executor_;  // single-threaded: acts as the session's strand
     const std::int32_t id_;
     std::string remote_;
     FrameDecoder decoder_;

@@ -59,8 +59,33 @@ Zone::Zone(const ZoneConfig& config)
         room->isGame = rc.isGame;
         room->maxUsers = rc.maxUsers;
         roomsByName_[room->name] = room.get();
+        roomsById_[room->id] = room.get();
         rooms_.push_back(std::move(room));
     }
+}
+
+void Zone::countChangedLocked(const Room& room) {
+    if (std::find(countChanged_.begin(), countChanged_.end(), room.id) == countChanged_.end())
+        countChanged_.push_back(room.id);
+}
+
+void Zone::flushUserCounts() {
+    std::lock_guard lock(mutex_);
+    if (countChanged_.empty()) return;
+    msg::UserCountChange batch;
+    for (std::int32_t id : countChanged_) {
+        auto it = roomsById_.find(id);
+        if (it == roomsById_.end()) continue;  // removed meanwhile; its removal was sent
+        Room& room = *it->second;
+        std::lock_guard roomLock(room.mutex);
+        batch.counts.push_back({room.id, static_cast<std::int32_t>(room.members.size()), room.seq});
+        if (batch.counts.size() == kCountsPerFrame) {
+            broadcastZoneLocked(batch);
+            batch.counts.clear();
+        }
+    }
+    if (!batch.counts.empty()) broadcastZoneLocked(batch);
+    countChanged_.clear();
 }
 
 std::size_t Zone::userCount() {
@@ -77,8 +102,12 @@ RoomInfo Zone::infoLocked(const Room& room, bool withUsers) const {
     info.maxSpectators = 0;
     info.userCount = static_cast<std::int32_t>(room.members.size());
     info.seq = room.seq;
-    if (withUsers)
-        for (const User* u : room.members) info.users.push_back({u->id, u->name, u->vars});
+    if (withUsers) {
+        for (User* u : room.members) {
+            std::lock_guard vars(u->varsMutex);
+            info.users.push_back({u->id, u->name, u->vars});
+        }
+    }
     return info;
 }
 
@@ -98,8 +127,7 @@ void Zone::broadcastZoneLocked(const ServerMessage& message) {
     for (auto& [key, user] : usersByKey_) user->peer->deliver(frame);
 }
 
-void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message,
-                               const User* except) {
+void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message, const User* except) {
     auto frame = makeFrame(message);
     for (User* u : room.members)
         if (u != except) u->peer->deliver(frame);
@@ -117,8 +145,10 @@ Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string
     // queue before any later zone event because the lock is held.
     for (std::size_t i = 0; i < rooms_.size(); i += kRoomsPerListFrame) {
         msg::RoomList list;
-        for (std::size_t k = i; k < std::min(rooms_.size(), i + kRoomsPerListFrame); ++k)
+        for (std::size_t k = i; k < std::min(rooms_.size(), i + kRoomsPerListFrame); ++k) {
+            std::lock_guard roomLock(rooms_[k]->mutex);
             list.rooms.push_back(infoLocked(*rooms_[k], false));
+        }
         peer.deliver(makeFrame(list));
     }
     if (rooms_.empty()) peer.deliver(makeFrame(msg::RoomList{}));
@@ -140,25 +170,28 @@ void Zone::logout(User& user) {
 void Zone::leaveRoomLocked(User& user) {
     Room* room = user.room;
     if (!room) return;
-    room->members.erase(std::remove(room->members.begin(), room->members.end(), &user),
-                        room->members.end());
-    user.room = nullptr;
-    ++room->seq;
-    const msg::UserLeft left{room->id, room->seq, user.id};
-    broadcastRoomLocked(*room, left);
-    user.peer->deliver(makeFrame(left));
+    {
+        std::lock_guard roomLock(room->mutex);
+        room->members.erase(std::remove(room->members.begin(), room->members.end(), &user),
+                            room->members.end());
+        user.room = nullptr;
+        ++room->seq;
+        const msg::UserLeft left{room->id, room->seq, user.id};
+        broadcastRoomLocked(*room, left);
+        user.peer->deliver(makeFrame(left));
+    }
     if (room->created && room->members.empty()) {
         removeRoomLocked(*room);
         return;
     }
-    broadcastZoneLocked(msg::UserCountChange{
-        room->id, static_cast<std::int32_t>(room->members.size()), room->seq});
+    countChangedLocked(*room);
 }
 
 void Zone::removeRoomLocked(Room& room) {
     const std::int32_t id = room.id;
     if (room.owner) room.owner->ownedRoom = nullptr;
     roomsByName_.erase(room.name);
+    roomsById_.erase(id);
     rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
                                 [&](const auto& r) { return r.get() == &room; }),
                  rooms_.end());
@@ -183,11 +216,16 @@ void Zone::join(User& user, const std::string& roomName) {
     }
     leaveRoomLocked(user);
 
+    std::lock_guard roomLock(room.mutex);
     room.members.push_back(&user);
     user.room = &room;
     ++room.seq;
-    broadcastRoomLocked(room, msg::UserEntered{room.id, room.seq, {user.id, user.name, user.vars}},
-                        &user);
+    UserInfo self{user.id, user.name, {}};
+    {
+        std::lock_guard vars(user.varsMutex);
+        self.vars = user.vars;
+    }
+    broadcastRoomLocked(room, msg::UserEntered{room.id, room.seq, self}, &user);
 
     // The joiner gets the room with its user list; a room too big for one frame
     // sends the users that do not fit as entries of the same sequence number.
@@ -204,8 +242,7 @@ void Zone::join(User& user, const std::string& roomName) {
     user.peer->deliver(std::make_shared<const std::string>(encodeFrame(frame)));
     for (auto& u : rest) user.peer->deliver(makeFrame(msg::UserEntered{room.id, room.seq, u}));
 
-    broadcastZoneLocked(msg::UserCountChange{
-        room.id, static_cast<std::int32_t>(room.members.size()), room.seq});
+    countChangedLocked(room);
 }
 
 void Zone::createRoom(User& user, const msg::CreateRoom& request) {
@@ -231,47 +268,59 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     room->owner = &user;
     user.ownedRoom = room.get();
     roomsByName_[name] = room.get();
+    roomsById_[room->id] = room.get();
     rooms_.push_back(std::move(room));
-    broadcastZoneLocked(msg::RoomAdded{infoLocked(*rooms_.back(), false)});
+    RoomInfo info;
+    {
+        std::lock_guard roomLock(rooms_.back()->mutex);
+        info = infoLocked(*rooms_.back(), false);
+    }
+    broadcastZoneLocked(msg::RoomAdded{info});
 }
 
 void Zone::setVariables(User& user, const VarList& vars) {
-    std::lock_guard lock(mutex_);
     for (const auto& [name, value] : vars) {
         if (!validVarName(name)) {
             user.peer->deliver(makeFrame(msg::Warning{"variable names have 1 to 32 bytes"}));
             return;
         }
     }
-    VarList next = user.vars;
-    for (const auto& [name, value] : vars) {
-        auto it = std::find_if(next.begin(), next.end(), [&](auto& v) { return v.first == name; });
-        if (it != next.end()) it->second = value;
-        else next.emplace_back(name, value);
+    {
+        std::lock_guard lock(user.varsMutex);
+        VarList next = user.vars;
+        for (const auto& [name, value] : vars) {
+            auto it =
+                std::find_if(next.begin(), next.end(), [&](auto& v) { return v.first == name; });
+            if (it != next.end())
+                it->second = value;
+            else
+                next.emplace_back(name, value);
+        }
+        if (next.size() > kMaxVarsPerUser) {
+            user.peer->deliver(makeFrame(msg::Warning{"at most 32 variables per user"}));
+            return;
+        }
+        user.vars = std::move(next);
     }
-    if (next.size() > kMaxVarsPerUser) {
-        user.peer->deliver(makeFrame(msg::Warning{"at most 32 variables per user"}));
-        return;
-    }
-    user.vars = std::move(next);
+    // The sender is not told: its client applied the values when it sent them.
     if (Room* room = user.room) {
+        std::lock_guard roomLock(room->mutex);
         ++room->seq;
-        broadcastRoomLocked(*room, msg::UserVariablesUpdate{room->id, room->seq, user.id, vars});
-    } else {
-        user.peer->deliver(makeFrame(msg::UserVariablesUpdate{0, 0, user.id, vars}));
+        broadcastRoomLocked(*room, msg::UserVariablesUpdate{room->id, room->seq, user.id, vars},
+                            &user);
     }
 }
 
 void Zone::publicMessage(User& user, const std::string& text) {
-    std::lock_guard lock(mutex_);
     Room* room = user.room;
     if (!room) {
         user.peer->deliver(makeFrame(msg::Warning{"public messages need a room"}));
         return;
     }
+    const std::string cut = truncateUtf8(text, kMaxPublicMessageBytes);
+    std::lock_guard roomLock(room->mutex);
     ++room->seq;
-    broadcastRoomLocked(*room, msg::PublicMessage{room->id, room->seq, user.id,
-                                                  truncateUtf8(text, kMaxPublicMessageBytes)});
+    broadcastRoomLocked(*room, msg::PublicMessage{room->id, room->seq, user.id, cut});
 }
 
 }  // namespace gameserver

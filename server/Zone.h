@@ -1,9 +1,18 @@
 #pragma once
-// A zone: its rooms and its logged-in users. Every operation takes the zone's
-// lock, so room capacity, name uniqueness and the order of a room's events hold
-// whatever thread a request arrives on. Frames are handed to the recipients'
-// send queues while the lock is held, so every user sees a room's events in
-// sequence order.
+// A zone: its rooms and its logged-in users, safe to use from any thread.
+//
+// Locks, always taken in this order: the zone's lock (users, the room set,
+// room membership), a room's lock (its members' order, its sequence number and
+// the delivery of its events), a user's variables lock. Joins, leaves,
+// creations and logins take the zone's lock, so capacity and name uniqueness
+// hold under races; variable updates and messages take only their room's lock,
+// so busy rooms do not wait for each other. Frames are handed to the
+// recipients' send queues while the room's lock is held, so every user sees a
+// room's events in sequence order.
+//
+// A user's own requests arrive on one thread (its session's), one at a time;
+// User::room is changed only by them, so that thread reads it without a lock.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +26,9 @@
 namespace gameserver {
 
 using SharedFrame = std::shared_ptr<const std::string>;
+
+inline constexpr std::chrono::milliseconds kCountFlushInterval{50};
+inline constexpr std::size_t kCountsPerFrame = 1000;  // about 30 KB
 
 // Where a user's frames go (the session). Must not call back into the zone.
 class Peer {
@@ -33,7 +45,8 @@ struct User {
     std::string name;
     std::string key;  // case-folded name, unique in the zone
     Peer* peer = nullptr;
-    VarList vars;
+    std::mutex varsMutex;
+    VarList vars;               // under varsMutex
     Room* room = nullptr;       // the one room the user is in, if any
     Room* ownedRoom = nullptr;  // a room this user created that still exists
 };
@@ -45,8 +58,10 @@ struct Room {
     std::int32_t maxUsers = 2;
     bool created = false;  // made by a user: removed when it empties
     User* owner = nullptr;
+    std::mutex mutex;
+    // Changed under the zone's lock and this lock, so either lock allows reading.
     std::vector<User*> members;  // join order: the first is white
-    std::uint64_t seq = 0;
+    std::uint64_t seq = 0;       // under `mutex`
 };
 
 class Zone {
@@ -68,14 +83,19 @@ public:
     void publicMessage(User& user, const std::string& text);
 
     std::size_t userCount();
+    // Sends the zone's users the counts of the rooms whose count changed since
+    // the last call; the server calls it every kCountFlushInterval. Gathering
+    // keeps a burst of joins from costing one frame per join per zone user.
+    void flushUserCounts();
 
 private:
     void leaveRoomLocked(User& user);
     void removeRoomLocked(Room& room);
+    void countChangedLocked(const Room& room);
     void broadcastZoneLocked(const ServerMessage& message);
     void broadcastRoomLocked(const Room& room, const ServerMessage& message,
                              const User* except = nullptr);
-    RoomInfo infoLocked(const Room& room, bool withUsers) const;
+    RoomInfo infoLocked(const Room& room, bool withUsers) const;  // room lock held
     std::string uniqueNameLocked(std::string name, std::int32_t userId) const;
 
     std::string name_;
@@ -84,6 +104,8 @@ private:
     std::int32_t nextRoomId_ = 1;
     std::vector<std::unique_ptr<Room>> rooms_;  // in creation order
     std::unordered_map<std::string, Room*> roomsByName_;
+    std::unordered_map<std::int32_t, Room*> roomsById_;
+    std::vector<std::int32_t> countChanged_;  // room ids, each once
     std::unordered_map<std::string, std::shared_ptr<User>> usersByKey_;
 };
 

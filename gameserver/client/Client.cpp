@@ -33,6 +33,7 @@ std::optional<std::int32_t> User::variable(const std::string& name) const {
 
 struct Client::Impl {
     explicit Impl(bool debugFlag) : debug(debugFlag), work(asio::make_work_guard(io)) {
+        verbose = debugFlag;
         thread = std::thread([this] { io.run(); });
     }
     ~Impl() {
@@ -43,6 +44,7 @@ struct Client::Impl {
     }
 
     const bool debug;
+    std::atomic<bool> verbose{false};  // debug flag of the client or of the connection settings
 
     // --- network thread
     asio::io_context io;
@@ -109,8 +111,10 @@ struct Client::Impl {
         const bool wasActive = active.exchange(false);
         closeSocket();
         if (!wasActive) return;  // the caller closed it and has been told already
-        if (wasConnected) push({Incoming::Type::Lost, msg::Pong{}, reason});
-        else push({Incoming::Type::ConnectFailed, msg::Pong{}, reason});
+        if (wasConnected)
+            push({Incoming::Type::Lost, msg::Pong{}, reason});
+        else
+            push({Incoming::Type::ConnectFailed, msg::Pong{}, reason});
     }
 
     void start(std::string host, int port) {
@@ -140,40 +144,42 @@ struct Client::Impl {
     }
 
     void read(std::uint64_t gen) {
-        socket->async_read_some(
-            asio::buffer(readBuffer), [this, gen](const asio::error_code& ec, std::size_t n) {
-                if (gen != generation) return;
-                if (ec) return end(gen, byeReason.empty() ? "unknown" : byeReason);
-                decoder.feed(readBuffer.data(), n);
-                std::string payload;
-                for (;;) {
-                    const auto status = decoder.next(payload);
-                    if (status == FrameDecoder::Status::NeedMore) break;
-                    if (status == FrameDecoder::Status::TooLarge) {
-                        log(ClientLogLevel::Error, "server frame over the size limit");
-                        return end(gen, "protocol error");
-                    }
-                    auto decoded = decodeServerMessage(payload);
-                    if (!decoded.ok()) {
-                        log(ClientLogLevel::Error, "bad frame from the server: " + decoded.error());
-                        return end(gen, "protocol error");
-                    }
-                    if (const auto* bye = std::get_if<msg::Bye>(&decoded.value())) {
-                        byeReason = bye->reason;
-                        continue;
-                    }
-                    if (std::holds_alternative<msg::Welcome>(decoded.value())) {
-                        connectTimer.cancel();
-                        connected = true;
-                    }
-                    if (debug)
-                        log(ClientLogLevel::Info,
-                            "received " + std::string(typeName(decoded.value())));
-                    push({Incoming::Type::Message, std::move(decoded.value()), {}, ClientLogLevel::Info});
+        socket->async_read_some(asio::buffer(readBuffer), [this, gen](const asio::error_code& ec,
+                                                                      std::size_t n) {
+            if (gen != generation) return;
+            if (ec) return end(gen, byeReason.empty() ? "unknown" : byeReason);
+            decoder.feed(readBuffer.data(), n);
+            std::string payload;
+            for (;;) {
+                const auto status = decoder.next(payload);
+                if (status == FrameDecoder::Status::NeedMore) break;
+                if (status == FrameDecoder::Status::TooLarge) {
+                    log(ClientLogLevel::Error, "server frame over the size limit");
+                    return end(gen, "protocol error");
                 }
-                decoder.releaseIdleMemory();
-                read(gen);
-            });
+                auto decoded = decodeServerMessage(payload);
+                if (!decoded.ok()) {
+                    log(ClientLogLevel::Error, "bad frame from the server: " + decoded.error());
+                    return end(gen, "protocol error");
+                }
+                if (const auto* bye = std::get_if<msg::Bye>(&decoded.value())) {
+                    byeReason = bye->reason;
+                    continue;
+                }
+                if (std::holds_alternative<msg::Welcome>(decoded.value())) {
+                    connectTimer.cancel();
+                    connected = true;
+                }
+                if (verbose)
+                    log(ClientLogLevel::Info, "received " + std::string(typeName(decoded.value())));
+                push({Incoming::Type::Message,
+                      std::move(decoded.value()),
+                      {},
+                      ClientLogLevel::Info});
+            }
+            decoder.releaseIdleMemory();
+            read(gen);
+        });
     }
 
     void write(std::string frame) {
@@ -206,13 +212,17 @@ struct Client::Impl {
     void closeByUser(bool flush) {
         const bool wasConnected = connected.exchange(false);
         if (!active.exchange(false)) return;
-        asio::post(io, [this, flush] {
-            ++generation;  // silences the old connection's callbacks
-            if (flush && writing && socket) closeAfterFlush = true;
-            else closeSocket();
+        asio::post(io, [this, flush, wasConnected] {
+            // From here on nothing of the old connection reaches the queue, so
+            // the event below is its last.
+            ++generation;
+            if (flush && writing && socket)
+                closeAfterFlush = true;
+            else
+                closeSocket();
+            push({wasConnected ? Incoming::Type::Lost : Incoming::Type::ConnectFailed, msg::Pong{},
+                  "manual"});
         });
-        push({wasConnected ? Incoming::Type::Lost : Incoming::Type::ConnectFailed, msg::Pong{},
-              "manual"});
     }
 
     void send(const ClientMessage& message) {
@@ -221,7 +231,7 @@ struct Client::Impl {
             dispatchLog(ClientLogLevel::Warning, "not connected: " + name + " request dropped");
             return;
         }
-        if (debug) dispatchLog(ClientLogLevel::Info, "sending " + name);
+        if (verbose) dispatchLog(ClientLogLevel::Info, "sending " + name);
         asio::post(io, [this, frame = encodeFrame(message)]() mutable {
             if (connected) write(std::move(frame));
         });
@@ -329,19 +339,21 @@ void Client::Impl::apply(const ServerMessage& message) {
                 room->joined_ = false;
                 dispatch(ClientEvent(EventKind::RoomRemoved).set("room", room));
             } else if constexpr (std::is_same_v<T, msg::UserCountChange>) {
-                RoomPtr room = roomById(m.room);
-                if (!room) return;
-                room->userCount_ = m.userCount;
-                room->seq_ = std::max(room->seq_, m.seq);
-                dispatch(ClientEvent(EventKind::UserCountChange)
-                             .set("room", room)
-                             .set("uCount", static_cast<int>(m.userCount)));
+                for (const auto& c : m.counts) {
+                    RoomPtr room = roomById(c.room);
+                    if (!room) continue;
+                    room->userCount_ = c.userCount;
+                    room->seq_ = std::max(room->seq_, c.seq);
+                    dispatch(ClientEvent(EventKind::UserCountChange)
+                                 .set("room", room)
+                                 .set("uCount", static_cast<int>(c.userCount)));
+                }
             } else if constexpr (std::is_same_v<T, msg::RoomJoined>) {
                 RoomPtr room = addRoom(m.room);
                 room->users_.clear();
                 for (const auto& u : m.room.users) room->users_.push_back(userFrom(u));
-                if (me && std::find(room->users_.begin(), room->users_.end(), me) ==
-                              room->users_.end())
+                if (me &&
+                    std::find(room->users_.begin(), room->users_.end(), me) == room->users_.end())
                     room->users_.push_back(me);
                 room->joined_ = true;
                 joined.erase(std::remove(joined.begin(), joined.end(), room), joined.end());
@@ -403,8 +415,10 @@ void Client::Impl::apply(const ServerMessage& message) {
                 for (const auto& [k, v] : m.vars) {
                     auto var = std::find_if(user->vars_.begin(), user->vars_.end(),
                                             [&](const auto& e) { return e.first == k; });
-                    if (var != user->vars_.end()) var->second = v;
-                    else user->vars_.emplace_back(k, v);
+                    if (var != user->vars_.end())
+                        var->second = v;
+                    else
+                        user->vars_.emplace_back(k, v);
                     if (std::find(names.begin(), names.end(), k) == names.end()) names.push_back(k);
                 }
                 if (RoomPtr room = roomById(m.room)) room->seq_ = std::max(room->seq_, m.seq);
@@ -439,9 +453,10 @@ void Client::connect(const ConfigData& config) {
     impl_->config = config;
     impl_->resetState();
     impl_->active = true;
-    if (impl_->debug || config.debug)
-        impl_->dispatchLog(ClientLogLevel::Info, "connecting to " + config.host + ":" +
-                                                     std::to_string(config.port));
+    impl_->verbose = impl_->debug || config.debug;
+    if (impl_->verbose)
+        impl_->dispatchLog(ClientLogLevel::Info,
+                           "connecting to " + config.host + ":" + std::to_string(config.port));
     asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port] {
         impl->start(host, port);
     });
@@ -454,10 +469,16 @@ void Client::connect(const std::string& host, int port) {
     connect(config);
 }
 
-bool Client::isConnected() const { return impl_->connected; }
+bool Client::isConnected() const {
+    return impl_->connected;
+}
 
-void Client::disconnect() { impl_->closeByUser(true); }
-void Client::killConnection() { impl_->closeByUser(false); }
+void Client::disconnect() {
+    impl_->closeByUser(true);
+}
+void Client::killConnection() {
+    impl_->closeByUser(false);
+}
 
 void Client::login(const std::string& userName) {
     impl_->send(msg::Login{userName, "", impl_->config.zone});
@@ -466,16 +487,55 @@ void Client::login(const std::string& userName, const std::string& password,
                    const std::string& zone) {
     impl_->send(msg::Login{userName, password, zone});
 }
-void Client::logout() { impl_->send(msg::Logout{}); }
-void Client::joinRoom(const std::string& roomName) { impl_->send(msg::JoinRoom{roomName}); }
+void Client::logout() {
+    impl_->send(msg::Logout{});
+}
+void Client::joinRoom(const std::string& roomName) {
+    impl_->send(msg::JoinRoom{roomName});
+}
 void Client::createRoom(const RoomSettings& s) {
     impl_->send(msg::CreateRoom{s.name, s.isGame, s.maxUsers, s.maxSpectators});
 }
 void Client::setUserVariables(const VarList& variables) {
+    // Checked as the server checks them, so the own user only takes values the
+    // server keeps (the server does not echo them back).
+    UserPtr me = impl_->me;
+    std::size_t total = me ? me->vars_.size() : 0;
+    for (const auto& [name, value] : variables) {
+        bool validName = !name.empty() && name.size() <= kMaxVarNameBytes;
+        for (unsigned char c : name) validName = validName && c >= 0x20 && c != 0x7f;
+        if (!validName) {
+            impl_->dispatchLog(ClientLogLevel::Warning, "bad user variable name \"" + name + "\"");
+            return;
+        }
+        if (me && !me->variable(name)) ++total;
+    }
+    if (total > kMaxVarsPerUser || variables.size() > kMaxVarsPerUser) {
+        impl_->dispatchLog(ClientLogLevel::Warning, "at most 32 user variables");
+        return;
+    }
+    if (!impl_->connected) {
+        impl_->dispatchLog(ClientLogLevel::Warning, "not connected: setVars request dropped");
+        return;
+    }
+    if (me) {
+        for (const auto& [name, value] : variables) {
+            auto it = std::find_if(me->vars_.begin(), me->vars_.end(),
+                                   [&](const auto& e) { return e.first == name; });
+            if (it != me->vars_.end())
+                it->second = value;
+            else
+                me->vars_.emplace_back(name, value);
+        }
+    }
     impl_->send(msg::SetUserVariables{variables});
 }
 void Client::sendPublicMessage(const std::string& text) {
     impl_->send(msg::SendPublicMessage{text});
+}
+
+void Client::sendKeepAlive() {
+    impl_->send(msg::Ping{});
 }
 
 void Client::processEvents() {
@@ -486,13 +546,18 @@ void Client::processEvents() {
     }
     for (auto& item : items) {
         switch (item.type) {
-            case Incoming::Type::Message: impl_->apply(item.message); break;
-            case Incoming::Type::Log: impl_->dispatchLog(item.level, item.text); break;
+            case Incoming::Type::Message:
+                impl_->apply(item.message);
+                break;
+            case Incoming::Type::Log:
+                impl_->dispatchLog(item.level, item.text);
+                break;
             case Incoming::Type::ConnectFailed:
                 impl_->resetState();
                 impl_->dispatchLog(ClientLogLevel::Error, "connection failed: " + item.text);
-                impl_->dispatch(
-                    ClientEvent(EventKind::Connection).set("success", false).set("error", item.text));
+                impl_->dispatch(ClientEvent(EventKind::Connection)
+                                    .set("success", false)
+                                    .set("error", item.text));
                 break;
             case Incoming::Type::Lost:
                 impl_->resetState();
@@ -512,7 +577,9 @@ void Client::removeEventListener(EventKind kind, ListenerId id) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& e) { return e.first == id; }),
                list.end());
 }
-void Client::removeEventListeners(EventKind kind) { impl_->handlers.erase(kind); }
+void Client::removeEventListeners(EventKind kind) {
+    impl_->handlers.erase(kind);
+}
 void Client::removeAllEventListeners() {
     impl_->handlers.clear();
     impl_->logHandlers.clear();
@@ -528,22 +595,36 @@ void Client::removeLogListener(ClientLogLevel level, ListenerId id) {
                list.end());
 }
 
-const std::vector<RoomPtr>& Client::roomList() const { return impl_->rooms; }
+const std::vector<RoomPtr>& Client::roomList() const {
+    return impl_->rooms;
+}
 RoomPtr Client::getRoomByName(const std::string& name) const {
     for (const auto& r : impl_->rooms)
         if (r->name() == name) return r;
     return nullptr;
 }
-std::vector<RoomPtr> Client::joinedRooms() const { return impl_->joined; }
-UserPtr Client::mySelf() const { return impl_->me; }
+std::vector<RoomPtr> Client::joinedRooms() const {
+    return impl_->joined;
+}
+UserPtr Client::mySelf() const {
+    return impl_->me;
+}
 std::vector<UserPtr> Client::users() const {
     std::vector<UserPtr> out;
     for (const auto& [id, u] : impl_->knownUsers) out.push_back(u);
     return out;
 }
-std::size_t Client::userCount() const { return impl_->knownUsers.size(); }
-bool Client::isLoggedIn() const { return impl_->loggedIn; }
-const std::string& Client::currentZone() const { return impl_->zone; }
-bool Client::debug() const { return impl_->debug; }
+std::size_t Client::userCount() const {
+    return impl_->knownUsers.size();
+}
+bool Client::isLoggedIn() const {
+    return impl_->loggedIn;
+}
+const std::string& Client::currentZone() const {
+    return impl_->zone;
+}
+bool Client::debug() const {
+    return impl_->debug;
+}
 
 }  // namespace gameserver

@@ -39,8 +39,12 @@ public:
     // Joining leaves the room joined before: a user is in at most one room.
     void joinRoom(const std::string& roomName);
     void createRoom(const RoomSettings& settings);
+    // The own user takes the values at once; the other users of the room get a
+    // UserVariablesUpdate event (the sender gets none).
     void setUserVariables(const VarList& variables);
     void sendPublicMessage(const std::string& text);  // to the room the user is in
+    // Counts as activity for the server's idle time-out; nothing is raised.
+    void sendKeepAlive();
 
     // Runs the handlers of everything queued since the last call.
     void processEvents();

@@ -19,9 +19,12 @@ bool nestingWithin(std::string_view text, int limit) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
@@ -131,8 +134,8 @@ struct Reader {
         Reader r{v, {}};
         bool ok = r.i32("id", out.id) && r.str("name", out.name) &&
                   r.boolean("isGame", out.isGame) && r.i32("maxUsers", out.maxUsers) &&
-                  r.i32("maxSpectators", out.maxSpectators) &&
-                  r.i32("userCount", out.userCount) && r.u64("seq", out.seq);
+                  r.i32("maxSpectators", out.maxSpectators) && r.i32("userCount", out.userCount) &&
+                  r.u64("seq", out.seq);
         if (ok && v.contains("users")) {
             const json& users = v["users"];
             if (!users.is_array()) {
@@ -168,9 +171,13 @@ json userJson(const UserInfo& u) {
     return json{{"id", u.id}, {"name", u.name}, {"vars", varsJson(u.vars)}};
 }
 json roomJson(const RoomInfo& r) {
-    json j{{"id", r.id},          {"name", r.name},       {"isGame", r.isGame},
-           {"maxUsers", r.maxUsers}, {"maxSpectators", r.maxSpectators},
-           {"userCount", r.userCount}, {"seq", r.seq}};
+    json j{{"id", r.id},
+           {"name", r.name},
+           {"isGame", r.isGame},
+           {"maxUsers", r.maxUsers},
+           {"maxSpectators", r.maxSpectators},
+           {"userCount", r.userCount},
+           {"seq", r.seq}};
     if (!r.users.empty()) {
         json users = json::array();
         for (const auto& u : r.users) users.push_back(userJson(u));
@@ -183,12 +190,12 @@ json roomJson(const RoomInfo& r) {
 template <class T>
 struct Codec;
 
-#define GS_CODEC(Type, Tag)                      \
-    template <>                                  \
-    struct Codec<msg::Type> {                    \
-        static constexpr std::string_view tag = Tag; \
+#define GS_CODEC(Type, Tag)                             \
+    template <>                                         \
+    struct Codec<msg::Type> {                           \
+        static constexpr std::string_view tag = Tag;    \
         static void write(const msg::Type& m, json& j); \
-        static bool read(Reader& r, msg::Type& m);   \
+        static bool read(Reader& r, msg::Type& m);      \
     };
 
 GS_CODEC(Hello, "hello")
@@ -219,8 +226,12 @@ GS_CODEC(Pong, "pong")
 GS_CODEC(Bye, "bye")
 #undef GS_CODEC
 
-void Codec<msg::Hello>::write(const msg::Hello& m, json& j) { j["version"] = m.version; }
-bool Codec<msg::Hello>::read(Reader& r, msg::Hello& m) { return r.i32("version", m.version); }
+void Codec<msg::Hello>::write(const msg::Hello& m, json& j) {
+    j["version"] = m.version;
+}
+bool Codec<msg::Hello>::read(Reader& r, msg::Hello& m) {
+    return r.i32("version", m.version);
+}
 
 void Codec<msg::Login>::write(const msg::Login& m, json& j) {
     j["name"] = m.name;
@@ -232,10 +243,16 @@ bool Codec<msg::Login>::read(Reader& r, msg::Login& m) {
 }
 
 void Codec<msg::Logout>::write(const msg::Logout&, json&) {}
-bool Codec<msg::Logout>::read(Reader&, msg::Logout&) { return true; }
+bool Codec<msg::Logout>::read(Reader&, msg::Logout&) {
+    return true;
+}
 
-void Codec<msg::JoinRoom>::write(const msg::JoinRoom& m, json& j) { j["room"] = m.room; }
-bool Codec<msg::JoinRoom>::read(Reader& r, msg::JoinRoom& m) { return r.str("room", m.room); }
+void Codec<msg::JoinRoom>::write(const msg::JoinRoom& m, json& j) {
+    j["room"] = m.room;
+}
+bool Codec<msg::JoinRoom>::read(Reader& r, msg::JoinRoom& m) {
+    return r.str("room", m.room);
+}
 
 void Codec<msg::CreateRoom>::write(const msg::CreateRoom& m, json& j) {
     j["name"] = m.name;
@@ -263,7 +280,9 @@ bool Codec<msg::SendPublicMessage>::read(Reader& r, msg::SendPublicMessage& m) {
 }
 
 void Codec<msg::Ping>::write(const msg::Ping&, json&) {}
-bool Codec<msg::Ping>::read(Reader&, msg::Ping&) { return true; }
+bool Codec<msg::Ping>::read(Reader&, msg::Ping&) {
+    return true;
+}
 
 void Codec<msg::Welcome>::write(const msg::Welcome& m, json& j) {
     j["version"] = m.version;
@@ -298,30 +317,56 @@ bool Codec<msg::LoginOk>::read(Reader& r, msg::LoginOk& m) {
     return r.userField("user", m.user) && r.str("zone", m.zone);
 }
 
-void Codec<msg::LoginError>::write(const msg::LoginError& m, json& j) { j["message"] = m.message; }
+void Codec<msg::LoginError>::write(const msg::LoginError& m, json& j) {
+    j["message"] = m.message;
+}
 bool Codec<msg::LoginError>::read(Reader& r, msg::LoginError& m) {
     return r.str("message", m.message);
 }
 
 void Codec<msg::LogoutOk>::write(const msg::LogoutOk&, json&) {}
-bool Codec<msg::LogoutOk>::read(Reader&, msg::LogoutOk&) { return true; }
+bool Codec<msg::LogoutOk>::read(Reader&, msg::LogoutOk&) {
+    return true;
+}
 
-void Codec<msg::RoomAdded>::write(const msg::RoomAdded& m, json& j) { j["room"] = roomJson(m.room); }
-bool Codec<msg::RoomAdded>::read(Reader& r, msg::RoomAdded& m) { return r.roomField("room", m.room); }
+void Codec<msg::RoomAdded>::write(const msg::RoomAdded& m, json& j) {
+    j["room"] = roomJson(m.room);
+}
+bool Codec<msg::RoomAdded>::read(Reader& r, msg::RoomAdded& m) {
+    return r.roomField("room", m.room);
+}
 
-void Codec<msg::RoomRemoved>::write(const msg::RoomRemoved& m, json& j) { j["room"] = m.room; }
-bool Codec<msg::RoomRemoved>::read(Reader& r, msg::RoomRemoved& m) { return r.i32("room", m.room); }
-
-void Codec<msg::UserCountChange>::write(const msg::UserCountChange& m, json& j) {
+void Codec<msg::RoomRemoved>::write(const msg::RoomRemoved& m, json& j) {
     j["room"] = m.room;
-    j["userCount"] = m.userCount;
-    j["seq"] = m.seq;
+}
+bool Codec<msg::RoomRemoved>::read(Reader& r, msg::RoomRemoved& m) {
+    return r.i32("room", m.room);
+}
+
+// Entries are [room, userCount, seq] triples: these lists go to a whole zone.
+void Codec<msg::UserCountChange>::write(const msg::UserCountChange& m, json& j) {
+    json a = json::array();
+    for (const auto& c : m.counts) a.push_back(json::array({c.room, c.userCount, c.seq}));
+    j["counts"] = std::move(a);
 }
 bool Codec<msg::UserCountChange>::read(Reader& r, msg::UserCountChange& m) {
-    return r.i32("room", m.room) && r.i32("userCount", m.userCount) && r.u64("seq", m.seq);
+    const json* f = r.field("counts");
+    if (!f) return false;
+    if (!f->is_array()) return r.fail("counts", "is not an array");
+    for (const auto& e : *f) {
+        msg::RoomUserCount c;
+        if (!e.is_array() || e.size() != 3 || !e[2].is_number_unsigned())
+            return r.fail("counts", "holds an entry that is not [room, count, seq]");
+        if (!r.toI32(e[0], "counts", c.room) || !r.toI32(e[1], "counts", c.userCount)) return false;
+        c.seq = e[2].get<std::uint64_t>();
+        m.counts.push_back(c);
+    }
+    return true;
 }
 
-void Codec<msg::RoomJoined>::write(const msg::RoomJoined& m, json& j) { j["room"] = roomJson(m.room); }
+void Codec<msg::RoomJoined>::write(const msg::RoomJoined& m, json& j) {
+    j["room"] = roomJson(m.room);
+}
 bool Codec<msg::RoomJoined>::read(Reader& r, msg::RoomJoined& m) {
     return r.roomField("room", m.room);
 }
@@ -382,14 +427,24 @@ bool Codec<msg::PublicMessage>::read(Reader& r, msg::PublicMessage& m) {
            r.str("text", m.text);
 }
 
-void Codec<msg::Warning>::write(const msg::Warning& m, json& j) { j["message"] = m.message; }
-bool Codec<msg::Warning>::read(Reader& r, msg::Warning& m) { return r.str("message", m.message); }
+void Codec<msg::Warning>::write(const msg::Warning& m, json& j) {
+    j["message"] = m.message;
+}
+bool Codec<msg::Warning>::read(Reader& r, msg::Warning& m) {
+    return r.str("message", m.message);
+}
 
 void Codec<msg::Pong>::write(const msg::Pong&, json&) {}
-bool Codec<msg::Pong>::read(Reader&, msg::Pong&) { return true; }
+bool Codec<msg::Pong>::read(Reader&, msg::Pong&) {
+    return true;
+}
 
-void Codec<msg::Bye>::write(const msg::Bye& m, json& j) { j["reason"] = m.reason; }
-bool Codec<msg::Bye>::read(Reader& r, msg::Bye& m) { return r.str("reason", m.reason); }
+void Codec<msg::Bye>::write(const msg::Bye& m, json& j) {
+    j["reason"] = m.reason;
+}
+bool Codec<msg::Bye>::read(Reader& r, msg::Bye& m) {
+    return r.str("reason", m.reason);
+}
 
 template <class Variant>
 std::string encodeVariant(const Variant& message) {
@@ -407,7 +462,10 @@ std::string encodeVariant(const Variant& message) {
 template <class Variant, std::size_t I = 0>
 bool readByTag(std::string_view tag, Reader& r, std::optional<Variant>& out) {
     if constexpr (I == std::variant_size_v<Variant>) {
-        r.error = "unknown message type \"" + std::string(tag) + "\"";
+        // The tag comes from the peer and ends up in log lines: printable ASCII only.
+        std::string shown;
+        for (char c : tag.substr(0, 32)) shown.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+        r.error = "unknown message type \"" + shown + "\"";
         return false;
     } else {
         using T = std::variant_alternative_t<I, Variant>;
@@ -444,16 +502,23 @@ Decoded<Variant> decodeVariant(std::string_view text) {
 
 template <class Variant>
 std::string_view tagOf(const Variant& message) {
-    return std::visit([](const auto& m) { return Codec<std::decay_t<decltype(m)>>::tag; },
-                      message);
+    return std::visit([](const auto& m) { return Codec<std::decay_t<decltype(m)>>::tag; }, message);
 }
 
 }  // namespace
 
-std::string encode(const ClientMessage& message) { return encodeVariant(message); }
-std::string encode(const ServerMessage& message) { return encodeVariant(message); }
-std::string encodeFrame(const ClientMessage& message) { return encodeFrame(encode(message)); }
-std::string encodeFrame(const ServerMessage& message) { return encodeFrame(encode(message)); }
+std::string encode(const ClientMessage& message) {
+    return encodeVariant(message);
+}
+std::string encode(const ServerMessage& message) {
+    return encodeVariant(message);
+}
+std::string encodeFrame(const ClientMessage& message) {
+    return encodeFrame(encode(message));
+}
+std::string encodeFrame(const ServerMessage& message) {
+    return encodeFrame(encode(message));
+}
 
 Decoded<ClientMessage> decodeClientMessage(std::string_view json) {
     return decodeVariant<ClientMessage>(json);
@@ -462,7 +527,11 @@ Decoded<ServerMessage> decodeServerMessage(std::string_view json) {
     return decodeVariant<ServerMessage>(json);
 }
 
-std::string_view typeName(const ClientMessage& message) { return tagOf(message); }
-std::string_view typeName(const ServerMessage& message) { return tagOf(message); }
+std::string_view typeName(const ClientMessage& message) {
+    return tagOf(message);
+}
+std::string_view typeName(const ServerMessage& message) {
+    return tagOf(message);
+}
 
 }  // namespace gameserver

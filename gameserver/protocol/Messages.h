@@ -45,10 +45,21 @@ struct RoomInfo {
 
 namespace msg {
 // Client to server.
-struct Hello { std::int32_t version = kProtocolVersion; bool operator==(const Hello&) const = default; };
-struct Login { std::string name, password, zone; bool operator==(const Login&) const = default; };
-struct Logout { bool operator==(const Logout&) const = default; };
-struct JoinRoom { std::string room; bool operator==(const JoinRoom&) const = default; };
+struct Hello {
+    std::int32_t version = kProtocolVersion;
+    bool operator==(const Hello&) const = default;
+};
+struct Login {
+    std::string name, password, zone;
+    bool operator==(const Login&) const = default;
+};
+struct Logout {
+    bool operator==(const Logout&) const = default;
+};
+struct JoinRoom {
+    std::string room;
+    bool operator==(const JoinRoom&) const = default;
+};
 struct CreateRoom {
     std::string name;
     bool isGame = true;
@@ -56,27 +67,72 @@ struct CreateRoom {
     std::int32_t maxSpectators = 0;
     bool operator==(const CreateRoom&) const = default;
 };
-struct SetUserVariables { VarList vars; bool operator==(const SetUserVariables&) const = default; };
-struct SendPublicMessage { std::string text; bool operator==(const SendPublicMessage&) const = default; };
-struct Ping { bool operator==(const Ping&) const = default; };
+struct SetUserVariables {
+    VarList vars;
+    bool operator==(const SetUserVariables&) const = default;
+};
+struct SendPublicMessage {
+    std::string text;
+    bool operator==(const SendPublicMessage&) const = default;
+};
+struct Ping {
+    bool operator==(const Ping&) const = default;
+};
 
 // Server to client.
-struct Welcome { std::int32_t version = kProtocolVersion; std::int32_t session = 0; bool operator==(const Welcome&) const = default; };
-struct RoomList { std::vector<RoomInfo> rooms; bool operator==(const RoomList&) const = default; };  // precedes LoginOk, maybe in parts
-struct LoginOk { UserInfo user; std::string zone; bool operator==(const LoginOk&) const = default; };
-struct LoginError { std::string message; bool operator==(const LoginError&) const = default; };
-struct LogoutOk { bool operator==(const LogoutOk&) const = default; };
-struct RoomAdded { RoomInfo room; bool operator==(const RoomAdded&) const = default; };
-struct RoomRemoved { std::int32_t room = 0; bool operator==(const RoomRemoved&) const = default; };
-struct UserCountChange {
+struct Welcome {
+    std::int32_t version = kProtocolVersion;
+    std::int32_t session = 0;
+    bool operator==(const Welcome&) const = default;
+};
+struct RoomList {
+    std::vector<RoomInfo> rooms;
+    bool operator==(const RoomList&) const = default;
+};  // precedes LoginOk, maybe in parts
+struct LoginOk {
+    UserInfo user;
+    std::string zone;
+    bool operator==(const LoginOk&) const = default;
+};
+struct LoginError {
+    std::string message;
+    bool operator==(const LoginError&) const = default;
+};
+struct LogoutOk {
+    bool operator==(const LogoutOk&) const = default;
+};
+struct RoomAdded {
+    RoomInfo room;
+    bool operator==(const RoomAdded&) const = default;
+};
+struct RoomRemoved {
+    std::int32_t room = 0;
+    bool operator==(const RoomRemoved&) const = default;
+};
+struct RoomUserCount {
     std::int32_t room = 0;
     std::int32_t userCount = 0;
     std::uint64_t seq = 0;
+    bool operator==(const RoomUserCount&) const = default;
+};
+// The user counts of the rooms that changed since the last such message (the
+// server gathers changes for a few tens of milliseconds).
+struct UserCountChange {
+    std::vector<RoomUserCount> counts;
     bool operator==(const UserCountChange&) const = default;
 };
-struct RoomJoined { RoomInfo room; bool operator==(const RoomJoined&) const = default; };
-struct RoomJoinError { std::string room, message; bool operator==(const RoomJoinError&) const = default; };
-struct RoomCreateError { std::string room, message; bool operator==(const RoomCreateError&) const = default; };
+struct RoomJoined {
+    RoomInfo room;
+    bool operator==(const RoomJoined&) const = default;
+};
+struct RoomJoinError {
+    std::string room, message;
+    bool operator==(const RoomJoinError&) const = default;
+};
+struct RoomCreateError {
+    std::string room, message;
+    bool operator==(const RoomCreateError&) const = default;
+};
 struct UserEntered {
     std::int32_t room = 0;
     std::uint64_t seq = 0;
@@ -89,8 +145,8 @@ struct UserLeft {
     std::int32_t user = 0;
     bool operator==(const UserLeft&) const = default;
 };
-// `vars` holds the variables the request set, with their new values. room is 0
-// when the sender is in no room (then only the sender is told).
+// `vars` holds the variables the request set, with their new values. Sent to
+// the other users of the sender's room; the sender's client has applied them.
 struct UserVariablesUpdate {
     std::int32_t room = 0;
     std::uint64_t seq = 0;
@@ -105,21 +161,28 @@ struct PublicMessage {
     std::string text;
     bool operator==(const PublicMessage&) const = default;
 };
-struct Warning { std::string message; bool operator==(const Warning&) const = default; };
-struct Pong { bool operator==(const Pong&) const = default; };
+struct Warning {
+    std::string message;
+    bool operator==(const Warning&) const = default;
+};
+struct Pong {
+    bool operator==(const Pong&) const = default;
+};
 // Last frame before the server closes the connection.
-struct Bye { std::string reason; bool operator==(const Bye&) const = default; };
+struct Bye {
+    std::string reason;
+    bool operator==(const Bye&) const = default;
+};
 }  // namespace msg
 
-using ClientMessage = std::variant<msg::Hello, msg::Login, msg::Logout, msg::JoinRoom,
-                                   msg::CreateRoom, msg::SetUserVariables,
-                                   msg::SendPublicMessage, msg::Ping>;
+using ClientMessage =
+    std::variant<msg::Hello, msg::Login, msg::Logout, msg::JoinRoom, msg::CreateRoom,
+                 msg::SetUserVariables, msg::SendPublicMessage, msg::Ping>;
 using ServerMessage =
     std::variant<msg::Welcome, msg::RoomList, msg::LoginOk, msg::LoginError, msg::LogoutOk,
                  msg::RoomAdded, msg::RoomRemoved, msg::UserCountChange, msg::RoomJoined,
                  msg::RoomJoinError, msg::RoomCreateError, msg::UserEntered, msg::UserLeft,
-                 msg::UserVariablesUpdate, msg::PublicMessage, msg::Warning, msg::Pong,
-                 msg::Bye>;
+                 msg::UserVariablesUpdate, msg::PublicMessage, msg::Warning, msg::Pong, msg::Bye>;
 
 // A decoded value or the reason it could not be decoded.
 template <class T>

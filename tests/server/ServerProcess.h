@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -47,12 +49,15 @@ inline bool waitUntil(const std::function<bool()>& done,
 
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArgs = {}) {
+    // `launcher` runs the server through another program (e.g. prlimit).
+    explicit ServerProcess(std::vector<std::string> extraArgs = {},
+                           std::vector<std::string> launcher = {}) {
         int out[2];
         if (pipe(out) != 0) return;
         std::vector<std::string> args = {QUILLON_SERVER_BIN, "--port", "0", "--config",
                                          QUILLON_SERVER_CONFIG};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        args.insert(args.begin(), launcher.begin(), launcher.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -61,7 +66,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         fd_ = out[0];
@@ -115,6 +120,9 @@ private:
             pending.append(buf, static_cast<std::size_t>(n));
             std::size_t nl;
             while ((nl = pending.find('\n')) != std::string::npos) {
+                // QUILLON_SERVER_ECHO=1 shows the server's output (sanitizer reports).
+                static const bool echo = std::getenv("QUILLON_SERVER_ECHO") != nullptr;
+                if (echo) std::fprintf(stderr, "server: %s\n", pending.substr(0, nl).c_str());
                 std::lock_guard lock(mutex_);
                 lines_.push_back(pending.substr(0, nl));
                 pending.erase(0, nl + 1);

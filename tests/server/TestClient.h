@@ -17,8 +17,8 @@ public:
     TestClient() {
         for (int k = 0; k <= static_cast<int>(gameserver::EventKind::PublicMessage); ++k) {
             const auto kind = static_cast<gameserver::EventKind>(k);
-            client.addEventListener(kind,
-                                    [this](const gameserver::ClientEvent& e) { events.push_back(e); });
+            client.addEventListener(
+                kind, [this](const gameserver::ClientEvent& e) { events.push_back(e); });
         }
         client.addLogListener(gameserver::ClientLogLevel::Warning,
                               [this](const std::string& s) { warnings.push_back(s); });
@@ -43,7 +43,8 @@ public:
     bool join(const std::string& room) {
         const auto before = count(gameserver::EventKind::RoomJoin);
         client.joinRoom(room);
-        return waitUntil([&] { return count(gameserver::EventKind::RoomJoin) > before; }, {&client});
+        return waitUntil([&] { return count(gameserver::EventKind::RoomJoin) > before; },
+                         {&client});
     }
 
     std::size_t count(gameserver::EventKind kind) const {

@@ -103,6 +103,9 @@ TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
     EXPECT_TRUE(c.client.getRoomByName("Room 1")->userList().empty());
     EXPECT_EQ(a.client.userCount(), 2u);  // itself and B
     EXPECT_EQ(c.client.userCount(), 1u);
+    ASSERT_TRUE(c.waitForAny(EventKind::UserCountChange));
+    EXPECT_EQ(c.last(EventKind::UserCountChange)->getRoom("room")->name(), "Room 1");
+    EXPECT_EQ(c.last(EventKind::UserCountChange)->getInt("uCount"), 2);
 
     // A late-comer gets the counts as they are now in its room list.
     TestClient d;
@@ -176,8 +179,9 @@ TEST_F(ServerTest, ThreeUsersRacingIntoATwoUserRoomLeaveExactlyTwoInside) {
             auto r = t->client.getRoomByName(room);
             return names(r->userList());
         };
-        ASSERT_TRUE(waitUntil([&] { return listOf(inside[0]).size() == 2 && listOf(inside[1]).size() == 2; },
-                              {&inside[0]->client, &inside[1]->client}));
+        ASSERT_TRUE(waitUntil(
+            [&] { return listOf(inside[0]).size() == 2 && listOf(inside[1]).size() == 2; },
+            {&inside[0]->client, &inside[1]->client}));
         EXPECT_EQ(listOf(inside[0]), listOf(inside[1]));
         for (TestClient* t : {&a, &b, &c}) {
             if (t->count(EventKind::RoomJoin) == 0) {
@@ -199,8 +203,8 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     ASSERT_TRUE(c.join("Room 6"));
     ASSERT_TRUE(d.join("Room 6"));
 
-    const gameserver::VarList move = {{"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4},
-                                      {"rowAt", -2147483647 - 1}};
+    const gameserver::VarList move = {
+        {"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4}, {"rowAt", -2147483647 - 1}};
     a.client.setUserVariables(move);
     ASSERT_TRUE(b.waitForAny(EventKind::UserVariablesUpdate));
     const auto* e = b.last(EventKind::UserVariablesUpdate);
@@ -213,9 +217,8 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     EXPECT_EQ(sender->variable("fromcol"), 3);
     EXPECT_EQ(sender->variable("rowAt"), -2147483647 - 1);
     EXPECT_FALSE(sender->variable("missing"));
-    // The sender's own client hears its update too, as its own user.
-    ASSERT_TRUE(a.waitForAny(EventKind::UserVariablesUpdate));
-    EXPECT_EQ(a.last(EventKind::UserVariablesUpdate)->getUser("user"), a.client.mySelf());
+    // The sender's own user holds the values at once.
+    EXPECT_EQ(a.client.mySelf()->variable("colAt"), 4);
 
     // D's update reaches C; A's never did, though it was sent first.
     d.client.setUserVariables({{"turn", 9}});
@@ -228,6 +231,10 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     ASSERT_TRUE(b.waitFor(EventKind::UserVariablesUpdate));
     EXPECT_EQ(sender->variable("turn"), 1);
     EXPECT_EQ(sender->variable("fromcol"), 3);
+    // The sender never hears its own updates, and a bad name is refused before sending.
+    a.client.setUserVariables({{"", 1}});
+    EXPECT_FALSE(a.warnings.empty());
+    EXPECT_EQ(a.count(EventKind::UserVariablesUpdate), 0u);
 
     // A newcomer sees the variables the users hold.
     b.client.joinRoom("Lobby");
@@ -334,8 +341,8 @@ TEST_F(ServerTest, RoomEventsCarryIncreasingSequenceNumbers) {
     ASSERT_GT(b.loginAs("B", kGameZone, "Room 7"), 0);
     auto entered = a.nextOf<gameserver::msg::UserEntered>();
     ASSERT_TRUE(entered);
-    a.send(gameserver::msg::SetUserVariables{{{"turn", 1}}});
-    a.send(gameserver::msg::SendPublicMessage{"hi"});
+    b.send(gameserver::msg::SetUserVariables{{{"turn", 1}}});
+    b.send(gameserver::msg::SendPublicMessage{"hi"});
     auto vars = a.nextOf<gameserver::msg::UserVariablesUpdate>();
     auto text = a.nextOf<gameserver::msg::PublicMessage>();
     ASSERT_TRUE(vars && text);
@@ -368,7 +375,7 @@ TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
     ASSERT_TRUE(waitUntil(
         [&] {
             if (Clock::now() - lastSend > 100ms) {
-                busy.client.setUserVariables({{"turn", 0}});
+                busy.client.sendKeepAlive();
                 lastSend = Clock::now();
             }
             return silent.count(EventKind::ConnectionLost) > 0;

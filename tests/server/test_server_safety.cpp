@@ -28,8 +28,8 @@ TEST_F(SafetyTest, ASenderCannotPoseAsAnotherUser) {
     const int malloryId = mallory.loginAs("Mallory", kGameZone, "Room 1");
     ASSERT_GT(malloryId, 0);
     // Claimed senders are extra fields the server ignores.
-    mallory.sendJson(R"({"t":"setVars","user":)" + std::to_string(victimId) +
-                     R"(,"sender":)" + std::to_string(victimId) + R"(,"vars":[["turn",8]]})");
+    mallory.sendJson(R"({"t":"setVars","user":)" + std::to_string(victimId) + R"(,"sender":)" +
+                     std::to_string(victimId) + R"(,"vars":[["turn",8]]})");
     mallory.sendJson(R"({"t":"pubMsg","sender":)" + std::to_string(victimId) +
                      R"(,"text":"I resign"})");
     ASSERT_TRUE(victim.waitForAny(EventKind::UserVariablesUpdate));
@@ -60,7 +60,7 @@ TEST_F(SafetyTest, BadFramesCloseOnlyTheOffendingConnection) {
     };
     struct Case {
         const char* name;
-        std::string bytes;  // sent after a successful login
+        std::string bytes;   // sent after a successful login
         const char* logged;  // part of the server's log line
     };
     const std::vector<Case> cases = {
@@ -73,12 +73,15 @@ TEST_F(SafetyTest, BadFramesCloseOnlyTheOffendingConnection) {
         {"unknown request", gameserver::encodeFrame(std::string(R"({"t":"shutdownServer"})")),
          "unknown message type"},
         {"not an object", gameserver::encodeFrame(std::string("[1,2,3]")), "not a JSON object"},
-        {"wrong type", gameserver::encodeFrame(std::string(R"({"t":"setVars","vars":[["turn",1.5]]})")),
+        {"wrong type",
+         gameserver::encodeFrame(std::string(R"({"t":"setVars","vars":[["turn",1.5]]})")),
          "not an integer"},
-        {"out of range", gameserver::encodeFrame(std::string(R"({"t":"setVars","vars":[["turn",2147483648]]})")),
+        {"out of range",
+         gameserver::encodeFrame(std::string(R"({"t":"setVars","vars":[["turn",2147483648]]})")),
          "32-bit"},
-        {"deep nesting", gameserver::encodeFrame(std::string(R"({"t":"join","room":)") +
-                                                 std::string(500, '[') + std::string(500, ']') + "}"),
+        {"deep nesting",
+         gameserver::encodeFrame(std::string(R"({"t":"join","room":)") + std::string(500, '[') +
+                                 std::string(500, ']') + "}"),
          "nested too deeply"},
     };
 
@@ -96,8 +99,8 @@ TEST_F(SafetyTest, BadFramesCloseOnlyTheOffendingConnection) {
         EXPECT_TRUE(server.waitForLine(c.logged, 5s)) << "no log line with: " << c.logged;
         // The offender left the room; the bystander still works.
         ASSERT_TRUE(bystander.waitFor(EventKind::UserExitRoom));
-        bystander.client.setUserVariables({{"turn", 2}});
-        ASSERT_TRUE(bystander.waitFor(EventKind::UserVariablesUpdate));
+        bystander.client.sendPublicMessage("still here");
+        ASSERT_TRUE(bystander.waitFor(EventKind::PublicMessage));
         EXPECT_TRUE(bystander.client.isConnected());
     }
 }
@@ -140,15 +143,17 @@ TEST(ServerLimits, AFloodingConnectionIsWarnedThenCut) {
     RawConnection flood(server.port());
     ASSERT_GT(flood.loginAs("Flood", kGameZone), 0);
     std::string burst;
-    for (int i = 0; i < 100; ++i) burst += gameserver::encodeFrame(gameserver::ClientMessage{msg::Ping{}});
+    for (int i = 0; i < 100; ++i)
+        burst += gameserver::encodeFrame(gameserver::ClientMessage{msg::Ping{}});
     flood.sendBytes(burst);
     auto warning = flood.nextOf<msg::Warning>();
     ASSERT_TRUE(warning);
     EXPECT_NE(warning->message.find("rate limit"), std::string::npos);
     EXPECT_TRUE(flood.waitClosed());
     EXPECT_EQ(flood.lastBye(), "flood");
-    calm.client.setUserVariables({{"turn", 1}});
-    EXPECT_TRUE(calm.waitFor(EventKind::UserVariablesUpdate));
+    ASSERT_TRUE(calm.join("Room 1"));
+    calm.client.sendPublicMessage("calm");
+    EXPECT_TRUE(calm.waitFor(EventKind::PublicMessage));
 }
 
 TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {
@@ -158,19 +163,19 @@ TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {
     ASSERT_GT(deaf.loginAs("Deaf", kGameZone, "Room 3"), 0);
     RawConnection talker(server.port());
     ASSERT_GT(talker.loginAs("Talker", kGameZone, "Room 3"), 0);
-    const std::string text(1000, 'z');
+    // Large variable updates go to the deaf user only (senders get no echo).
+    gameserver::VarList vars;
+    for (int i = 0; i < 32; ++i)
+        vars.emplace_back(std::string(30, 'a' + static_cast<char>(i % 26)) + std::to_string(i), i);
     std::string batch;
     for (int i = 0; i < 200; ++i)
-        batch += gameserver::encodeFrame(gameserver::ClientMessage{msg::SendPublicMessage{text}});
-    // 4 MiB of queue plus the kernel's buffers; the talker reads its echoes.
-    bool cut = false;
-    for (int round = 0; round < 400 && !cut; ++round) {
-        talker.sendBytes(batch);
-        while (talker.next(2ms)) {}
-        cut = server.waitForLine("send queue is full", 0ms).has_value();
+        batch += gameserver::encodeFrame(gameserver::ClientMessage{msg::SetUserVariables{vars}});
+    // 4 MiB of queue plus what the kernel buffers.
+    for (int round = 0; round < 400; ++round) {
+        ASSERT_TRUE(talker.sendBytes(batch));
+        if (server.waitForLine("send queue is full", 0ms)) break;
     }
     EXPECT_TRUE(server.waitForLine("send queue is full", 10s));
-    while (talker.next(10ms)) {}
     // The talker is unaffected.
     talker.send(msg::Ping{});
     EXPECT_TRUE(talker.nextOf<msg::Pong>());
@@ -187,6 +192,25 @@ TEST(ServerLimits, ConnectionsPastTheLimitAreRefusedCleanly) {
     EXPECT_EQ(c.lastBye(), "server full");
     a.send(msg::Ping{});
     EXPECT_TRUE(a.nextOf<msg::Pong>());
+}
+
+TEST(ServerLimits, TheOpenFilesLimitIsLoggedAndCapsConnections) {
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+    // 48 descriptors: the server keeps 32 for itself and serves 16 connections.
+    ServerProcess server({}, {"/usr/bin/prlimit", "--nofile=48:48", "--"});
+    ASSERT_TRUE(server.running());
+    EXPECT_TRUE(server.waitForLine("open files limit: 48 (hard 48)", 5s));
+    std::vector<std::unique_ptr<RawConnection>> open;
+    for (int i = 0; i < 16; ++i) {
+        open.push_back(std::make_unique<RawConnection>(server.port()));
+        open.back()->send(msg::Hello{});
+        ASSERT_TRUE(open.back()->nextOf<msg::Welcome>()) << i;
+    }
+    RawConnection extra(server.port());
+    EXPECT_TRUE(extra.waitClosed());
+    EXPECT_EQ(extra.lastBye(), "server full");
+    open.front()->send(msg::Ping{});
+    EXPECT_TRUE(open.front()->nextOf<msg::Pong>());
 }
 
 }  // namespace

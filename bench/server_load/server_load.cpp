@@ -1,0 +1,471 @@
+// Load generator for quillon-server: starts the server, opens N loopback
+// connections paired two by two in rooms, measures the server's resident
+// memory per idle connection, then makes B busy rooms relay user-variable
+// updates between partners (each update answers the partner's last one) and
+// reports relayed updates per second with p50/p99 latency. One epoll loop per
+// generator thread; no thread per connection.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gameserver/protocol/Frame.h"
+#include "gameserver/protocol/Messages.h"
+
+extern char** environ;
+namespace gs = gameserver;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    int clients = 10000;
+    int busyRooms = 1000;
+    double seconds = 5;
+    int zoneSize = 100;  // users per zone: room lists and counts are per zone
+    int threads = 4;
+    int serverThreads = 4;
+    int window = 1;        // closed loop: updates in flight per busy room
+    double rate = 100000;  // open loop: updates per second offered in all; 0 = closed loop
+};
+
+// CPU seconds (user + system) used by a process so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stoul(f);
+        if (i == 15) stime = std::stoul(f);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+long residentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+struct Conn {
+    int fd = -1;
+    int index = 0;
+    std::int32_t userId = 0;
+    bool joined = false;
+    bool partnerIn = false;
+    bool busy = false;
+    gs::FrameDecoder decoder;
+    std::string out;
+    std::array<std::int64_t, 16> sentAt{};
+    std::int32_t nextValue = 0;
+};
+
+struct Worker {
+    int epfd = -1;
+    std::vector<Conn*> conns;
+    std::vector<std::int64_t> latencies;
+    std::atomic<long> relayed{0};
+    std::atomic<int> joined{0};
+    std::atomic<int> failed{0};
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> busyPhase{false};
+    std::atomic<bool> stop{false};
+    double rate = 0;  // this worker's share of the offered load
+};
+
+void flush(Worker& w, Conn& c) {
+    while (!c.out.empty()) {
+        const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            c.out.erase(0, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            epoll_event ev{EPOLLIN | EPOLLOUT, {.ptr = &c}};
+            epoll_ctl(w.epfd, EPOLL_CTL_MOD, c.fd, &ev);
+            return;
+        }
+        return;
+    }
+    epoll_event ev{EPOLLIN, {.ptr = &c}};
+    epoll_ctl(w.epfd, EPOLL_CTL_MOD, c.fd, &ev);
+}
+
+void sendUpdate(Worker& w, Conn& c) {
+    const std::int32_t v = c.nextValue++;
+    c.sentAt[static_cast<std::size_t>(v) % c.sentAt.size()] = nowNs();
+    c.out += gs::encodeFrame(gs::ClientMessage{gs::msg::SetUserVariables{
+        {{"turn", v}, {"fromcol", 1}, {"fromrow", 2}, {"colAt", 3}, {"rowAt", 4}}}});
+    flush(w, c);
+}
+
+void onMessage(Worker& w, std::vector<Conn>& all, Conn& c, const gs::ServerMessage& m, int window) {
+    if (auto* ok = std::get_if<gs::msg::LoginOk>(&m)) {
+        c.userId = ok->user.id;
+    } else if (auto* j = std::get_if<gs::msg::RoomJoined>(&m)) {
+        c.joined = true;
+        c.partnerIn = j->room.users.size() == 2;
+        w.joined.fetch_add(1);
+    } else if (std::holds_alternative<gs::msg::RoomJoinError>(m) ||
+               std::holds_alternative<gs::msg::LoginError>(m) ||
+               std::holds_alternative<gs::msg::Bye>(m)) {
+        w.failed.fetch_add(1);
+    } else if (auto* u = std::get_if<gs::msg::UserVariablesUpdate>(&m)) {
+        if (u->user == c.userId || !c.busy || u->vars.empty()) return;  // own echo
+        Conn& partner = all[static_cast<std::size_t>(c.index ^ 1)];
+        const std::int32_t v = u->vars[0].second;
+        const std::int64_t sent =
+            partner.sentAt[static_cast<std::size_t>(v) % partner.sentAt.size()];
+        if (w.measuring.load(std::memory_order_relaxed)) {
+            w.latencies.push_back(nowNs() - sent);
+            w.relayed.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (w.rate == 0 && !w.stop.load(std::memory_order_relaxed)) sendUpdate(w, c);
+    }
+    (void)window;
+}
+
+void runWorker(Worker& w, std::vector<Conn>& all, int window) {
+    std::array<epoll_event, 256> events;
+    static thread_local char buf[64 * 1024];
+    std::string payload;
+    bool started = false;
+    std::vector<Conn*> senders;
+    for (Conn* c : w.conns)
+        if (c->busy) senders.push_back(c);
+    std::size_t nextSender = 0;
+    double owed = 0;
+    auto lastPace = Clock::now();
+    while (!w.stop.load() || w.busyPhase.load()) {
+        if (w.busyPhase.load() && !started) {
+            started = true;
+            lastPace = Clock::now();
+            // Closed loop: the first of each busy pair opens `window` exchanges.
+            if (w.rate == 0)
+                for (Conn* c : senders)
+                    if ((c->index % 2) == 0)
+                        for (int k = 0; k < window; ++k) sendUpdate(w, *c);
+        }
+        if (started && w.rate > 0 && !senders.empty() && !w.stop.load()) {
+            // Open loop: updates go out at the offered rate, both partners in turn.
+            const auto now = Clock::now();
+            owed += std::chrono::duration<double>(now - lastPace).count() * w.rate;
+            lastPace = now;
+            while (owed >= 1) {
+                sendUpdate(w, *senders[nextSender]);
+                nextSender = (nextSender + 1) % senders.size();
+                owed -= 1;
+            }
+        }
+        const int n = epoll_wait(w.epfd, events.data(), static_cast<int>(events.size()),
+                                 started && w.rate > 0 ? 0 : 20);
+        for (int i = 0; i < n; ++i) {
+            Conn& c = *static_cast<Conn*>(events[i].data.ptr);
+            if (events[i].events & EPOLLOUT) flush(w, c);
+            if (!(events[i].events & (EPOLLIN | EPOLLERR | EPOLLHUP))) continue;
+            for (;;) {
+                const ssize_t r = ::recv(c.fd, buf, sizeof buf, 0);
+                if (r > 0) {
+                    c.decoder.feed(buf, static_cast<std::size_t>(r));
+                    if (r < static_cast<ssize_t>(sizeof buf)) break;
+                    continue;
+                }
+                if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    epoll_ctl(w.epfd, EPOLL_CTL_DEL, c.fd, nullptr);
+                    w.failed.fetch_add(1);
+                }
+                break;
+            }
+            while (c.decoder.next(payload) == gs::FrameDecoder::Status::Frame) {
+                auto d = gs::decodeServerMessage(payload);
+                if (d.ok()) onMessage(w, all, c, d.value(), window);
+            }
+        }
+        if (w.stop.load() && !w.busyPhase.load()) break;
+    }
+}
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i];
+        const double v = std::atof(argv[i + 1]);
+        if (k == "--clients")
+            o.clients = static_cast<int>(v);
+        else if (k == "--busy-rooms")
+            o.busyRooms = static_cast<int>(v);
+        else if (k == "--seconds")
+            o.seconds = v;
+        else if (k == "--zone-size")
+            o.zoneSize = static_cast<int>(v);
+        else if (k == "--threads")
+            o.threads = static_cast<int>(v);
+        else if (k == "--server-threads")
+            o.serverThreads = static_cast<int>(v);
+        else if (k == "--window")
+            o.window = static_cast<int>(v);
+        else if (k == "--rate")
+            o.rate = v;
+        else
+            return false;
+    }
+    o.clients -= o.clients % 2;
+    o.zoneSize = std::max(2, o.zoneSize - o.zoneSize % 2);
+    o.window = std::clamp(o.window, 1, 16);
+    o.busyRooms = std::min(o.busyRooms, o.clients / 2);
+    return o.clients >= 2 && o.threads >= 1 && o.seconds > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseArgs(argc, argv, o) || (argc % 2) == 0) {
+        std::fprintf(stderr,
+                     "usage: server_load [--clients N] [--busy-rooms B] [--seconds S] "
+                     "[--zone-size Z] [--threads T] [--server-threads T] [--rate R | --rate 0 "
+                     "--window W]\n");
+        return 2;
+    }
+    rlimit lim{};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < static_cast<rlim_t>(o.clients + 64)) {
+        std::fprintf(stderr, "open files limit %lu is too low for %d clients\n",
+                     static_cast<unsigned long>(lim.rlim_cur), o.clients);
+        return 1;
+    }
+
+    // Zones of zoneSize users, each with zoneSize/2 two-user rooms.
+    const int zones = (o.clients + o.zoneSize - 1) / o.zoneSize;
+    char configPath[] = "/tmp/quillon-bench-XXXXXX";
+    const int cfd = mkstemp(configPath);
+    {
+        std::ostringstream cfg;
+        cfg << "{\"zones\":[";
+        for (int z = 0; z < zones; ++z) {
+            cfg << (z ? "," : "") << "{\"name\":\"z" << z << "\",\"rooms\":[";
+            for (int r = 0; r < o.zoneSize / 2; ++r)
+                cfg << (r ? "," : "") << "{\"name\":\"r" << r << "\",\"maxUsers\":2}";
+            cfg << "]}";
+        }
+        cfg << "]}";
+        const std::string text = cfg.str();
+        if (write(cfd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 1;
+        close(cfd);
+    }
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return 1;
+    std::vector<std::string> args = {QUILLON_SERVER_BIN,
+                                     "--port",
+                                     "0",
+                                     "--config",
+                                     configPath,
+                                     "--quiet",
+                                     "--max-connections",
+                                     std::to_string(o.clients + 64),
+                                     "--rate-limit",
+                                     "1000000",
+                                     "--idle-timeout",
+                                     "3600",
+                                     "--login-timeout",
+                                     "120",
+                                     "--threads",
+                                     std::to_string(o.serverThreads)};
+    std::vector<char*> argvServer;
+    for (auto& a : args) argvServer.push_back(a.data());
+    argvServer.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argvServer[0], &fa, nullptr, argvServer.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", QUILLON_SERVER_BIN);
+        return 1;
+    }
+    close(pipeFds[1]);
+    int port = 0;
+    {
+        std::string text;
+        char c;
+        while (port == 0 && read(pipeFds[0], &c, 1) == 1) {
+            if (c != '\n') {
+                text += c;
+                continue;
+            }
+            if (text.rfind("listening on port ", 0) == 0) port = std::stoi(text.substr(18));
+            text.clear();
+        }
+    }
+    std::thread drain([fd = pipeFds[0]] {
+        char b[4096];
+        while (read(fd, b, sizeof b) > 0) {
+        }
+    });
+    if (port == 0) {
+        std::fprintf(stderr, "server did not start\n");
+        return 1;
+    }
+    const long baseKb = residentKb(pid);
+
+    std::vector<Conn> all(static_cast<std::size_t>(o.clients));
+    std::vector<Worker> workers(static_cast<std::size_t>(o.threads));
+    for (auto& w : workers) {
+        w.epfd = epoll_create1(EPOLL_CLOEXEC);
+        w.rate = o.rate / o.threads;
+    }
+    for (int i = 0; i < o.clients; ++i) {
+        Conn& c = all[static_cast<std::size_t>(i)];
+        c.index = i;
+        c.busy = i / 2 < o.busyRooms;
+        workers[static_cast<std::size_t>((i / 2) % o.threads)].conns.push_back(&c);
+    }
+    std::vector<std::thread> threads;
+    for (auto& w : workers) threads.emplace_back([&] { runWorker(w, all, o.window); });
+
+    const auto setupStart = Clock::now();
+    for (int i = 0; i < o.clients; ++i) {
+        Conn& c = all[static_cast<std::size_t>(i)];
+        Worker& w = workers[static_cast<std::size_t>((i / 2) % o.threads)];
+        c.fd = connectTo(port);
+        if (c.fd < 0) {
+            std::fprintf(stderr, "connect %d failed: %s\n", i, std::strerror(errno));
+            w.failed.fetch_add(1);
+            continue;
+        }
+        const int zone = i / o.zoneSize;
+        const int room = (i % o.zoneSize) / 2;
+        c.out = gs::encodeFrame(gs::ClientMessage{gs::msg::Hello{}}) +
+                gs::encodeFrame(gs::ClientMessage{
+                    gs::msg::Login{"u" + std::to_string(i), "", "z" + std::to_string(zone)}}) +
+                gs::encodeFrame(gs::ClientMessage{gs::msg::JoinRoom{"r" + std::to_string(room)}});
+        epoll_event ev{EPOLLIN, {.ptr = &c}};
+        epoll_ctl(w.epfd, EPOLL_CTL_ADD, c.fd, &ev);
+        // flush happens on the worker's loop when writable; first write here is safe
+        // because the worker only touches this connection after the ADD above.
+        ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        if (n > 0) c.out.erase(0, static_cast<std::size_t>(n));
+        // Keep the accept queue short: at most a few hundred handshakes in flight.
+        while (true) {
+            int joined = 0, failed = 0;
+            for (auto& wk : workers) joined += wk.joined.load(), failed += wk.failed.load();
+            if (i + 1 - joined - failed < 500) break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    int joined = 0, failed = 0;
+    const auto waitDeadline = Clock::now() + std::chrono::seconds(60);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        joined = failed = 0;
+        for (auto& w : workers) joined += w.joined.load(), failed += w.failed.load();
+    } while (joined + failed < o.clients && Clock::now() < waitDeadline);
+    const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the last frames settle
+    const long idleKb = residentKb(pid);
+
+    for (auto& w : workers) w.busyPhase = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // warm-up
+    for (auto& w : workers) w.measuring = true;
+    const auto t0 = Clock::now();
+    const double cpu0 = cpuSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+    for (auto& w : workers) w.measuring = false;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double serverCpu = (cpuSeconds(pid) - cpu0) / elapsed;
+    const long busyKb = residentKb(pid);
+    for (auto& w : workers) {
+        w.stop = true;
+        w.busyPhase = false;
+    }
+    for (auto& t : threads) t.join();
+
+    std::vector<std::int64_t> lat;
+    long relayed = 0;
+    for (auto& w : workers) {
+        lat.insert(lat.end(), w.latencies.begin(), w.latencies.end());
+        relayed += w.relayed.load();
+    }
+    std::sort(lat.begin(), lat.end());
+    auto pct = [&](double p) {
+        if (lat.empty()) return 0.0;
+        return lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))] / 1e6;
+    };
+
+    std::printf(
+        "server_load: %d clients (%d zones of %d), %d busy rooms, %s, "
+        "%d server threads, %d generator threads\n",
+        o.clients, zones, o.zoneSize, o.busyRooms,
+        o.rate > 0
+            ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " updates/s offered")
+                  .c_str()
+            : ("closed loop, window " + std::to_string(o.window)).c_str(),
+        o.serverThreads, o.threads);
+    std::printf("  connected and joined: %d (failed %d) in %.2f s\n", joined, failed, setupSeconds);
+    std::printf("  server resident memory: %ld KB at start, %ld KB with all idle, %ld KB busy\n",
+                baseKb, idleKb, busyKb);
+    std::printf("  memory per idle connection: %.0f bytes\n",
+                joined > 0 ? (idleKb - baseKb) * 1024.0 / joined : 0.0);
+    std::printf("  relayed updates: %ld in %.2f s = %.0f updates/s\n", relayed, elapsed,
+                relayed / elapsed);
+    std::printf("  server CPU while busy: %.2f cores\n", serverCpu);
+    std::printf("  latency (send to partner's receipt): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                pct(0.50), pct(0.99), lat.empty() ? 0.0 : lat.back() / 1e6);
+
+    for (auto& c : all)
+        if (c.fd >= 0) close(c.fd);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    drain.join();
+    unlink(configPath);
+    return failed == 0 && joined == o.clients ? 0 : 1;
+}
