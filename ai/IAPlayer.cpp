@@ -18,14 +18,6 @@ std::string scoreText(float score) {
     return std::string(buf, res.ptr);
 }
 
-// A call of `fn` on the component `delay` seconds of game time from now. It
-// runs on the engine's runner, not the component's, so disabling the
-// component does not cancel it; it is skipped when the component is gone.
-engine::Task delayedCall(engine::Ref<IAPlayer> target, double delay, void (*fn)(IAPlayer&)) {
-    co_await engine::seconds(delay);
-    if (IAPlayer* p = target.get()) fn(*p);
-}
-
 }  // namespace
 
 void IAPlayer::onEnable() {
@@ -36,13 +28,29 @@ void IAPlayer::onEnable() {
     }
     engine::Log::warning("bound to Board4.onPlayerSwitched");
     board = &Board4::getInstance();
-    switched_ = board->onPlayerSwitched.subscribe([this](int player) { turnHasChanged(player); });
+    switched_ = board->onPlayerSwitched.subscribe([this](int player) {
+        ++switchesHeard_;
+        turnHasChanged(player);
+    });
     if (board->currentPlayer == IAColor) {
         // The turn was handed over before this character listened.
         engine::Engine::instance().tasks().start(
-            delayedCall(engine::Ref<IAPlayer>(this), kForcedStartDelay,
-                        [](IAPlayer& p) { p.forceTurnHasChanged(); }));
+            delayedForcedStart(engine::Ref<IAPlayer>(this), switchesHeard_));
     }
+}
+
+// Runs on the engine's runner, not the component's, so disabling the
+// component does not cancel it; it is skipped when the component is gone.
+// The board outlives the game scene, so the turn seen at waking may be the
+// last game's: the new game's first switch then reaches the character before
+// this fires, and starting again would run a second search in that turn, or
+// a search (and a forfeit) in the other colour's turn.
+engine::Task IAPlayer::delayedForcedStart(engine::Ref<IAPlayer> self, uint64_t switchesHeard) {
+    co_await engine::seconds(kForcedStartDelay);
+    IAPlayer* p = self.get();
+    if (!p || p->switchesHeard_ != switchesHeard) co_return;
+    if (!p->board || p->board->currentPlayer != p->IAColor) co_return;
+    p->forceTurnHasChanged();
 }
 
 void IAPlayer::start() {

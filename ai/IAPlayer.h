@@ -11,7 +11,8 @@
 // chooses and plays. All pauses are game time: a paused game holds the computer.
 //
 // Lifecycle: enabled -> listens to Board4.onPlayerSwitched (unless virtual),
-// and if its colour already moves, starts its turn 2 s later; started -> marks
+// and if its colour already moves, starts its turn 2 s later unless a turn
+// change has reached it meanwhile or its colour no longer moves; started -> marks
 // its colour as the board's non-human player and finds its policy; disabled ->
 // stops listening and stops every task of the search.
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "ai/PathStep.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 #include "rules/board/Board.h"
 
 class IAPlayer : public engine::Component {
@@ -55,6 +57,8 @@ protected:
 private:
     void turnHasChanged(int newPlayer);
     void forceTurnHasChanged();
+    // The delayed start of a character woken during its colour's turn.
+    static engine::Task delayedForcedStart(engine::Ref<IAPlayer> self, uint64_t switchesHeard);
     void explore(Board& gameBoard);
     engine::Task startExplore(int fromCol, int fromRow, Path path,
                               std::unique_ptr<IABoard> original, int lastDir,
@@ -62,4 +66,5 @@ private:
     engine::Task execute();
 
     engine::Subscription switched_;
+    uint64_t switchesHeard_ = 0;  // turn changes received from the board
 };

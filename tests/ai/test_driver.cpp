@@ -122,6 +122,42 @@ TEST_F(TurnDriver, ACharacterWokenDuringItsTurnStartsTwoSecondsLater) {
     EXPECT_EQ(game.currentPlayer, 1) << "it played its turn and passed";
 }
 
+// The board outlives the game scene: the last game may have ended while the
+// computer's colour was to move (a give-up or a forfeit during its turn). A
+// character woken before the next game's starter has run sees that stale turn;
+// the new game's first turn then reaches it as usual, and the delayed start
+// must not search a second time, nor search (and forfeit) in a turn of the
+// other colour.
+class StaleTurnAtWaking : public TurnDriver, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StaleTurnAtWaking, OnlyTheNewGamesTurnsStartASearch) {
+    const int firstPlayer = GetParam();
+    startTurn(Board::INITIAL_POSITION, 2);  // where the last game stopped
+    IAPlayer& ia = character<RandomIAPolitic>("CareFree(AI)", 2);
+    ia.gameObject().setActive(true);
+    int chosen = 0, gameOver = 0;
+    auto s1 = ia.onPathChosen.subscribe([&](const Path&, float) { ++chosen; });
+    auto s2 = game.onGameOver.subscribe([&](int) { ++gameOver; });
+    // The game starter: reset, then the first turn.
+    game.reset();
+    game.switchPlayer(firstPlayer);
+    advance(12.0);
+
+    int searches = 0;
+    for (const auto& line : log.lines()) searches += line.text == "My turn !";
+    const int expected = firstPlayer == 2 ? 1 : 0;
+    EXPECT_EQ(searches, expected);
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(gameOver, 0) << "no forfeit of a turn it never had";
+    EXPECT_EQ(game.currentPlayer, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstPlayer, StaleTurnAtWaking, ::testing::Values(1, 2),
+                         [](const auto& info) {
+                             return info.param == 1 ? std::string("PersonFirst")
+                                                    : std::string("ComputerFirst");
+                         });
+
 TEST_F(TurnDriver, DisablingStopsTheSearchAndThePlay) {
     IAPlayer& ia = character<RandomIAPolitic>("CareFree(AI)", 1);
     ia.gameObject().setActive(true);
