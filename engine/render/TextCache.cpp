@@ -178,6 +178,18 @@ SDL_Surface* TextCache::rasterise(std::string_view text, const TextStyle& style,
     }
     trimTrailingSpaces(lines.back());
 
+    // Words were measured one by one; a run measured whole can be a pixel or
+    // two wider (kerning, rounding), so lay each line out again from the
+    // merged runs before sizing the surface.
+    for (auto& line : lines) {
+        int x = 0;
+        for (auto& seg : line.segments) {
+            seg.x = x;
+            seg.w = textWidth(fontFor(seg.bold), seg.text);
+            x += seg.w;
+        }
+        line.width = x;
+    }
     const int skip = TTF_FontLineSkip(regular);
     const int height = std::max(TTF_FontHeight(regular), skip * static_cast<int>(lines.size()));
     int width = 0;
