@@ -90,7 +90,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return out;
         }
         if (opt->valueName && !inlineValue) {
-            if (i + 1 >= args.size()) {
+            // "--scene --headless" is a forgotten value, not a scene named "--headless".
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 out.error = std::string(opt->name) + " needs a value " + opt->valueName;
                 return out;
             }

@@ -33,7 +33,7 @@ void Component::destroy() {
 }
 
 TaskHandle Component::startTask(Task task) {
-    if (!isActiveAndEnabled()) {
+    if (!isActiveAndEnabled() || destroyRequested_ || object_->destroyRequested()) {
         Log::warning("Task not started: a component of '" + name() + "' is not active");
         return {};
     }

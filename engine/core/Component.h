@@ -19,7 +19,9 @@
 //                  component's tasks.
 //   onDestroy()    when the object or component is freed at the end of the
 //                  frame in which it was destroyed (only if awake() ran);
-//                  children first, after their onDisable().
+//                  children first, after their onDisable(). From the
+//                  destroy() call on, it gets no per-frame hook and its tasks
+//                  have stopped.
 // Hooks run on the main thread; use game time (time()) rather than the wall
 // clock. An exception escaping a hook or a task is logged with the object's
 // name and the component is disabled; the frame goes on.

@@ -19,6 +19,9 @@
 //                        after the update pass of a later frame
 //   nextFixedStep()      after the fixedUpdate pass of the next fixed step
 //   endOfFrame()         after rendering, at the end of this frame
+// Write tasks as functions or member functions taking their inputs by value:
+// a capturing lambda coroutine reads its captures from the lambda object,
+// which is usually gone by the first resume.
 // Only these awaitables and other Tasks (moved in) can be awaited inside a
 // Task; anything else is rejected at compile time. An exception thrown by an
 // awaited Task is rethrown in the awaiting task; one that escapes the root

@@ -131,7 +131,7 @@ void World::refresh(Component& c) {
     }
     // Re-read: awake may have changed the object or the component.
     const bool want = c.awoken_ && c.enabled_ && !c.destroyed_ && o.activeInHierarchy();
-    if (want && !c.live_) {
+    if (want && !c.live_ && !c.destroyRequested_ && !o.destroyRequested_) {
         c.live_ = true;
         call(c, "onEnable", &Component::onEnable);
     } else if (!want && c.live_) {
@@ -164,6 +164,18 @@ void World::call(Component& c, const char* hook, void (Component::*fn)()) {
     } catch (...) {
         fault(c, hook, "unknown exception");
     }
+}
+
+bool World::guard(Component& c, const char* what, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        fault(c, what, e.what());
+    } catch (...) {
+        fault(c, what, "unknown exception");
+    }
+    return false;
 }
 
 void World::fault(Component& c, const char* hook, const std::string& what) {
@@ -221,8 +233,10 @@ QUILLON_PASS(lateUpdatePass, lateUpdate)
 
 void World::requestDestroy(GameObject& o) {
     if (o.destroyRequested_) return;
+    // Like its per-frame hooks, a destroyed object's tasks end at once.
     auto mark = [](auto& self, GameObject& n) -> void {
         n.destroyRequested_ = true;
+        for (auto& c : n.components_) c->stopAllTasks();
         for (GameObject* c : n.children_) self(self, *c);
     };
     mark(mark, o);
@@ -232,6 +246,7 @@ void World::requestDestroy(GameObject& o) {
 void World::requestDestroy(Component& c) {
     if (c.destroyRequested_) return;
     c.destroyRequested_ = true;
+    c.stopAllTasks();
     destroyComponentQueue_.emplace_back(&c);
 }
 

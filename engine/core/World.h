@@ -55,6 +55,11 @@ public:
         return out;
     }
 
+    // Runs fn on behalf of c (a widget callback, an input handler) with the
+    // same protection as a hook: an escaping exception is logged with the
+    // object's name and disables c. False when fn threw.
+    bool guard(Component& c, const char* what, const std::function<void()>& fn);
+
     // Frame passes, called by the main loop.
     void startPass();
     void fixedUpdatePass();

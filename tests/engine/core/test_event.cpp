@@ -53,3 +53,37 @@ TEST(Log, CaptureSeesLevelsAndText) {
     EXPECT_TRUE(cap.contains(engine::LogLevel::Warning, "mBoard4"));
     EXPECT_FALSE(cap.contains(engine::LogLevel::Error, "mBoard4"));
 }
+
+TEST(Event, HandlerMayDropItsOwnSubscriptionAndFireTheEventAgain) {
+    Event<int> e;
+    std::string seen;
+    Subscription self;
+    self = e.subscribe([&](int depth) {
+        seen += "s" + std::to_string(depth);
+        if (depth == 0) e(1);  // nested dispatch sees the same handlers
+        self.reset();          // dropping itself while running is safe
+    });
+    auto other = e.subscribe([&](int depth) { seen += "o" + std::to_string(depth); });
+    e(0);
+    EXPECT_EQ(seen, "s0s1o1o0");
+    e(5);
+    EXPECT_EQ(seen, "s0s1o1o0o5");
+}
+
+TEST(Event, MovedSubscriptionsKeepExactlyOneOwner) {
+    Event<> e;
+    int calls = 0;
+    Subscription a = e.subscribe([&] { ++calls; });
+    Subscription b = std::move(a);
+    EXPECT_FALSE(a.active());
+    a.reset();  // the moved-from handle no longer unsubscribes anything
+    e();
+    EXPECT_EQ(calls, 1);
+    Subscription c = e.subscribe([&] { calls += 10; });
+    b = std::move(c);  // assigning over b drops b's old handler
+    e();
+    EXPECT_EQ(calls, 11);
+    EXPECT_EQ(e.subscriberCount(), 1u);
+    b.release();
+    EXPECT_EQ(e.subscriberCount(), 1u) << "a released handler stays for the event's life";
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "engine/storage/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs the game binary; returns its exit code and merged output.
+struct GameRun {
+    int code;
+    std::string output;
+};
+GameRun runGame(const std::string& args) {
+    const std::string cmd = std::string(QUILLON_BINARY) + " " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return {-1, "popen failed"};
+    std::string out;
+    std::array<char, 4096> buf;
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+struct AppRun : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("quillon-app-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string folders() const {
+        return "--config-dir " + (dir / "config").string() + " --data-dir " +
+               (dir / "data").string();
+    }
+};
+
+TEST_F(AppRun, HeadlessSandboxRunsTheAskedFramesAndKeepsSettingsInTheGivenFolder) {
+    GameRun r = runGame("--headless --frames 5 --scene sandbox " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    // 5 frames of 1/60 s: 4 fixed steps (0.083 s), the task resumed in frames 2-5.
+    EXPECT_NE(r.output.find("sandbox: 5 updates, 4 fixed steps, 4 task frames"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(engine::Settings(dir / "config" / "settings.json").getInt("sandbox_runs"), 1);
+    r = runGame("--headless --frames=2 --scene=sandbox " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("sandbox: run 2"), std::string::npos) << r.output;
+}
+
+struct ExitCase {
+    const char* args;
+    int code;
+    const char* output;
+};
+class AppExit : public AppRun, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(AppExit, ExitCodesAndMessages) {
+    const GameRun r = runGame(folders() + " " + GetParam().args);
+    EXPECT_EQ(r.code, GetParam().code) << r.output;
+    EXPECT_NE(r.output.find(GetParam().output), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    App, AppExit,
+    ::testing::Values(ExitCase{"--headless --frames 5 --scene NoSuchScene", 1,
+                               "Unknown scene 'NoSuchScene'"},
+                      ExitCase{"--help", 0, "--frames N"}, ExitCase{"-h", 0, "--config-dir DIR"},
+                      ExitCase{"--frames 0 --headless", 2, "positive whole number"},
+                      ExitCase{"--frames 5x --headless", 2, "positive whole number"},
+                      ExitCase{"--scene", 2, "--scene needs a value"},
+                      ExitCase{"--scene --headless", 2, "--scene needs a value"},
+                      ExitCase{"--bogus", 2, "unknown option '--bogus'"},
+                      ExitCase{"--headless=yes", 2, "--headless takes no value"}));
+
+TEST(AppOptions, ParsesEveryOption) {
+    const ParsedOptions p = parseOptions({"--headless", "--frames", "12", "--scene", "Menu",
+                                          "--config-dir=/c", "--data-dir", "/d", "--assets", "/a"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.frames, 12u);
+    EXPECT_EQ(p.options.scene, "Menu");
+    EXPECT_EQ(p.options.configDir, "/c");
+    EXPECT_EQ(p.options.dataDir, "/d");
+    EXPECT_EQ(p.options.assets, "/a");
+    EXPECT_FALSE(p.options.help);
+}
+
+}  // namespace

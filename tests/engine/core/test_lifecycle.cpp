@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "tests/engine/core/Recorder.h"
+
+using engine::Engine;
+using engine::GameObject;
+
+namespace {
+
+struct Lifecycle : ::testing::Test {
+    Trace trace;  // outlives the engine, whose shutdown still writes to it
+    Engine engine;
+
+    GameObject& make(const char* name, GameObject* parent = nullptr, bool active = true) {
+        GameObject& o = GameObject::create(name, parent);
+        o.setActive(active);
+        o.addComponent<Recorder>(&trace);
+        return o;
+    }
+    void frame() { engine.runFrame(1.0 / 60.0); }
+    // Frames without the per-frame hooks in the trace.
+    void quietFrames(int n) {
+        for (auto* r : engine.world().findComponents<Recorder>(true)) r->recordUpdates = false;
+        for (int i = 0; i < n; ++i) frame();
+        for (auto* r : engine.world().findComponents<Recorder>(true)) r->recordUpdates = true;
+    }
+};
+
+TEST_F(Lifecycle, NewObjectWakesAtOnceAndStartsBeforeItsFirstUpdate) {
+    GameObject& a = make("A");
+    a.getComponent<Recorder>()->recordFixedSteps = true;
+    EXPECT_EQ(trace.joined(), "A.awake A.onEnable");
+    trace.clear();
+    frame();
+    frame();
+    // The first fixed step is owed at 0.02 s, in the second frame (0.033 s).
+    EXPECT_EQ(trace.joined(), "A.start A.update A.lateUpdate A.fixedUpdate A.update A.lateUpdate");
+    EXPECT_TRUE(a.getComponent<Recorder>()->isActiveAndEnabled());
+}
+
+TEST_F(Lifecycle, ActivationWakesParentsFirstAndDeactivationDisablesChildrenFirst) {
+    GameObject& root = make("Root", nullptr, false);
+    GameObject& child = make("Child", &root);
+    make("Grandchild", &child);
+    make("Sibling", &root, false);
+    GameObject& second = GameObject::create("Root");  // second component order check
+    (void)second;
+    EXPECT_EQ(trace.joined(), "") << "nothing under an inactive root wakes";
+
+    root.setActive(true);
+    EXPECT_EQ(trace.joined(),
+              "Root.awake Root.onEnable Child.awake Child.onEnable Grandchild.awake "
+              "Grandchild.onEnable");
+    trace.clear();
+
+    root.setActive(false);
+    EXPECT_EQ(trace.joined(), "Grandchild.onDisable Child.onDisable Root.onDisable");
+    trace.clear();
+
+    root.setActive(true);  // awake only once
+    EXPECT_EQ(trace.joined(), "Root.onEnable Child.onEnable Grandchild.onEnable");
+}
+
+TEST_F(Lifecycle, ComponentsOfOneObjectRunInTheOrderAdded) {
+    GameObject& o = GameObject::create("O");
+    o.setActive(false);
+    o.addComponent<Recorder>(&trace, "first");
+    o.addComponent<Recorder>(&trace, "second");
+    o.setActive(true);
+    EXPECT_EQ(trace.joined(), "first.awake first.onEnable second.awake second.onEnable");
+    trace.clear();
+    o.getComponents<Recorder>()[0]->setEnabled(false);
+    o.getComponents<Recorder>()[0]->setEnabled(true);
+    EXPECT_EQ(trace.joined(), "first.onDisable first.onEnable");
+}
+
+TEST_F(Lifecycle, DestructionWaitsForTheEndOfTheFrameAndGoesChildrenFirst) {
+    GameObject& root = make("Root");
+    make("Child", &root);
+    quietFrames(1);
+    engine::Ref<GameObject> ref(root);
+    trace.clear();
+
+    bool destroyedInUpdate = false;
+    root.getComponent<Recorder>()->onUpdate = [&](Recorder& r) {
+        if (!destroyedInUpdate) r.gameObject().destroy();
+        destroyedInUpdate = true;
+    };
+    frame();
+    // Once destroyed, an object gets no more per-frame hooks; it is torn down
+    // at the end of the frame.
+    EXPECT_EQ(trace.joined(),
+              "Root.update Child.onDisable Child.onDestroy Root.onDisable Root.onDestroy");
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(engine.world().objectCount(), 0u);
+}
+
+TEST_F(Lifecycle, ObjectsMadeDuringAPassJoinTheNextFrame) {
+    GameObject& spawner = make("Spawner");
+    quietFrames(1);
+    trace.clear();
+    int spawned = 0;
+    spawner.getComponent<Recorder>()->onUpdate = [&](Recorder&) {
+        if (spawned++ == 0) make("New");
+    };
+    frame();
+    frame();
+    EXPECT_EQ(trace.joined(),
+              "Spawner.update New.awake New.onEnable Spawner.lateUpdate "
+              "New.start Spawner.update New.update Spawner.lateUpdate New.lateUpdate");
+}
+
+TEST_F(Lifecycle, HooksMayDestroyOrDeactivateOthersDuringAPass) {
+    GameObject& killer = make("Killer");
+    GameObject& victim = make("Victim");
+    GameObject& sleeper = make("Sleeper");
+    quietFrames(1);
+    trace.clear();
+    killer.getComponent<Recorder>()->onUpdate = [&](Recorder&) {
+        victim.destroy();
+        sleeper.setActive(false);
+    };
+    killer.getComponent<Recorder>()->recordUpdates = false;
+    frame();
+    EXPECT_EQ(trace.joined(), "Sleeper.onDisable Victim.onDisable Victim.onDestroy")
+        << "a destroyed object gets no more updates; an inactive one none at all";
+}
+
+TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
+    GameObject& hidden = make("Hidden", nullptr, false);
+    GameObject& o = make("O");
+    trace.clear();
+    EXPECT_TRUE(o.setParent(&hidden));
+    EXPECT_EQ(trace.joined(), "O.onDisable");
+    EXPECT_FALSE(hidden.setParent(&o)) << "a cycle is refused";
+    EXPECT_EQ(o.parent(), &hidden);
+}
+
+TEST_F(Lifecycle, ComponentDestroyRemovesOnlyThatComponent) {
+    GameObject& o = make("O");
+    o.addComponent<Recorder>(&trace, "extra");
+    quietFrames(1);
+    trace.clear();
+    o.getComponents<Recorder>()[1]->destroy();
+    EXPECT_EQ(o.getComponents<Recorder>().size(), 1u) << "a destroyed component is not found";
+    quietFrames(1);
+    EXPECT_EQ(trace.joined(), "extra.onDisable extra.onDestroy");
+    EXPECT_EQ(o.components().size(), 1u);
+}
+
+engine::Task forever() {
+    for (;;) co_await engine::nextFrame();
+}
+
+TEST_F(Lifecycle, ADestroyedObjectIsNotEnabledAgainNorStartsTasks) {
+    GameObject& o = make("O");
+    bool taskStarted = true;
+    o.getComponent<Recorder>()->onDisableDo = [&](Recorder& r) {
+        taskStarted = r.startTask(forever()).running();
+    };
+    o.destroy();
+    o.setActive(false);
+    o.setActive(true);
+    quietFrames(1);
+    EXPECT_EQ(trace.joined(), "O.awake O.onEnable O.onDisable O.onDestroy");
+    EXPECT_FALSE(taskStarted);
+    EXPECT_EQ(engine.tasks().runningCount(), 0u);
+}
+
+TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
+    struct Link : engine::CloneableComponent<Link> {
+        engine::Ref<GameObject> target;   // into the template's own subtree
+        engine::Ref<GameObject> outside;  // elsewhere
+        void onCloned(const engine::CloneMap& map) override {
+            target = map.remap(target);
+            outside = map.remap(outside);
+        }
+    };
+    GameObject& other = GameObject::create("Other");
+    GameObject& tmpl = make("Row", nullptr, false);
+    GameObject& label = make("Label", &tmpl);
+    Link& link = tmpl.addComponent<Link>();
+    link.target = label;
+    link.outside = other;
+    trace.clear();
+
+    GameObject& copy = GameObject::instantiate(tmpl);
+    EXPECT_EQ(trace.joined(), "") << "an inactive template gives inactive copies";
+    copy.setActive(true);
+    EXPECT_EQ(trace.joined(), "Row.awake Row.onEnable Label.awake Label.onEnable");
+    ASSERT_NE(copy.findChild("Label"), nullptr);
+    EXPECT_NE(copy.findChild("Label"), &label);
+    Link* copied = copy.getComponent<Link>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->target.get(), copy.findChild("Label"));
+    EXPECT_EQ(copied->outside.get(), &other);
+    EXPECT_EQ(copy.findChild("Label")->getComponent<Recorder>()->trace, &trace) << "fields copied";
+}
+
+TEST_F(Lifecycle, InstantiateWarnsAboutComponentsThatCannotBeCopied) {
+    struct Plain : engine::Component {};
+    GameObject& tmpl = GameObject::create("T");
+    tmpl.addComponent<Plain>();
+    engine::LogCapture log;
+    GameObject& copy = GameObject::instantiate(tmpl);
+    EXPECT_EQ(copy.getComponent<Plain>(), nullptr);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "cannot be copied"));
+}
+
+// An exception escaping a hook disables that component only; the frame goes on.
+struct FaultCase {
+    const char* hook;
+};
+class HookFaults : public Lifecycle, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HookFaults, ThrowingHookIsLoggedAndDisablesItsComponent) {
+    const std::string hook = GetParam().hook;
+    engine::LogCapture log;
+    GameObject& bad = GameObject::create("Faulty");
+    bad.setActive(false);
+    auto& r = bad.addComponent<Recorder>(&trace);
+    auto thrower = [](Recorder&) { throw std::runtime_error("boom"); };
+    if (hook == "awake") {
+        r.onAwake = thrower;
+    } else if (hook == "start") {
+        r.onStart = thrower;
+    } else {
+        r.onUpdate = thrower;
+    }
+    bad.setActive(true);
+    GameObject& good = make("Good");
+    frame();
+    frame();
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Recorder." + hook + " on 'Faulty': boom"))
+        << log.lines().size();
+    EXPECT_FALSE(r.enabled());
+    int goodUpdates = 0, badUpdates = 0;
+    for (auto& l : trace.lines) {
+        goodUpdates += l == "Good.update";
+        badUpdates += l == "Faulty.update";
+    }
+    EXPECT_EQ(goodUpdates, 2);
+    EXPECT_LE(badUpdates, 1);
+    EXPECT_TRUE(good.getComponent<Recorder>()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, HookFaults,
+                         ::testing::Values(FaultCase{"awake"}, FaultCase{"start"},
+                                           FaultCase{"update"}),
+                         [](const auto& info) { return std::string(info.param.hook); });
+
+TEST_F(Lifecycle, GuardedCallbackFaultsLikeAHook) {
+    engine::LogCapture log;
+    GameObject& o = make("Button");
+    Recorder& r = *o.getComponent<Recorder>();
+    EXPECT_TRUE(engine.world().guard(r, "onClick", [] {}));
+    EXPECT_TRUE(r.enabled());
+    EXPECT_FALSE(engine.world().guard(r, "onClick", [] { throw std::runtime_error("bad click"); }));
+    EXPECT_FALSE(r.enabled());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Recorder.onClick on 'Button': bad click"));
+    EXPECT_EQ(trace.lines.back(), "Button.onDisable");
+}
+
+TEST_F(Lifecycle, FindsObjectsAndComponentsByNameAndType) {
+    GameObject& a = make("Shared");
+    make("Shared", nullptr, false);
+    GameObject& c = make("Child", &a);
+    EXPECT_EQ(engine.scenes().find("Shared"), &a);
+    EXPECT_EQ(engine.scenes().findAll("Shared").size(), 1u);
+    EXPECT_EQ(engine.scenes().findAll("Shared", true).size(), 2u);
+    EXPECT_EQ(engine.scenes().findComponents<Recorder>().size(), 2u);
+    EXPECT_EQ(engine.scenes().findComponents<Recorder>(true).size(), 3u);
+    EXPECT_EQ(a.findChild("Child"), &c);
+    EXPECT_EQ(a.getComponentsInChildren<Recorder>().size(), 2u);
+    EXPECT_EQ(c.getComponentInParent<Recorder>(), c.getComponent<Recorder>());
+    a.destroy();
+    EXPECT_EQ(engine.scenes().find("Shared"), nullptr) << "destroyed objects are not found";
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "tests/engine/core/Recorder.h"
+
+using engine::Engine;
+using engine::GameObject;
+using engine::LoadMode;
+
+namespace {
+
+struct Scenes : ::testing::Test {
+    Trace trace;
+    Engine engine;
+    engine::SceneManager& scenes = engine.scenes();
+
+    // A scene with one recorded object named like the scene.
+    void addScene(const std::string& name) {
+        scenes.registerScene(name, [this, name](engine::SceneBuild& b) {
+            b.create(name).addComponent<Recorder>(&trace).recordUpdates = false;
+        });
+    }
+    void frame() { engine.runFrame(1.0 / 60.0); }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (GameObject* o : engine.world().objects()) out.push_back(o->name());
+        return out;
+    }
+    using Names = std::vector<std::string>;
+};
+
+TEST_F(Scenes, ObjectsOfASceneWakeOnlyAfterTheBuilderMadeAllOfThem) {
+    GameObject* seenByAwake = nullptr;
+    scenes.registerScene("s", [&](engine::SceneBuild& b) {
+        auto& first = b.create("First").addComponent<Recorder>(&trace);
+        first.onAwake = [&](Recorder&) {
+            seenByAwake = Engine::instance().scenes().find("Second");
+        };
+        b.create("Second").addComponent<Recorder>(&trace);
+        EXPECT_EQ(trace.joined(), "") << "nothing wakes while the builder runs";
+    });
+    ASSERT_TRUE(scenes.loadScene("s"));
+    EXPECT_NE(seenByAwake, nullptr);
+    EXPECT_EQ(trace.joined(), "First.awake First.onEnable Second.awake Second.onEnable");
+    EXPECT_EQ(scenes.activeScene(), "s");
+    EXPECT_EQ(scenes.find("First")->scene(), "s");
+}
+
+TEST_F(Scenes, SingleLoadReplacesEverythingButTheSurvivors) {
+    addScene("one");
+    addScene("two");
+    scenes.loadScene("one");
+    GameObject& keeper = GameObject::create("Keeper");
+    keeper.addComponent<Recorder>(&trace).recordUpdates = false;
+    GameObject& keptChild = GameObject::create("KeptChild", &keeper);
+    keptChild.dontDestroyOnLoad();  // marks its root
+    GameObject& runtime = GameObject::create("Runtime");
+    EXPECT_EQ(runtime.scene(), "one") << "objects made at run time join the active scene";
+    engine::Ref<GameObject> keeperRef(keeper), runtimeRef(runtime);
+    trace.clear();
+
+    scenes.loadScene("two");
+    EXPECT_EQ(trace.joined(), "one.onDisable one.onDestroy two.awake two.onEnable");
+    EXPECT_TRUE(keeperRef);
+    EXPECT_TRUE(keeper.survivesSceneChange());
+    EXPECT_FALSE(runtimeRef);
+    EXPECT_EQ(scenes.loadedScenes(), Names{"two"});
+    EXPECT_EQ(scenes.activeScene(), "two");
+    EXPECT_EQ(names(), (Names{"Keeper", "KeptChild", "two"}));
+    EXPECT_EQ(scenes.find("Keeper"), &keeper) << "survivors are found like any object";
+}
+
+TEST_F(Scenes, AdditiveLoadKeepsTheLoadedScenesAndUnloadRemovesOne) {
+    addScene("base");
+    addScene("extra");
+    scenes.loadScene("base");
+    scenes.loadScene("extra", LoadMode::Additive);
+    EXPECT_EQ(scenes.loadedScenes(), (Names{"base", "extra"}));
+    EXPECT_EQ(scenes.activeScene(), "base");
+    EXPECT_EQ(names(), (Names{"base", "extra"}));
+    EXPECT_EQ(GameObject::create("New").scene(), "base");
+
+    trace.clear();
+    EXPECT_TRUE(scenes.unloadScene("extra"));
+    EXPECT_EQ(trace.joined(), "extra.onDisable extra.onDestroy");
+    EXPECT_EQ(names(), (Names{"base", "New"}));
+    EXPECT_FALSE(scenes.unloadScene("extra"));
+}
+
+TEST_F(Scenes, LoadsAskedDuringAFrameRunAtItsEndInOrder) {
+    addScene("Menu");
+    addScene("void");
+    addScene("OLDPAPER");
+    scenes.loadScene("Menu");
+    Recorder& menu = *scenes.findComponent<Recorder>();
+    menu.recordUpdates = true;
+    bool asked = false;
+    menu.onUpdate = [&](Recorder&) {
+        if (asked) return;
+        asked = true;
+        Engine::instance().scenes().loadScene("void");
+        Engine::instance().scenes().loadScene("OLDPAPER", LoadMode::Additive);
+        EXPECT_EQ(Engine::instance().scenes().activeScene(), "Menu") << "nothing changes mid-frame";
+    };
+    trace.clear();
+    frame();
+    EXPECT_EQ(trace.joined(),
+              "Menu.start Menu.update Menu.lateUpdate Menu.onDisable Menu.onDestroy void.awake "
+              "void.onEnable OLDPAPER.awake OLDPAPER.onEnable");
+    EXPECT_EQ(scenes.loadedScenes(), (Names{"void", "OLDPAPER"}));
+    EXPECT_EQ(scenes.activeScene(), "void");
+}
+
+TEST_F(Scenes, AsyncLoadReportsProgressOverFrames) {
+    addScene("old");
+    scenes.loadScene("old");
+    int stepsRun = 0;
+    scenes.registerScene("big", [&](engine::SceneBuild& b) {
+        b.create("BigRoot").addComponent<Recorder>(&trace);
+        b.step([&] { ++stepsRun; });
+        b.step([&] {
+            ++stepsRun;
+            b.create("Late");
+        });
+    });
+    trace.clear();
+    auto op = scenes.loadSceneAsync("big");
+    std::vector<float> progress{op->progress()};
+    std::vector<bool> found;
+    while (!op->isDone() && progress.size() < 10) {
+        frame();
+        progress.push_back(op->progress());
+        found.push_back(scenes.find("BigRoot") != nullptr);
+    }
+    EXPECT_EQ(progress, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(found, (std::vector<bool>{false, false, false, true})) << "asleep until activation";
+    EXPECT_EQ(stepsRun, 2);
+    EXPECT_NE(trace.joined().find("old.onDestroy BigRoot.awake"), std::string::npos)
+        << trace.joined();
+    EXPECT_NE(scenes.find("Late"), nullptr);
+    EXPECT_EQ(scenes.loadedScenes(), Names{"big"});
+}
+
+engine::Task awaitLoad(std::shared_ptr<engine::LoadOperation> op, std::vector<int>* percents) {
+    while (!op->isDone()) {
+        percents->push_back(static_cast<int>(op->progress() * 100));
+        co_await engine::nextFrame();
+    }
+    percents->push_back(static_cast<int>(op->progress() * 100));
+}
+
+TEST_F(Scenes, ATaskCanFollowAnAsyncLoadThatKeepsIt) {
+    addScene("next");
+    GameObject& loader = GameObject::create("Loader");
+    loader.dontDestroyOnLoad();
+    auto& host = loader.addComponent<Recorder>();
+    std::vector<int> percents;
+    host.startTask(awaitLoad(scenes.loadSceneAsync("next"), &percents));
+    for (int i = 0; i < 4; ++i) frame();
+    // Seen at the start, then after the update of frames 1-3; the load moves
+    // at each frame's end.
+    EXPECT_EQ(percents, (std::vector<int>{0, 0, 50, 100}));
+    EXPECT_NE(scenes.find("next"), nullptr);
+}
+
+TEST_F(Scenes, UnknownSceneIsAnErrorNotACrash) {
+    engine::LogCapture log;
+    EXPECT_FALSE(scenes.loadScene("Nowhere"));
+    auto op = scenes.loadSceneAsync("Nowhere");
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Scene 'Nowhere' is not registered"));
+    EXPECT_TRUE(scenes.loadedScenes().empty());
+}
+
+TEST_F(Scenes, ThrowingBuilderKeepsWhatItMadeAndLogs) {
+    engine::LogCapture log;
+    scenes.registerScene("broken", [](engine::SceneBuild& b) {
+        b.create("Made");
+        throw std::runtime_error("missing picture");
+    });
+    EXPECT_TRUE(scenes.loadScene("broken"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "missing picture"));
+    EXPECT_NE(scenes.find("Made"), nullptr);
+}
+
+TEST_F(Scenes, LoadAskedByAWakingObjectRunsAfterTheCurrentLoad) {
+    addScene("second");
+    scenes.registerScene("first", [](engine::SceneBuild& b) {
+        auto& r = b.create("Boot").addComponent<Recorder>();
+        r.onAwake = [](Recorder&) { Engine::instance().scenes().loadScene("second"); };
+    });
+    scenes.loadScene("first");
+    EXPECT_EQ(scenes.loadedScenes(), Names{"second"});
+    EXPECT_EQ(names(), Names{"second"});
+}
+
+}  // namespace
