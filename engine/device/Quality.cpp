@@ -18,7 +18,7 @@ const std::vector<QualityPreset>& Quality::presets() {
         {"Fastest", 0.5f, false, 30},
         {"Fast", 0.75f, false, 30},
         {"Good", 1.0f, true, 60},
-        {"Beautiful", 1.25f, true, 60},
+        {"Beautiful", 1.0f, true, 60},
     };
     return p;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Graphics quality presets, picked by index. Level 0 is the lowest; the game
 // chooses 1 to 3 from the memory size. What a level changes: the raster scale
-// of SVG pictures (sharper or lighter textures), smooth or nearest-pixel
-// scaling, and the frame-rate cap of the window.
+// of SVG pictures (below 1: lighter textures, scaled up when drawn), smooth or
+// nearest-pixel scaling, and the frame-rate cap of the window. Levels 2 and 3
+// draw pictures at their exact pixel size, which is also the fastest copy.
 #include <string>
 #include <vector>
 

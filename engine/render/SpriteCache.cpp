@@ -159,12 +159,22 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     }
     int w = pixelWidth > 0 ? pixelWidth : src.naturalW;
     int h = pixelHeight > 0 ? pixelHeight : src.naturalH;
-    w = stepUp(static_cast<int>(std::ceil(static_cast<float>(w) * rasterScale_)));
-    h = stepUp(static_cast<int>(std::ceil(static_cast<float>(h) * rasterScale_)));
+    w = std::min(kMaxRasterSide, static_cast<int>(std::ceil(static_cast<float>(w) * rasterScale_)));
+    h = std::min(kMaxRasterSide, static_cast<int>(std::ceil(static_cast<float>(h) * rasterScale_)));
     if (w <= 0 || h <= 0) return placeholder();
-    const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(key);
     if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    // A second new size within a few frames: the picture is being animated.
+    if (frame_ - src.lastNewSize < 30) {
+        w = stepUp(w);
+        h = stepUp(h);
+        key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
+        it = textures_.find(key);
+        if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    } else {
+        src.lastNewSize = frame_;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);

@@ -1,9 +1,10 @@
 #pragma once
 // Pictures by name. A sprite's name is its file name without extension; it is
 // looked up as NAME.svg, then NAME.png, in the search folders in the order they
-// were added. SVG pictures are rasterised at the size they are drawn (rounded
-// up to a size step so animations don't rasterise every frame), PNGs at their
-// own size. A missing or damaged file is logged once and drawn as a magenta
+// were added. SVG pictures are rasterised at the exact size they are drawn, so
+// drawing is a plain copy; a picture whose size keeps changing (a tween) is
+// rasterised at size steps instead, so it is not rasterised every frame. PNGs
+// keep their own size. A missing or damaged file is logged once and drawn as a magenta
 // checkerboard so it is noticed, never a crash.
 #include <filesystem>
 #include <string>
@@ -43,6 +44,8 @@ public:
 
     void clear();
     int rasterisedCount() const { return rasterised_; }
+    // Once per frame (Graphics::present).
+    void endFrame() { ++frame_; }
 
 private:
     struct Source {
@@ -52,6 +55,7 @@ private:
         int naturalW = 0;
         int naturalH = 0;
         std::string bytes;  // SVG text, kept to rasterise at other sizes
+        long lastNewSize = -1000;  // frame of the last exact-size rasterisation
     };
     Source& source(const std::string& name);
     TextureRef placeholder();
@@ -68,6 +72,7 @@ private:
     std::unordered_map<std::string, Entry> textures_;
     TexturePtr placeholder_;
     int rasterised_ = 0;
+    long frame_ = 0;
 };
 
 }  // namespace engine

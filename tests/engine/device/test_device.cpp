@@ -47,6 +47,7 @@ TEST(Quality, LevelsSelectPresetsAndClamp) {
     Quality::setLevel(1);
     EXPECT_EQ(Quality::level(), 1);
     EXPECT_LT(Quality::current().textureScale, Quality::presets()[3].textureScale);
+    EXPECT_FLOAT_EQ(Quality::presets()[3].textureScale, 1.0f);
     LogCapture log;
     Quality::setLevel(9);
     EXPECT_EQ(Quality::level(), 3);
