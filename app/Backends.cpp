@@ -11,7 +11,8 @@ std::unique_ptr<engine::Backend> makeBackend(const AppOptions& options) {
         engine::parseOrientation(options.orientation).value_or(engine::Orientation::LandscapeLeft);
     // The font folder is a setting so a system without DejaVu in the usual place can point to it.
     p.fontFolder = engine::Settings::instance().getString("fontFolder");
-    if (!engine::Resources::root().empty()) p.spriteFolders.push_back(engine::Resources::root() / "ui");
+    if (!engine::Resources::root().empty())
+        p.spriteFolders.push_back(engine::Resources::root() / "ui");
     p.screenshotPath = options.screenshot;
     p.screenshotFrame = options.frames;
     return std::make_unique<engine::Platform>(p);

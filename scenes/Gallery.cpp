@@ -33,7 +33,8 @@ AudioClipPtr clickClip() {
 
 void GalleryController::report(const std::string& what) {
     Log::info("gallery: " + what);
-    if (Text* s = status.get()) s->text = "<b>Last action:</b> <color=#F0A030FF>" + what + "</color>";
+    if (Text* s = status.get())
+        s->text = "<b>Last action:</b> <color=#F0A030FF>" + what + "</color>";
     if (auto* src = gameObject().getComponent<AudioSource>()) src->playOneShot(clickClip());
 }
 
@@ -75,7 +76,9 @@ void GalleryController::onEnable() {
     if (ScrollRect* s = list.get()) s->setVerticalNormalizedPosition(1.0f);
 }
 
-void GalleryController::onDisable() { subs_.clear(); }
+void GalleryController::onDisable() {
+    subs_.clear();
+}
 
 void buildGallery(SceneBuild& scene) {
     const uikit::Palette& p = uikit::palette();
@@ -107,13 +110,13 @@ void buildGallery(SceneBuild& scene) {
 
     // Column 2: values.
     GameObject& c2 = card(canvas, 1, "Values");
-    ctl.volumeLabel = &uikit::label("Volume label", c2, 48, 112, kInner, 48, "Volume: 50 %", 32,
-                                    p.mutedText);
+    ctl.volumeLabel =
+        &uikit::label("Volume label", c2, 48, 112, kInner, 48, "Volume: 50 %", 32, p.mutedText);
     ctl.volume = &uikit::slider("Volume", c2, 48, 160, kInner);
     ctl.volume->setValueWithoutNotify(0.5f);
     uikit::label("Language label", c2, 48, 280, kInner, 48, "Language", 32, p.mutedText);
-    ctl.language = &uikit::dropdown("Language", c2, 48, 328, kInner,
-                                    {"Fran\u00e7ais", "English", "Malagasy"});
+    ctl.language =
+        &uikit::dropdown("Language", c2, 48, 328, kInner, {"Fran\u00e7ais", "English", "Malagasy"});
     uikit::label("Name label", c2, 48, 448, kInner, 48, "Player name", 32, p.mutedText);
     ctl.nameField = &uikit::inputField("Name", c2, 48, 496, kInner, "Type a name");
     uikit::label("Palette label", c2, 48, 612, kInner, 40, "Themes", 32, p.mutedText);
@@ -122,8 +125,8 @@ void buildGallery(SceneBuild& scene) {
     gl.cellSize = {96, 72};
     gl.spacing = {21, 12};
     gl.columns = 4;
-    const Color swatches[] = {{176, 120, 70, 255}, {96, 140, 72, 255}, {214, 190, 140, 255},
-                              {240, 170, 200, 255}};
+    const Color swatches[] = {
+        {176, 120, 70, 255}, {96, 140, 72, 255}, {214, 190, 140, 255}, {240, 170, 200, 255}};
     for (int i = 0; i < 4; ++i) {
         GameObject& s = GameObject::create("Swatch " + std::to_string(i), &grid);
         s.addComponent<RectTransform>();
@@ -136,7 +139,8 @@ void buildGallery(SceneBuild& scene) {
     GameObject& c3 = card(canvas, 2, "List & motion");
     ScrollRect& list = uikit::scrollList("Players", c3, 48, 112, kInner, 352);
     for (int i = 1; i <= 12; ++i) {
-        GameObject& row = GameObject::create("Row " + std::to_string(i), &list.content->gameObject());
+        GameObject& row =
+            GameObject::create("Row " + std::to_string(i), &list.content->gameObject());
         row.addComponent<RectTransform>().sizeDelta = {0, uikit::kControlHeight};
         auto& img = uikit::panel(row, p.control, 18);
         img.raycastTarget = true;

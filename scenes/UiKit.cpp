@@ -106,13 +106,15 @@ Toggle& segment(const std::string& name, GameObject& parent, float x, float y, f
     auto& bg = panel(o, p.control, 22);
     GameObject& off = GameObject::create("Off", &o);
     off.addComponent<RectTransform>().stretch();
-    caption(off, text, p.text, 32, false).gameObject().getComponent<RectTransform>()->sizeDelta = {-12, 0};
+    caption(off, text, p.text, 32, false).gameObject().getComponent<RectTransform>()->sizeDelta = {
+        -12, 0};
     // Drawn over the plain caption while the segment is on.
     GameObject& on = GameObject::create("On", &o);
     on.addComponent<RectTransform>().stretch();
     auto& onImg = panel(on, p.accent, 22);
     onImg.raycastTarget = false;
-    caption(on, text, p.onAccent, 32, false).gameObject().getComponent<RectTransform>()->sizeDelta = {-12, 0};
+    caption(on, text, p.onAccent, 32, false).gameObject().getComponent<RectTransform>()->sizeDelta =
+        {-12, 0};
     on.setActive(false);
     auto& t = o.addComponent<Toggle>();
     t.targetGraphic = &bg;
@@ -178,8 +180,8 @@ InputField& inputField(const std::string& name, GameObject& parent, float x, flo
     const Palette& p = palette();
     GameObject& o = element(name, parent, x, y, w, kControlHeight);
     panel(o, p.control, 22);
-    Text& ph = label("Placeholder", o, 32, 0, w - 64, kControlHeight, placeholder, kTextSize,
-                     p.mutedText);
+    Text& ph =
+        label("Placeholder", o, 32, 0, w - 64, kControlHeight, placeholder, kTextSize, p.mutedText);
     Text& txt = label("Text", o, 32, 0, w - 64, kControlHeight, "");
     txt.wrap = false;
     txt.richText = false;

@@ -21,8 +21,8 @@ struct Palette {
     engine::Color background{18, 22, 32, 255};
     engine::Color panel{30, 36, 51, 255};
     engine::Color control{48, 56, 76, 255};
-    engine::Color accent{240, 160, 48, 255};     // the one accent colour
-    engine::Color onAccent{26, 22, 16, 255};     // text on the accent
+    engine::Color accent{240, 160, 48, 255};  // the one accent colour
+    engine::Color onAccent{26, 22, 16, 255};  // text on the accent
     engine::Color text{238, 241, 246, 255};
     engine::Color mutedText{168, 178, 196, 255};
 };

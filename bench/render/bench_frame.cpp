@@ -27,9 +27,15 @@ namespace {
 constexpr int kSprites = 45, kLabels = 60, kPawn = 120, kFont = 32;
 double gEngineNs = 0, gBareNs = 0;
 
-Vec2 pawnAt(int i) { return {360.0f + (i % 9) * 150.0f, 200.0f + (i / 9) * 150.0f}; }  // y down
-Vec2 labelAt(int i) { return {40.0f + (i % 4) * 470.0f, 40.0f + (i / 4) * 66.0f}; }
-std::string labelText(int i) { return "Label " + std::to_string(i) + " \u2014 Joueur"; }
+Vec2 pawnAt(int i) {
+    return {360.0f + (i % 9) * 150.0f, 200.0f + (i / 9) * 150.0f};
+}  // y down
+Vec2 labelAt(int i) {
+    return {40.0f + (i % 4) * 470.0f, 40.0f + (i / 4) * 66.0f};
+}
+std::string labelText(int i) {
+    return "Label " + std::to_string(i) + " \u2014 Joueur";
+}
 
 std::string readFile(const char* p) {
     std::ifstream in(p, std::ios::binary);
@@ -75,7 +81,8 @@ void engineFrame(benchmark::State& state) {
 }
 
 void bareFrame(benchmark::State& state) {
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* frame =
+        SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(frame);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     const std::string svg = readFile(QUILLON_ASSETS "/ui/emblem.svg");
@@ -89,7 +96,8 @@ void bareFrame(benchmark::State& state) {
     TTF_Font* f = TTF_OpenFont(font.c_str(), kFont);
     std::vector<std::pair<SDL_Texture*, SDL_Rect>> labels;
     for (int i = 0; i < kLabels; ++i) {
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, labelText(i).c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended(f, labelText(i).c_str(), SDL_Color{255, 255, 255, 255});
         const Vec2 at = labelAt(i);
         labels.push_back({SDL_CreateTextureFromSurface(r, s),
                           SDL_Rect{static_cast<int>(at.x), static_cast<int>(at.y + (50 - s->h) / 2),
@@ -128,8 +136,12 @@ public:
     }
 };
 
-void BM_EngineFrame(benchmark::State& s) { engineFrame(s); }
-void BM_BareSdlFrame(benchmark::State& s) { bareFrame(s); }
+void BM_EngineFrame(benchmark::State& s) {
+    engineFrame(s);
+}
+void BM_BareSdlFrame(benchmark::State& s) {
+    bareFrame(s);
+}
 }  // namespace
 
 BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -172,9 +172,13 @@ AudioDevice& AudioDevice::current() {
     return *d;
 }
 
-void AudioDevice::install(std::unique_ptr<AudioDevice> device) { installed() = std::move(device); }
+void AudioDevice::install(std::unique_ptr<AudioDevice> device) {
+    installed() = std::move(device);
+}
 
-std::unique_ptr<AudioDevice> AudioDevice::openSilent() { return std::make_unique<SilentDevice>(); }
+std::unique_ptr<AudioDevice> AudioDevice::openSilent() {
+    return std::make_unique<SilentDevice>();
+}
 
 std::unique_ptr<AudioDevice> AudioDevice::open(bool headless) {
     if (headless) return openSilent();

@@ -29,7 +29,9 @@ void AudioSource::stop() {
     playing_ = false;
 }
 
-bool AudioSource::isPlaying() const { return playing_ && AudioDevice::current().musicPlaying(); }
+bool AudioSource::isPlaying() const {
+    return playing_ && AudioDevice::current().musicPlaying();
+}
 
 void AudioSource::setVolume(float v) {
     volume = std::clamp(v, 0.0f, 1.0f);

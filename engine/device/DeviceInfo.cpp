@@ -43,7 +43,9 @@ std::string findValue(const char* path, const std::string& key, char sep) {
     return {};
 }
 
-std::string orUnknown(std::string s) { return s.empty() ? "Unknown" : s; }
+std::string orUnknown(std::string s) {
+    return s.empty() ? "Unknown" : s;
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ DeviceInfo DeviceInfo::read(SDL_Renderer* renderer) {
 
     const std::string machineId = readMachineId();
     if (machineId.empty()) {
-        Log::warning("No machine id on this system; the device identifier is derived from the host name");
+        Log::warning(
+            "No machine id on this system; the device identifier is derived from the host name");
         d.deviceUniqueIdentifier = identifierFor("host:" + d.deviceName);
     } else {
         d.deviceUniqueIdentifier = identifierFor(machineId);

@@ -12,13 +12,13 @@ struct DeviceInfo {
     int systemMemoryMB = 0;
     int processorCount = 0;
     std::string processorType;
-    std::string operatingSystem;        // e.g. "Debian GNU/Linux 12 (bookworm) 6.1.0 x86_64"
-    std::string operatingSystemFamily;  // "Linux", "Windows", "MacOSX", "Android", ...
-    std::string deviceModel;            // vendor and product of the machine
-    std::string deviceName;             // the user-visible name (host name)
-    std::string deviceType = "Desktop"; // "Unknown", "Handheld", "Console" or "Desktop"
-    std::string deviceUniqueIdentifier; // SHA-256 of the machine id with an application salt
-    int screenWidth = 0;                // pixels
+    std::string operatingSystem;         // e.g. "Debian GNU/Linux 12 (bookworm) 6.1.0 x86_64"
+    std::string operatingSystemFamily;   // "Linux", "Windows", "MacOSX", "Android", ...
+    std::string deviceModel;             // vendor and product of the machine
+    std::string deviceName;              // the user-visible name (host name)
+    std::string deviceType = "Desktop";  // "Unknown", "Handheld", "Console" or "Desktop"
+    std::string deviceUniqueIdentifier;  // SHA-256 of the machine id with an application salt
+    int screenWidth = 0;                 // pixels
     int screenHeight = 0;
     float screenDpi = 0.0f;
     std::string graphicsDeviceName;

@@ -33,7 +33,9 @@ Platform::~Platform() {
     if (engine_) detach(*engine_);
 }
 
-Platform* Platform::current() { return currentPlatform(); }
+Platform* Platform::current() {
+    return currentPlatform();
+}
 
 bool Platform::attach(Engine& engine) {
     if (!sdlStarted_) {
@@ -61,8 +63,8 @@ bool Platform::attach(Engine& engine) {
         return g->texts().measure(text, style);
     });
     subs_.push_back(engine.hooks.beforeFrame.subscribe([this] { beforeFrame(); }));
-    subs_.push_back(engine.hooks.afterUpdate.subscribe(
-        [&engine] { UiSystem::layout(engine.world()); }));
+    subs_.push_back(
+        engine.hooks.afterUpdate.subscribe([&engine] { UiSystem::layout(engine.world()); }));
     subs_.push_back(engine.hooks.render.subscribe([this] { render(); }));
     subs_.push_back(engine.hooks.afterFrame.subscribe([this] { afterFrame(); }));
     subs_.push_back(pump_->quitRequested.subscribe([&engine] { engine.requestQuit(); }));
@@ -112,7 +114,8 @@ void Platform::beforeFrame() {
     if (display_->window()) {
         float d = 0;
         if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(display_->window()), &d, nullptr,
-                              nullptr) == 0 && d > 0)
+                              nullptr) == 0 &&
+            d > 0)
             dpi = d;
     }
     Screen::set(graphics_->width(), graphics_->height(), dpi, graphics_->orientation());
@@ -133,7 +136,9 @@ void Platform::afterFrame() {
     HttpClient::shared().update();
 }
 
-bool Platform::saveScreenshot(const std::string& path) const { return display_->savePng(path); }
+bool Platform::saveScreenshot(const std::string& path) const {
+    return display_->savePng(path);
+}
 
 DeviceInfo Platform::deviceInfo() const {
     DeviceInfo d = DeviceInfo::read(display_ ? display_->renderer() : nullptr);

@@ -34,7 +34,7 @@ struct PlatformOptions {
     std::filesystem::path fontFolder;  // empty: the system's DejaVu folder
     std::vector<std::filesystem::path> spriteFolders;
     Color clearColor{18, 22, 32, 255};
-    std::string screenshotPath;        // saved at frame screenshotFrame
+    std::string screenshotPath;  // saved at frame screenshotFrame
     std::uint64_t screenshotFrame = 0;
 };
 

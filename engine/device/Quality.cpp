@@ -23,8 +23,12 @@ const std::vector<QualityPreset>& Quality::presets() {
     return p;
 }
 
-int Quality::level() { return currentLevel(); }
-const QualityPreset& Quality::current() { return presets()[static_cast<std::size_t>(currentLevel())]; }
+int Quality::level() {
+    return currentLevel();
+}
+const QualityPreset& Quality::current() {
+    return presets()[static_cast<std::size_t>(currentLevel())];
+}
 
 void Quality::setLevel(int level) {
     const int max = static_cast<int>(presets().size()) - 1;

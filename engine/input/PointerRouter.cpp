@@ -30,7 +30,8 @@ void send(GameObject* o, Fn fn) {
     if (!o) return;
     std::vector<H*> handlers;
     for (const auto& c : o->components())
-        if (auto* h = dynamic_cast<H*>(c.get()); h && c->isActiveAndEnabled()) handlers.push_back(h);
+        if (auto* h = dynamic_cast<H*>(c.get()); h && c->isActiveAndEnabled())
+            handlers.push_back(h);
     for (H* h : handlers) fn(*h);
 }
 
@@ -64,7 +65,8 @@ void PointerRouter::pointerDown(int id, Vec2 position) {
     if (!press) press = click;
     if (!press) press = handlerObject<PointerUpHandler>(hit);
     // A press anywhere but on the field being edited ends the edit.
-    if (InputField* field = InputField::current(); field && (!click || &field->gameObject() != click))
+    if (InputField* field = InputField::current();
+        field && (!click || &field->gameObject() != click))
         field->endEdit();
     ptr.press = press;
     ptr.drag = handlerObject<DragHandler>(hit);
@@ -113,8 +115,7 @@ void PointerRouter::pointerUp(int id, Vec2 position) {
     send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.onPointerUp(e); });
     if (press && ptr.eligibleForClick && handlerObject<PointerClickHandler>(hit) == press)
         send<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.onPointerClick(e); });
-    if (ptr.dragging)
-        send<DragHandler>(ptr.drag.get(), [&](DragHandler& h) { h.onEndDrag(e); });
+    if (ptr.dragging) send<DragHandler>(ptr.drag.get(), [&](DragHandler& h) { h.onEndDrag(e); });
 }
 
 void PointerRouter::scroll(Vec2 position, float steps) {

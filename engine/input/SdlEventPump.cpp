@@ -13,13 +13,24 @@ namespace {
 bool keyOf(SDL_Keycode k, Key& out) {
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: out = Key::Escape; return true;
-        case SDLK_SPACE: out = Key::Space; return true;
+        case SDLK_AC_BACK:
+            out = Key::Escape;
+            return true;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: out = Key::Enter; return true;
-        case SDLK_BACKSPACE: out = Key::Backspace; return true;
-        case SDLK_F11: out = Key::F11; return true;
-        default: return false;
+        case SDLK_KP_ENTER:
+            out = Key::Enter;
+            return true;
+        case SDLK_BACKSPACE:
+            out = Key::Backspace;
+            return true;
+        case SDLK_F11:
+            out = Key::F11;
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -31,8 +42,10 @@ SdlEventPump::SdlEventPump(Graphics& graphics, PointerRouter& router, Input& inp
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     keyboard_ = InputField::keyboardWanted().subscribe([](bool on) {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-        if (on) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     });
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
 }
@@ -49,8 +62,8 @@ Vec2 SdlEventPump::toScreen(Vec2 windowPoint) const {
 }
 
 Vec2 SdlEventPump::touchToScreen(float nx, float ny) const {
-    return fromViewPixels({nx * static_cast<float>(graphics_.width()),
-                           ny * static_cast<float>(graphics_.height())});
+    return fromViewPixels(
+        {nx * static_cast<float>(graphics_.width()), ny * static_cast<float>(graphics_.height())});
 }
 
 void SdlEventPump::pump() {
@@ -60,7 +73,9 @@ void SdlEventPump::pump() {
 
 void SdlEventPump::handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: quitRequested(); break;
+        case SDL_QUIT:
+            quitRequested();
+            break;
         case SDL_APP_LOWMEMORY:
             Log::warning("The system is low on memory");
             lowMemory();
@@ -133,7 +148,8 @@ void SdlEventPump::handle(const SDL_Event& e) {
                 finger_ = -1;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -76,11 +76,15 @@ bool HttpClient::isWebAddress(const std::string& url) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     std::size_t hostStart = 0;
-    if (lower.rfind("http://", 0) == 0) hostStart = 7;
-    else if (lower.rfind("https://", 0) == 0) hostStart = 8;
-    else return false;
+    if (lower.rfind("http://", 0) == 0)
+        hostStart = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        hostStart = 8;
+    else
+        return false;
     if (url.size() <= hostStart || url[hostStart] == '/' || url[hostStart] == ':') return false;
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
+    return std::none_of(url.begin(), url.end(),
+                        [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
 std::shared_ptr<HttpRequest> HttpClient::postForm(const std::string& url, const FormFields& fields,

@@ -19,8 +19,12 @@ std::string& openerProgram() {
 }
 }  // namespace
 
-void WebBrowser::setOpener(std::string program) { openerProgram() = std::move(program); }
-const std::string& WebBrowser::opener() { return openerProgram(); }
+void WebBrowser::setOpener(std::string program) {
+    openerProgram() = std::move(program);
+}
+const std::string& WebBrowser::opener() {
+    return openerProgram();
+}
 
 pid_t WebBrowser::open(const std::string& url, bool reap) {
     if (!HttpClient::isWebAddress(url)) {

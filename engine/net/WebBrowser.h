@@ -2,8 +2,9 @@
 // Opens a web address with the system's handler (xdg-open), started directly
 // without a shell and with the address as its single argument. Anything but an
 // http or https address is refused and logged.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace engine {
 

@@ -95,7 +95,8 @@ SpriteCache::Source& SpriteCache::source(const std::string& name) {
         if (!readFile(src.path, src.bytes)) {
             Log::error("Cannot read sprite " + src.path.string());
         } else {
-            SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+            SDL_RWops* rw =
+                SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
             SDL_Surface* s = IMG_LoadSVG_RW(rw);
             SDL_RWclose(rw);
             if (!s) {
@@ -133,8 +134,7 @@ TextureRef SpriteCache::placeholder() {
         auto* px = static_cast<Uint32*>(s->pixels);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                px[y * (s->pitch / 4) + x] =
-                    ((x / 8 + y / 8) % 2 == 0) ? 0xFFFF00FFu : 0xFF202020u;
+                px[y * (s->pitch / 4) + x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFFF00FFu : 0xFF202020u;
         placeholder_ = toTexture(renderer_, s);
     }
     return {placeholder_.get(), 32, 32};
@@ -146,8 +146,12 @@ std::pair<int, int> SpriteCache::naturalSize(const std::string& name) {
     return {s.naturalW, s.naturalH};
 }
 
-bool SpriteCache::exists(const std::string& name) { return !source(name).missing; }
-bool SpriteCache::isMissing(const std::string& name) { return source(name).missing; }
+bool SpriteCache::exists(const std::string& name) {
+    return !source(name).missing;
+}
+bool SpriteCache::isMissing(const std::string& name) {
+    return source(name).missing;
+}
 
 TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHeight) {
     Source& src = source(name);

@@ -54,7 +54,7 @@ private:
         bool missing = false;
         int naturalW = 0;
         int naturalH = 0;
-        std::string bytes;  // SVG text, kept to rasterise at other sizes
+        std::string bytes;         // SVG text, kept to rasterise at other sizes
         long lastNewSize = -1000;  // frame of the last exact-size rasterisation
     };
     Source& source(const std::string& name);

@@ -14,8 +14,10 @@ namespace engine {
 float applyEase(Ease e, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (e) {
-        case Ease::Linear: return t;
-        case Ease::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
+        case Ease::Linear:
+            return t;
+        case Ease::OutCubic:
+            return 1.0f - std::pow(1.0f - t, 3.0f);
         case Ease::InOutCubic:
             return t < 0.5f ? 4 * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
         case Ease::OutBack: {
@@ -63,15 +65,18 @@ AnimatorPose Animator::currentPose() const {
         p.scale = rt->localScale;
         p.rotation = rt->localRotation;
     }
-    if (auto* g = gameObject().getComponent<CanvasGroup>()) p.alpha = g->alpha;
-    else p.alpha = 1.0f;
+    if (auto* g = gameObject().getComponent<CanvasGroup>())
+        p.alpha = g->alpha;
+    else
+        p.alpha = 1.0f;
     return p;
 }
 
 void Animator::applyPose(const AnimatorPose& a, const AnimatorPose& b, float t) {
     auto* rt = gameObject().getComponent<RectTransform>();
     if (rt) {
-        if (b.position) rt->anchoredPosition = lerp(a.position.value_or(*b.position), *b.position, t);
+        if (b.position)
+            rt->anchoredPosition = lerp(a.position.value_or(*b.position), *b.position, t);
         if (b.scale) rt->localScale = lerp(a.scale.value_or(*b.scale), *b.scale, t);
         if (b.rotation) rt->localRotation = lerp(a.rotation.value_or(*b.rotation), *b.rotation, t);
     }
@@ -118,8 +123,10 @@ bool Animator::checkTransitions() {
         if (tr.from != "*" && tr.from != current_) continue;
         if (tr.from == "*" && tr.to == current_ && tr.trigger.empty()) continue;
         bool fire = false;
-        if (!tr.trigger.empty()) fire = triggerSet(tr.trigger);
-        else if (!tr.boolName.empty()) fire = getBool(tr.boolName) == tr.boolValue;
+        if (!tr.trigger.empty())
+            fire = triggerSet(tr.trigger);
+        else if (!tr.boolName.empty())
+            fire = getBool(tr.boolName) == tr.boolValue;
         if (!fire) continue;
         const AnimatorState* target = find(tr.to);
         if (!target) continue;

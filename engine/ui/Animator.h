@@ -32,7 +32,7 @@ struct AnimatorState {
     AnimatorPose pose;
     float duration = 0.2f;  // seconds to reach the pose
     Ease ease = Ease::OutCubic;
-    std::string next;       // entered when the tween ends; empty: stay
+    std::string next;  // entered when the tween ends; empty: stay
 };
 
 struct AnimatorTransition {

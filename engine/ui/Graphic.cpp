@@ -76,9 +76,10 @@ void Image::draw(UiDrawContext& ctx) {
                       "' viewBox='0 0 " + ws + " " + hs + "'>";
     std::string fill = "#ffffff";
     if (shaded) {
-        svg += "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
-               "<stop offset='0' stop-color='#ffffff'/><stop offset='1' stop-color='#" +
-               hexByte(214) + hexByte(214) + hexByte(214) + "'/></linearGradient></defs>";
+        svg +=
+            "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
+            "<stop offset='0' stop-color='#ffffff'/><stop offset='1' stop-color='#" +
+            hexByte(214) + hexByte(214) + hexByte(214) + "'/></linearGradient></defs>";
         fill = "url(#g)";
     }
     svg += "<rect x='0' y='0' width='" + ws + "' height='" + hs + "' rx='" + rs + "' ry='" + rs +
@@ -88,7 +89,9 @@ void Image::draw(UiDrawContext& ctx) {
     ctx.graphics.drawTexture(t, box.rect, c, box.angle);
 }
 
-void Text::setMeasurer(Measurer m) { measurer() = std::move(m); }
+void Text::setMeasurer(Measurer m) {
+    measurer() = std::move(m);
+}
 
 Vec2 Text::preferredSize(float maxWidth) const {
     TextStyle style;

@@ -46,18 +46,24 @@ public:
 
 class Image : public CloneableComponent<Image, Graphic> {
 public:
-    std::string sprite;       // picture name; empty: a panel of `color`
-    float cornerRadius = 0;   // panels only, in local units; half the height makes a pill
-    bool shaded = false;      // panels only: a soft top-to-bottom light
+    std::string sprite;      // picture name; empty: a panel of `color`
+    float cornerRadius = 0;  // panels only, in local units; half the height makes a pill
+    bool shaded = false;     // panels only: a soft top-to-bottom light
     bool preserveAspect = false;
 
     void draw(UiDrawContext& ctx) override;
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class Text : public CloneableComponent<Text, Graphic> {

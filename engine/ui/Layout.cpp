@@ -28,7 +28,9 @@ float childWidth(RectTransform& c) {
 }
 }  // namespace
 
-RectTransform* LayoutGroup::self() const { return gameObject().getComponent<RectTransform>(); }
+RectTransform* LayoutGroup::self() const {
+    return gameObject().getComponent<RectTransform>();
+}
 
 std::vector<RectTransform*> LayoutGroup::layoutChildren() const {
     std::vector<RectTransform*> out;
@@ -69,7 +71,8 @@ int GridLayoutGroup::columnCount() const {
     RectTransform* me = self();
     if (!me) return 1;
     const float inner = me->width() - padding.left - padding.right;
-    return std::max(1, static_cast<int>(std::floor((inner + spacing.x) / (cellSize.x + spacing.x))));
+    return std::max(1,
+                    static_cast<int>(std::floor((inner + spacing.x) / (cellSize.x + spacing.x))));
 }
 
 void GridLayoutGroup::arrange() {

@@ -10,11 +10,11 @@ namespace engine {
 class GameObject;
 
 struct PointerEvent {
-    int pointerId = 0;        // 0: mouse or the first finger
-    Vec2 position;            // screen pixels, y up
-    Vec2 delta;               // since the previous event of this pointer
+    int pointerId = 0;  // 0: mouse or the first finger
+    Vec2 position;      // screen pixels, y up
+    Vec2 delta;         // since the previous event of this pointer
     Vec2 pressPosition;
-    float scrollDelta = 0.0f; // wheel steps, positive away from the user
+    float scrollDelta = 0.0f;  // wheel steps, positive away from the user
     bool dragging = false;
     GameObject* pressTarget = nullptr;  // the object that took the press
     GameObject* hitObject = nullptr;    // topmost raycast target under the pointer

@@ -10,8 +10,8 @@
 namespace engine {
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b,          b * o.a + d * o.b,          a * o.c + c * o.d,
-            b * o.c + d * o.d,          a * o.tx + c * o.ty + tx,   b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 Affine Affine::inverse() const {
@@ -52,7 +52,8 @@ Vec2 RectTransform::size() const {
 
 void RectTransform::setSize(Vec2 s) {
     const Rect pr = parentLocalRect();
-    sizeDelta = {s.x - pr.w * (anchorMax.x - anchorMin.x), s.y - pr.h * (anchorMax.y - anchorMin.y)};
+    sizeDelta = {s.x - pr.w * (anchorMax.x - anchorMin.x),
+                 s.y - pr.h * (anchorMax.y - anchorMin.y)};
 }
 
 Rect RectTransform::localRect() const {
@@ -78,8 +79,7 @@ void RectTransform::place(Vec2 anchor, Vec2 pos, Vec2 s, Vec2 pv) {
 Affine RectTransform::localToWorld() const {
     const Rect pr = parentLocalRect();
     if (attached())
-        if (const Canvas* canvas = gameObject().getComponent<Canvas>();
-            canvas && !parentRect()) {
+        if (const Canvas* canvas = gameObject().getComponent<Canvas>(); canvas && !parentRect()) {
             // The canvas covers the screen, scaled from its reference size.
             const float k = canvas->scaleFactor();
             return Affine::trs({0, 0}, 0, {k, k}) *
@@ -94,7 +94,9 @@ Affine RectTransform::localToWorld() const {
     return local;
 }
 
-Vec2 RectTransform::position() const { return localToWorld().apply({0, 0}); }
+Vec2 RectTransform::position() const {
+    return localToWorld().apply({0, 0});
+}
 
 void RectTransform::setPosition(Vec2 world) {
     const Vec2 delta = world - position();
@@ -113,7 +115,9 @@ void RectTransform::worldCorners(Vec2 out[4]) const {
     out[3] = m.apply({r.x + r.w, r.y});
 }
 
-Vec2 RectTransform::worldToLocal(Vec2 world) const { return localToWorld().inverse().apply(world); }
+Vec2 RectTransform::worldToLocal(Vec2 world) const {
+    return localToWorld().inverse().apply(world);
+}
 
 bool RectTransform::containsWorldPoint(Vec2 world) const {
     const Vec2 p = worldToLocal(world);

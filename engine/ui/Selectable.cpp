@@ -98,8 +98,12 @@ void Toggle::update() {
     if (GameObject* m = graphic.get(); m && m->activeSelf() != isOn_) m->setActive(isOn_);
 }
 
-void Toggle::setIsOn(bool on) { apply(on, true); }
-void Toggle::setIsOnWithoutNotify(bool on) { apply(on, false); }
+void Toggle::setIsOn(bool on) {
+    apply(on, true);
+}
+void Toggle::setIsOnWithoutNotify(bool on) {
+    apply(on, false);
+}
 
 void Toggle::apply(bool on, bool notify) {
     if (on == isOn_) return;
@@ -133,8 +137,12 @@ void Slider::set(float v, bool notify) {
     if (notify) onValueChanged(value_);
 }
 
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
+void Slider::setValue(float v) {
+    set(v, true);
+}
+void Slider::setValueWithoutNotify(float v) {
+    set(v, false);
+}
 
 void Slider::setFromPointer(Vec2 world) {
     auto* rt = gameObject().getComponent<RectTransform>();

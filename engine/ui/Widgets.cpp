@@ -14,16 +14,22 @@ namespace engine {
 // ---- Dropdown -------------------------------------------------------------
 
 void Dropdown::set(int v, bool notify) {
-    if (options.empty()) v = 0;
-    else v = std::clamp(v, 0, static_cast<int>(options.size()) - 1);
+    if (options.empty())
+        v = 0;
+    else
+        v = std::clamp(v, 0, static_cast<int>(options.size()) - 1);
     const bool changed = v != value_;
     value_ = v;
     refreshShownValue();
     if (changed && notify) onValueChanged(value_);
 }
 
-void Dropdown::setValue(int v) { set(v, true); }
-void Dropdown::setValueWithoutNotify(int v) { set(v, false); }
+void Dropdown::setValue(int v) {
+    set(v, true);
+}
+void Dropdown::setValueWithoutNotify(int v) {
+    set(v, false);
+}
 
 void Dropdown::clearOptions() {
     options.clear();
@@ -45,8 +51,10 @@ void Dropdown::refreshShownValue() {
 
 void Dropdown::onPointerClick(PointerEvent&) {
     if (!isActiveAndEnabled() || !isInteractable()) return;
-    if (expanded()) hide();
-    else show();
+    if (expanded())
+        hide();
+    else
+        show();
 }
 
 void Dropdown::onDisable() {
@@ -138,14 +146,18 @@ std::size_t utf8Count(const std::string& s) {
 }
 }  // namespace
 
-InputField* InputField::current() { return focusedField().get(); }
+InputField* InputField::current() {
+    return focusedField().get();
+}
 
 Event<bool>& InputField::keyboardWanted() {
     static Event<bool> e;
     return e;
 }
 
-bool InputField::focused() const { return focusedField().get() == this; }
+bool InputField::focused() const {
+    return focusedField().get() == this;
+}
 
 void InputField::setText(std::string t) {
     if (characterLimit > 0) {
@@ -206,8 +218,12 @@ void InputField::onBackspace() {
     setText(std::move(t));
 }
 
-void InputField::onSubmit() { endEdit(); }
-void InputField::onFocusLost() { endEdit(); }
+void InputField::onSubmit() {
+    endEdit();
+}
+void InputField::onFocusLost() {
+    endEdit();
+}
 
 void InputField::onDisable() {
     Selectable::onDisable();
@@ -294,7 +310,9 @@ float ScrollRect::unitsPerPixel() const {
     return s > 0 ? 1.0f / s : 1.0f;
 }
 
-void ScrollRect::onPointerDown(PointerEvent&) { velocity_ = 0; }
+void ScrollRect::onPointerDown(PointerEvent&) {
+    velocity_ = 0;
+}
 
 void ScrollRect::onBeginDrag(PointerEvent&) {
     dragging_ = true;
@@ -308,7 +326,9 @@ void ScrollRect::onDrag(PointerEvent& e) {
     dragMoved_ += dy;
 }
 
-void ScrollRect::onEndDrag(PointerEvent&) { dragging_ = false; }
+void ScrollRect::onEndDrag(PointerEvent&) {
+    dragging_ = false;
+}
 
 void ScrollRect::onScroll(PointerEvent& e) {
     velocity_ = 0;

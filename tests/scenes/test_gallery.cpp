@@ -94,7 +94,8 @@ TEST_F(GalleryTest, EveryWidgetIsThereAndAnswersThePointer) {
 }
 
 TEST_F(GalleryTest, FrameIsDrawnAndSaved) {
-    const fs::path file = fs::temp_directory_path() / ("gallery-" + std::to_string(::getpid()) + ".png");
+    const fs::path file =
+        fs::temp_directory_path() / ("gallery-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(platform->saveScreenshot(file.string()));
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
@@ -115,7 +116,8 @@ TEST_F(GalleryTest, FrameIsDrawnAndSaved) {
 }
 
 TEST(GalleryCommandLine, HeadlessFramesScreenshot) {
-    const fs::path file = fs::temp_directory_path() / ("gallery-cli-" + std::to_string(::getpid()) + ".png");
+    const fs::path file =
+        fs::temp_directory_path() / ("gallery-cli-" + std::to_string(::getpid()) + ".png");
     const std::string cmd = std::string(QUILLON_BINARY) +
                             " --headless --frames 30 --scene gallery --screenshot " +
                             file.string() + " > /dev/null 2>&1";

@@ -74,4 +74,6 @@ TEST(AudioSource, PlaysOnTheCurrentDevice) {
     AudioDevice::install(nullptr);
 }
 
-TEST(AudioDevice, HeadlessIsSilent) { EXPECT_TRUE(AudioDevice::open(true)->silent()); }
+TEST(AudioDevice, HeadlessIsSilent) {
+    EXPECT_TRUE(AudioDevice::open(true)->silent());
+}

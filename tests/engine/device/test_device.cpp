@@ -23,9 +23,9 @@ TEST(DeviceInfo, FactsAreFilledAndSane) {
     EXPECT_GT(d.systemMemoryMB, 64);
     EXPECT_GE(d.processorCount, 1);
     EXPECT_EQ(static_cast<long>(d.processorCount), sysconf(_SC_NPROCESSORS_ONLN));
-    for (const std::string* s : {&d.processorType, &d.operatingSystem, &d.operatingSystemFamily,
-                                 &d.deviceModel, &d.deviceName, &d.deviceType,
-                                 &d.graphicsDeviceName, &d.graphicsDeviceVendor})
+    for (const std::string* s :
+         {&d.processorType, &d.operatingSystem, &d.operatingSystemFamily, &d.deviceModel,
+          &d.deviceName, &d.deviceType, &d.graphicsDeviceName, &d.graphicsDeviceVendor})
         EXPECT_FALSE(s->empty());
     EXPECT_EQ(d.operatingSystemFamily, "Linux");
     EXPECT_EQ(d.graphicsDeviceName, "SDL software renderer");

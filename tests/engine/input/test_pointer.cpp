@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "../ui/UiFixture.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlEventPump.h"
@@ -8,7 +10,6 @@
 #include "engine/render/Graphics.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
-#include <cstring>
 
 using namespace engine;
 
@@ -24,7 +25,10 @@ public:
     void onPointerUp(PointerEvent&) override { log.push_back("up"); }
     void onPointerClick(PointerEvent&) override { log.push_back("click"); }
     void onBeginDrag(PointerEvent&) override { log.push_back("begin"); }
-    void onDrag(PointerEvent& e) override { log.push_back("drag"); last = e.position; }
+    void onDrag(PointerEvent& e) override {
+        log.push_back("drag");
+        last = e.position;
+    }
     void onEndDrag(PointerEvent&) override { log.push_back("end"); }
     Vec2 last;
 };
@@ -186,7 +190,7 @@ TEST_F(PumpTest, LandscapeRightTurnsPointerCoordinates) {
         int x, y;  // window pixels, y down
         int clicks;
     } cases[] = {
-        {Orientation::LandscapeLeft, 200, 100, 1},    // where it is drawn
+        {Orientation::LandscapeLeft, 200, 100, 1},  // where it is drawn
         {Orientation::LandscapeLeft, 1720, 980, 0},
         {Orientation::LandscapeRight, 200, 100, 0},
         {Orientation::LandscapeRight, 1720, 980, 1},  // turned by 180 degrees on screen

@@ -131,8 +131,8 @@ TEST(HttpForm, PostsFieldsInOrderAndReadsTheReply) {
     LoopbackServer server(200, "registered");
     HttpClient client;
     int completions = 0;
-    auto r = client.postForm(server.url(), {{"model", "X 1"}, {"type", "Desktop"},
-                                            {"application", "Quillon V4"}});
+    auto r = client.postForm(
+        server.url(), {{"model", "X 1"}, {"type", "Desktop"}, {"application", "Quillon V4"}});
     auto sub = r->completed.subscribe([&](const HttpRequest&) { ++completions; });
     EXPECT_FALSE(r->done()) << "posting never blocks";
     finish(client, r);

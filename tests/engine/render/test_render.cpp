@@ -126,7 +126,7 @@ TEST_F(RenderTest, LandscapeRightTurnsTheWholeView) {
     g.setOrientation(Orientation::LandscapeRight);
     g.clear({0, 0, 0, 255});
     g.fillRect({0, 0, 20, 10}, {255, 0, 0, 255});  // view top left
-    EXPECT_EQ(pixel(315, 175), 0xFF0000u);           // screen bottom right
+    EXPECT_EQ(pixel(315, 175), 0xFF0000u);         // screen bottom right
     EXPECT_EQ(pixel(5, 5), 0x000000u);
     EXPECT_EQ(g.toView({310, 170}), (Vec2{10, 10}));
 }

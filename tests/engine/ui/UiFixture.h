@@ -26,8 +26,10 @@ protected:
                             engine::GameObject* parent = nullptr, bool raycast = true) {
         engine::GameObject& o = engine::GameObject::create(name, parent ? parent : canvas);
         auto& rt = o.addComponent<engine::RectTransform>();
-        if (!parent) rt.place({0, 0}, {x, y}, {w, h});
-        else rt.place({0.5f, 0.5f}, {x, y}, {w, h});
+        if (!parent)
+            rt.place({0, 0}, {x, y}, {w, h});
+        else
+            rt.place({0.5f, 0.5f}, {x, y}, {w, h});
         o.addComponent<engine::Image>().raycastTarget = raycast;
         return o;
     }

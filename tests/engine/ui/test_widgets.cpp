@@ -208,7 +208,8 @@ TEST_F(ScrollTest, ReleasedDragKeepsGoingAndSlowsDown) {
         router.pointerMove(0, {960, 450.0f + 20 * i});
         frame();
     }
-    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 100.0f) << "the content follows the finger";
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 100.0f)
+        << "the content follows the finger";
     router.pointerUp(0, {960, 550});
     const float atRelease = scroll->content->anchoredPosition.y;
     frame();
