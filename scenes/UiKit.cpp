@@ -168,9 +168,9 @@ Dropdown& dropdown(const std::string& name, GameObject& parent, float x, float y
     auto& d = o.addComponent<Dropdown>();
     d.captionText = &cap;
     d.options = options;
-    d.listColor = p.panel;
+    d.listColor = p.control;
     d.itemTextColor = p.text;
-    d.selectedColor = p.control;
+    d.selectedColor = {70, 80, 106, 255};
     d.refreshShownValue();
     return d;
 }

@@ -251,8 +251,9 @@ void InputField::update() {
     auto* crt = c->getComponent<RectTransform>();
     auto* trt = t ? t->gameObject().getComponent<RectTransform>() : nullptr;
     if (!t || !crt || !trt) return;
-    const float w = text_.empty() ? 0.0f : t->preferredSize().x * t->fontSize / t->fontSize;
+    const float w = text_.empty() ? 0.0f : t->preferredSize().x;
     crt->anchorMin = crt->anchorMax = {0, 0.5f};
+    crt->pivot = {0, 0.5f};
     crt->anchoredPosition = {std::min(w, trt->width()) + 4.0f, 0};
 }
 
