@@ -93,6 +93,18 @@ TEST_F(GalleryTest, EveryWidgetIsThereAndAnswersThePointer) {
     EXPECT_GT(ctl->list->scrollRange(), 0.0f) << "the fitter sized the list content";
 }
 
+TEST_F(GalleryTest, StillFramesRasteriseNothingNew) {
+    const int labels = platform->graphics().texts().rasterisedCount();
+    const int pictures = platform->graphics().sprites().rasterisedCount();
+    run(20);
+    EXPECT_EQ(platform->graphics().texts().rasterisedCount(), labels);
+    EXPECT_EQ(platform->graphics().sprites().rasterisedCount(), pictures);
+    ctl->volume->setValue(0.9f);  // changes one label
+    run(1);
+    EXPECT_EQ(platform->graphics().texts().rasterisedCount(), labels + 2)
+        << "the volume label and the status line";
+}
+
 TEST_F(GalleryTest, FrameIsDrawnAndSaved) {
     const fs::path file =
         fs::temp_directory_path() / ("gallery-" + std::to_string(::getpid()) + ".png");

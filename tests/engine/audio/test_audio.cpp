@@ -77,3 +77,25 @@ TEST(AudioSource, PlaysOnTheCurrentDevice) {
 TEST(AudioDevice, HeadlessIsSilent) {
     EXPECT_TRUE(AudioDevice::open(true)->silent());
 }
+
+// SDL's dummy audio driver plays into nothing at real speed, which is enough
+// to check the mixer device's own bookkeeping on a machine without sound.
+TEST(MixerDevice, OneShotsOverlapOnTheDummyDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto dev = AudioDevice::open(false);
+    unsetenv("SDL_AUDIODRIVER");
+    if (dev->silent()) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    const auto clip = synth::toClip("long", synth::tone(440, 5.0));
+    EXPECT_GE(dev->playOneShot(clip, 0.5f), 1);
+    EXPECT_GE(dev->playOneShot(clip, 0.5f), 1);
+    EXPECT_EQ(dev->oneShotsPlaying(), 2);
+    dev->playMusic(clip, 0.3f, true);
+    EXPECT_TRUE(dev->musicPlaying());
+    EXPECT_EQ(dev->oneShotsPlaying(), 2) << "music has its own voice";
+    dev->pauseMusic();
+    EXPECT_TRUE(dev->musicPaused());
+    dev->resumeMusic();
+    EXPECT_TRUE(dev->musicPlaying());
+    dev->stopMusic();
+    EXPECT_FALSE(dev->musicPlaying());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/Quality.h"
@@ -56,4 +57,14 @@ TEST(Quality, LevelsSelectPresetsAndClamp) {
     EXPECT_EQ(Quality::level(), 0);
     EXPECT_EQ(seen, (std::vector<int>{1, 3, 0}));
     Quality::setLevel(3);
+}
+
+TEST(Device, QuitEndsTheLoopAfterTheFrame) {
+    Engine eng;
+    HeadlessBackend backend;
+    int frames = 0;
+    auto sub = eng.hooks.afterFrame.subscribe([&] {
+        if (++frames == 3) Device::quit();
+    });
+    EXPECT_EQ(eng.run(backend, 100), 3u);
 }

@@ -268,3 +268,16 @@ TEST_F(PumpTest, KeysReachInputAndTheFocusedField) {
     EXPECT_EQ(f.text(), "ok");
     EXPECT_FALSE(f.focused());
 }
+
+TEST_F(PumpTest, QuitAndLowMemoryBecomeEvents) {
+    int quits = 0, lows = 0;
+    auto a = pump.quitRequested.subscribe([&] { ++quits; });
+    auto b = pump.lowMemory.subscribe([&] { ++lows; });
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    pump.handle(e);
+    e.type = SDL_APP_LOWMEMORY;
+    pump.handle(e);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(lows, 1);
+}
