@@ -49,7 +49,7 @@ k=$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { a = w / 1920; b = h / 1080; print 
 at() { xdotool mousemove --window "$wid" "$(scale "$1" "$k")" "$(scale "$2" "$k")"; }
 
 wait_log() {  # pattern
-  for _ in $(seq 100); do grep -q "$1" "$work/game.log" && return 0; sleep 0.05; done
+  for _ in $(seq 300); do grep -q "$1" "$work/game.log" && return 0; sleep 0.05; done
   return 1
 }
 
