@@ -122,13 +122,15 @@ void bareFrame(benchmark::State& state) {
     SDL_FreeSurface(frame);
 }
 
-// Keeps the mean time per frame of each run for the ratio.
+// Keeps the median frame time of each benchmark's repetitions for the ratio;
+// the median shrugs off bursts of load from other processes.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
             const double ns = run.GetAdjustedRealTime();
             if (run.benchmark_name().rfind("BM_EngineFrame", 0) == 0) gEngineNs = ns;
             if (run.benchmark_name().rfind("BM_BareSdlFrame", 0) == 0) gBareNs = ns;
@@ -144,15 +146,17 @@ void BM_BareSdlFrame(benchmark::State& s) {
 }
 }  // namespace
 
-BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// --benchmark_enable_random_interleaving=true mixes the repetitions of the two.
+BENCHMARK(BM_BareSdlFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (gEngineNs > 0 && gBareNs > 0)
-        std::printf("engine / bare SDL frame time: %.3f (goal < 1.3)\n", gEngineNs / gBareNs);
+        std::printf("engine / bare SDL frame time (medians): %.3f (goal < 1.3)\n",
+                    gEngineNs / gBareNs);
     benchmark::Shutdown();
     return 0;
 }
