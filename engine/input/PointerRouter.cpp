@@ -1,6 +1,10 @@
 #include "engine/input/PointerRouter.h"
 
+#include <exception>
+#include <string>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
@@ -24,15 +28,32 @@ GameObject* handlerObject(GameObject* from) {
     return nullptr;
 }
 
-// Calls fn on every enabled H of the object, over a snapshot.
+// Calls fn on every enabled H of the object, over a snapshot. A handler that
+// throws is logged with its object's name and disabled, as the engine does for
+// the other hooks, so one faulty control cannot take the frame down.
 template <class H, class Fn>
 void send(GameObject* o, Fn fn) {
     if (!o) return;
-    std::vector<H*> handlers;
+    std::vector<std::pair<H*, Ref<Component>>> handlers;
     for (const auto& c : o->components())
         if (auto* h = dynamic_cast<H*>(c.get()); h && c->isActiveAndEnabled())
-            handlers.push_back(h);
-    for (H* h : handlers) fn(*h);
+            handlers.emplace_back(h, Ref<Component>(c.get()));
+    for (auto& [h, ref] : handlers) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        std::string what;
+        try {
+            fn(*h);
+            continue;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+            what = "unknown exception";
+        }
+        Log::error("Exception in a pointer handler of " + c->gameObject().name() + ": " + what +
+                   "; the component is disabled");
+        c->setEnabled(false);
+    }
 }
 
 }  // namespace

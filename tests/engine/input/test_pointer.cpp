@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../ui/UiFixture.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlEventPump.h"
 #include "engine/render/Display.h"
@@ -33,7 +34,7 @@ public:
     Vec2 last;
 };
 
-using Log = std::vector<std::string>;
+using Events = std::vector<std::string>;
 
 class PointerTest : public UiFixture {
 protected:
@@ -47,16 +48,16 @@ TEST_F(PointerTest, TopmostTargetWinsAndNonRaycastImagesLetEventsThrough) {
     Probe& glassProbe = probe(glass);
 
     click({500, 500});
-    EXPECT_EQ(front.log, (Log{"down", "up", "click"}));
+    EXPECT_EQ(front.log, (Events{"down", "up", "click"}));
     EXPECT_TRUE(back.log.empty());
     EXPECT_TRUE(glassProbe.log.empty());
 
     click({650, 650});  // outside the front one
-    EXPECT_EQ(back.log, (Log{"down", "up", "click"}));
+    EXPECT_EQ(back.log, (Events{"down", "up", "click"}));
 
     glass.getComponent<Image>()->raycastTarget = true;
     click({500, 500});
-    EXPECT_EQ(glassProbe.log, (Log{"down", "up", "click"})) << "now it is the topmost target";
+    EXPECT_EQ(glassProbe.log, (Events{"down", "up", "click"})) << "now it is the topmost target";
 
     glass.setActive(false);
     front.gameObject().getComponent<CanvasGroup>();
@@ -66,7 +67,7 @@ TEST_F(PointerTest, TopmostTargetWinsAndNonRaycastImagesLetEventsThrough) {
     back.log.clear();
     click({500, 500});
     EXPECT_TRUE(front.log.empty());
-    EXPECT_EQ(back.log, (Log{"down", "up", "click"}));
+    EXPECT_EQ(back.log, (Events{"down", "up", "click"}));
 }
 
 TEST_F(PointerTest, EventsBubbleToTheNearestHandlerAbove) {
@@ -74,7 +75,7 @@ TEST_F(PointerTest, EventsBubbleToTheNearestHandlerAbove) {
     Probe& p = probe(button);
     box("Label", 0, 0, 200, 60, &button);  // raycast target without handlers
     click({500, 500});
-    EXPECT_EQ(p.log, (Log{"down", "up", "click"}));
+    EXPECT_EQ(p.log, (Events{"down", "up", "click"}));
 }
 
 TEST_F(PointerTest, DragEventsFollowThePressedTarget) {
@@ -82,11 +83,11 @@ TEST_F(PointerTest, DragEventsFollowThePressedTarget) {
     Probe& b = probe(box("B", 900, 500, 200, 200));
     router.pointerDown(0, {300, 500});
     router.pointerMove(0, {305, 500});  // under the threshold: no drag yet
-    EXPECT_EQ(a.log, (Log{"down"}));
+    EXPECT_EQ(a.log, (Events{"down"}));
     router.pointerMove(0, {600, 500});
     router.pointerMove(0, {900, 500});  // over B now
     router.pointerUp(0, {900, 500});
-    EXPECT_EQ(a.log, (Log{"down", "begin", "drag", "drag", "up", "end"}))
+    EXPECT_EQ(a.log, (Events{"down", "begin", "drag", "drag", "up", "end"}))
         << "no click: released over another object";
     EXPECT_EQ(a.last, (Vec2{900, 500}));
     EXPECT_TRUE(b.log.empty());
@@ -97,11 +98,11 @@ TEST_F(PointerTest, ClickOnlyWhenReleasedOnThePressedTarget) {
     Probe& b = probe(box("B", 900, 500, 200, 200));
     router.pointerDown(0, {300, 500});
     router.pointerUp(0, {350, 520});  // moved but still on A
-    EXPECT_EQ(a.log, (Log{"down", "begin", "drag", "up", "click", "end"}));
+    EXPECT_EQ(a.log, (Events{"down", "begin", "drag", "up", "click", "end"}));
     a.log.clear();
     router.pointerDown(0, {900, 500});
     router.pointerUp(0, {1500, 500});  // released on nothing
-    EXPECT_EQ(b.log, (Log{"down", "begin", "drag", "up", "end"}));
+    EXPECT_EQ(b.log, (Events{"down", "begin", "drag", "up", "end"}));
     EXPECT_TRUE(a.log.empty());
 }
 
@@ -112,8 +113,22 @@ TEST_F(PointerTest, PointersAreIndependent) {
     router.pointerDown(1, {900, 500});
     router.pointerUp(1, {900, 500});
     router.pointerUp(0, {300, 500});
-    EXPECT_EQ(a.log, (Log{"down", "up", "click"}));
-    EXPECT_EQ(b.log, (Log{"down", "up", "click"}));
+    EXPECT_EQ(a.log, (Events{"down", "up", "click"}));
+    EXPECT_EQ(b.log, (Events{"down", "up", "click"}));
+}
+
+TEST_F(PointerTest, AThrowingHandlerIsLoggedAndDisabled) {
+    GameObject& o = box("Faulty", 500, 500, 200, 200);
+    auto& b = o.addComponent<Button>();
+    Probe& p = probe(o);
+    auto sub = b.onClick.subscribe([] { throw std::runtime_error("boom"); });
+    engine::LogCapture log;
+    click({500, 500});
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Faulty: boom"));
+    EXPECT_FALSE(b.enabled());
+    EXPECT_EQ(p.log, (Events{"down", "up", "click"})) << "the other handlers still run";
+    click({500, 500});
+    EXPECT_EQ(p.log.size(), 6u);
 }
 
 TEST(Keys, HeldPressedAndReleasedThisFrame) {
@@ -238,7 +253,7 @@ TEST_F(PumpTest, FirstFingerIsThePrimaryPointer) {
     finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f);
     finger(SDL_FINGERUP, 7, 0.75f, 0.5f);
     EXPECT_FALSE(Input::pointerHeld());
-    EXPECT_EQ(p.log, (Log{"down", "begin", "drag", "up", "click", "end"}));
+    EXPECT_EQ(p.log, (Events{"down", "begin", "drag", "up", "click", "end"}));
     EXPECT_EQ(p.last, (Vec2{1440, 540}));
 }
 
