@@ -120,6 +120,7 @@ SpriteCache::Source& SpriteCache::source(const std::string& name) {
             e.w = s->w;
             e.h = s->h;
             e.texture = toTexture(renderer_, s);
+            e.pinned = true;
             ++rasterised_;
             textures_[name] = std::move(e);
         }
@@ -159,7 +160,7 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     if (!src.svg) {
         auto it = textures_.find(name);
         if (it == textures_.end() || !it->second.texture) return placeholder();
-        return {it->second.texture.get(), it->second.w, it->second.h};
+        return use(it->second);
     }
     int w = pixelWidth > 0 ? pixelWidth : src.naturalW;
     int h = pixelHeight > 0 ? pixelHeight : src.naturalH;
@@ -168,14 +169,14 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     if (w <= 0 || h <= 0) return placeholder();
     std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(key);
-    if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    if (it != textures_.end()) return use(it->second);
     // A second new size within a few frames: the picture is being animated.
     if (frame_ - src.lastNewSize < 30) {
         w = stepUp(w);
         h = stepUp(h);
         key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(key);
-        if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+        if (it != textures_.end()) return use(it->second);
     } else {
         src.lastNewSize = frame_;
     }
@@ -191,18 +192,28 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
         Log::error("Cannot rasterise sprite " + src.path.string());
         return placeholder();
     }
-    TextureRef ref{e.texture.get(), w, h};
-    textures_[key] = std::move(e);
-    return ref;
+    return use(textures_[key] = std::move(e));
 }
 
-TextureRef SpriteCache::generated(const std::string& key, const std::string& svg, int pixelWidth,
-                                  int pixelHeight) {
-    const int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
-    const int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
-    const std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
+TextureRef SpriteCache::generated(const std::string& key,
+                                  const std::function<std::string(int w, int h)>& makeSvg,
+                                  int pixelWidth, int pixelHeight) {
+    int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
+    int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
+    std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(k);
-    if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    if (it != textures_.end()) return use(it->second);
+    long& lastNew = generatedNewSize_.try_emplace(key, -1000).first->second;
+    if (frame_ - lastNew < 30) {
+        w = stepUp(w);
+        h = stepUp(h);
+        k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
+        it = textures_.find(k);
+        if (it != textures_.end()) return use(it->second);
+    } else {
+        lastNew = frame_;
+    }
+    const std::string svg = makeSvg(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
@@ -215,9 +226,15 @@ TextureRef SpriteCache::generated(const std::string& key, const std::string& svg
         Log::error("Cannot rasterise generated picture " + key);
         return placeholder();
     }
-    TextureRef ref{e.texture.get(), w, h};
-    textures_[k] = std::move(e);
-    return ref;
+    return use(textures_[k] = std::move(e));
+}
+
+void SpriteCache::endFrame() {
+    ++frame_;
+    if (frame_ % 120 != 0) return;
+    std::erase_if(textures_, [this](const auto& kv) {
+        return !kv.second.pinned && frame_ - kv.second.lastUsed > kKeepFrames;
+    });
 }
 
 }  // namespace engine

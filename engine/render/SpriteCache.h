@@ -7,6 +7,7 @@
 // keep their own size. A missing or damaged file is logged once and drawn as a magenta
 // checkerboard so it is noticed, never a crash.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +37,10 @@ public:
     // A picture generated in code as SVG text, rasterised at exactly
     // pixelWidth x pixelHeight and cached under key (shapes such as rounded
     // panels that must keep their corners at any size).
-    TextureRef generated(const std::string& key, const std::string& svg, int pixelWidth,
+    // makeSvg(w, h) is called only when that size is not cached yet; like
+    // pictures, a shape whose size keeps changing is rasterised at size steps.
+    TextureRef generated(const std::string& key,
+                         const std::function<std::string(int w, int h)>& makeSvg, int pixelWidth,
                          int pixelHeight);
     bool exists(const std::string& name);
     // Whether the name resolved to the placeholder.
@@ -44,8 +48,11 @@ public:
 
     void clear();
     int rasterisedCount() const { return rasterised_; }
-    // Once per frame (Graphics::present).
-    void endFrame() { ++frame_; }
+    // Once per frame (Graphics::present); drops textures not drawn for
+    // kKeepFrames frames (sizes left behind by a resize or an animation).
+    void endFrame();
+    std::size_t textureCount() const { return textures_.size(); }
+    static constexpr long kKeepFrames = 600;
 
 private:
     struct Source {
@@ -68,7 +75,14 @@ private:
         TexturePtr texture;
         int w = 0;
         int h = 0;
+        long lastUsed = 0;
+        bool pinned = false;  // a PNG's only texture
     };
+    TextureRef use(Entry& e) {
+        e.lastUsed = frame_;
+        return {e.texture.get(), e.w, e.h};
+    }
+    std::unordered_map<std::string, long> generatedNewSize_;
     std::unordered_map<std::string, Entry> textures_;
     TexturePtr placeholder_;
     int rasterised_ = 0;

@@ -70,22 +70,26 @@ void Image::draw(UiDrawContext& ctx) {
     const int w = std::max(1, static_cast<int>(std::lround(box.rect.w)));
     const int h = std::max(1, static_cast<int>(std::lround(box.rect.h)));
     const float r = std::min(cornerRadius * box.scaleY, std::min(w, h) * 0.5f);
-    const std::string ws = std::to_string(w), hs = std::to_string(h);
-    const std::string rs = std::to_string(r);
-    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + ws + "' height='" + hs +
-                      "' viewBox='0 0 " + ws + " " + hs + "'>";
-    std::string fill = "#ffffff";
-    if (shaded) {
-        svg +=
-            "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
-            "<stop offset='0' stop-color='#ffffff'/><stop offset='1' stop-color='#" +
-            hexByte(214) + hexByte(214) + hexByte(214) + "'/></linearGradient></defs>";
-        fill = "url(#g)";
-    }
-    svg += "<rect x='0' y='0' width='" + ws + "' height='" + hs + "' rx='" + rs + "' ry='" + rs +
-           "' fill='" + fill + "'/></svg>";
-    const std::string key = std::string(shaded ? "panel-s" : "panel") + rs;
-    const TextureRef t = ctx.graphics.sprites().generated(key, svg, w, h);
+    const bool shade = shaded;
+    auto makeSvg = [r, shade](int pw, int ph) {
+        const std::string ws = std::to_string(pw), hs = std::to_string(ph);
+        const std::string rs = std::to_string(r);
+        std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + ws + "' height='" +
+                          hs + "' viewBox='0 0 " + ws + " " + hs + "'>";
+        std::string fill = "#ffffff";
+        if (shade) {
+            svg +=
+                "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
+                "<stop offset='0' stop-color='#ffffff'/><stop offset='1' stop-color='#" +
+                hexByte(214) + hexByte(214) + hexByte(214) + "'/></linearGradient></defs>";
+            fill = "url(#g)";
+        }
+        svg += "<rect x='0' y='0' width='" + ws + "' height='" + hs + "' rx='" + rs + "' ry='" +
+               rs + "' fill='" + fill + "'/></svg>";
+        return svg;
+    };
+    const std::string key = std::string(shaded ? "panel-s" : "panel") + std::to_string(r);
+    const TextureRef t = ctx.graphics.sprites().generated(key, makeSvg, w, h);
     ctx.graphics.drawTexture(t, box.rect, c, box.angle);
 }
 

@@ -122,6 +122,24 @@ TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     EXPECT_EQ(pixel(230, 16), 0x00FF00u);
 }
 
+TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {
+    std::ofstream(dir / "dot.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
+                                      "height='10'><circle cx='5' cy='5' r='5'/></svg>";
+    g.sprites().addSearchFolder(dir);
+    g.sprites().get("dot", 50, 50);
+    const int before = g.sprites().rasterisedCount();
+    for (int i = 1; i <= 40; ++i) {  // a size tween: a new size every frame
+        const TextureRef t = g.sprites().get("dot", 50 + i, 50 + i);
+        EXPECT_GE(t.width, 50 + i);
+        g.present();
+    }
+    EXPECT_LE(g.sprites().rasterisedCount() - before, 5) << "sizes rounded to steps";
+    const std::size_t cached = g.sprites().textureCount();
+    for (long i = 0; i < SpriteCache::kKeepFrames + 240; ++i) g.present();
+    EXPECT_LT(g.sprites().textureCount(), cached);
+    EXPECT_EQ(g.sprites().get("dot", 30, 30).width, 30) << "still drawable after the purge";
+}
+
 TEST_F(RenderTest, LandscapeRightTurnsTheWholeView) {
     g.setOrientation(Orientation::LandscapeRight);
     g.clear({0, 0, 0, 255});
