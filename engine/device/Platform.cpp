@@ -20,10 +20,14 @@ Platform*& currentPlatform() {
     return p;
 }
 
+// The scaling hint applies to textures made after it, so a change of level
+// lets every picture and label be made again.
 void applyQuality(Graphics& g) {
     const QualityPreset& q = Quality::current();
-    g.sprites().setRasterScale(q.textureScale);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, q.smoothScaling ? "linear" : "nearest");
+    g.sprites().clear();
+    g.texts().clear();
+    g.sprites().setRasterScale(q.textureScale);
 }
 }  // namespace
 

@@ -74,6 +74,7 @@ void SdlEventPump::pump() {
 void SdlEventPump::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
+        case SDL_APP_TERMINATING:
             quitRequested();
             break;
         case SDL_APP_LOWMEMORY:

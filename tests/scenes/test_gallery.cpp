@@ -1,5 +1,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
+#include "engine/device/Quality.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/RectTransform.h"
@@ -125,6 +127,24 @@ TEST_F(GalleryTest, FrameIsDrawnAndSaved) {
     SDL_FreeSurface(argb);
     SDL_FreeSurface(s);
     fs::remove(file);
+}
+
+TEST_F(GalleryTest, QualityChangeRemakesPicturesAndKeepsDrawing) {
+    const int before = platform->graphics().sprites().rasterisedCount();
+    Quality::setLevel(1);
+    run(2);
+    EXPECT_GT(platform->graphics().sprites().rasterisedCount(), before);
+    Quality::setLevel(3);
+    run(1);
+}
+
+TEST(GalleryCommandLine, ScreenshotNeedsFrames) {
+    const std::string cmd =
+        std::string(QUILLON_BINARY) +
+        " --headless --scene gallery --screenshot /tmp/never.png > /dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
 }
 
 TEST(GalleryCommandLine, HeadlessFramesScreenshot) {
