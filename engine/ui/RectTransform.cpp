@@ -45,6 +45,9 @@ Rect RectTransform::parentLocalRect() const {
 }
 
 Vec2 RectTransform::size() const {
+    // A canvas at the root always covers the whole canvas area.
+    if (attached() && !parentRect())
+        if (const Canvas* canvas = gameObject().getComponent<Canvas>()) return canvas->canvasSize();
     const Rect pr = parentLocalRect();
     return {pr.w * (anchorMax.x - anchorMin.x) + sizeDelta.x,
             pr.h * (anchorMax.y - anchorMin.y) + sizeDelta.y};

@@ -21,6 +21,7 @@ void Selectable::awake() {
 }
 
 void Selectable::update() {
+    if (!targetGraphic) targetGraphic = gameObject().getComponent<Graphic>();
     if (Graphic* g = targetGraphic.get())
         g->tint = !isInteractable() ? disabledTint : pressed_ ? pressedTint : normalTint;
 }

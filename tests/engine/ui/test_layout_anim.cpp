@@ -37,6 +37,17 @@ TEST_F(LayoutTest, CanvasScalesTheReferenceToFitTheScreen) {
     EXPECT_NEAR(corners[2].x - corners[1].x, 48, 1e-3);
 }
 
+TEST_F(LayoutTest, ARootCanvasCoversTheScreenWhateverItsAnchors) {
+    GameObject& root = GameObject::create("Bare canvas");
+    root.addComponent<RectTransform>();  // default anchors and size, never stretched
+    root.addComponent<Canvas>();
+    Screen::set(960, 540);
+    GameObject& corner = GameObject::create("Corner", &root);
+    corner.addComponent<RectTransform>().place({1, 1}, {0, 0}, {10, 10}, {1, 1});
+    EXPECT_NEAR(corner.getComponent<RectTransform>()->position().x, 960, 1e-3);
+    EXPECT_NEAR(corner.getComponent<RectTransform>()->position().y, 540, 1e-3);
+}
+
 TEST_F(LayoutTest, AnchorsPivotRotationAndScaleMapToWorld) {
     GameObject& parent = box("Parent", 960, 540, 400, 200);
     GameObject& child = GameObject::create("Child", &parent);
