@@ -10,6 +10,9 @@ Input& Input::instance() {
 void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
+    const auto queued = std::move(queued_);
+    queued_.clear();
+    for (const auto& [k, isDown] : queued) setKey(k, isDown);
 }
 
 void Input::setKey(Key k, bool isDown) {
@@ -30,6 +33,7 @@ void Input::setPointer(Vec2 position, bool held) {
 
 void Input::reset() {
     held_.fill(false);
+    queued_.clear();
     beginFrame();
     pointerHeld_ = false;
 }

@@ -3,6 +3,8 @@
 // feeds it from SDL events at the start of each frame; tests feed it by hand.
 // Escape is also the device's back key.
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Geometry.h"
 
@@ -23,9 +25,13 @@ public:
     static bool pointerHeld() { return instance().pointerHeld_; }
     static Vec2 pointerPosition() { return instance().pointer_; }
 
-    // Feeding side.
-    void beginFrame();  // clears this-frame flags
+    // Feeding side. The platform calls beginFrame() at the start of each
+    // frame (before the updates) and then setKey() for the frame's events.
+    void beginFrame();  // clears this-frame flags, then applies queued keys
     void setKey(Key k, bool isDown);
+    // For code that feeds keys between frames (scene tests): the change is
+    // seen in the next frame, as a real key event would be.
+    void queueKey(Key k, bool isDown) { queued_.push_back({k, isDown}); }
     void setPointer(Vec2 position, bool held);
     void reset();
 
@@ -35,6 +41,7 @@ private:
     std::array<bool, kCount> held_{}, down_{}, up_{};
     bool pointerHeld_ = false;
     Vec2 pointer_;
+    std::vector<std::pair<Key, bool>> queued_;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/device/Quality.h"
+#include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/RectTransform.h"
@@ -136,6 +137,27 @@ TEST_F(GalleryTest, QualityChangeRemakesPicturesAndKeepsDrawing) {
     EXPECT_GT(platform->graphics().sprites().rasterisedCount(), before);
     Quality::setLevel(3);
     run(1);
+}
+
+// A component that counts Escape releases, as pages do for Back.
+class BackCounter : public Component {
+public:
+    int backs = 0;
+
+protected:
+    void update() override { backs += Input::getKeyUp(Key::Escape) ? 1 : 0; }
+};
+
+TEST_F(GalleryTest, KeysQueuedBetweenFramesReachTheNextFrame) {
+    auto& counter = GameObject::create("Back").addComponent<BackCounter>();
+    Input::instance().queueKey(Key::Escape, true);
+    run(1);
+    EXPECT_TRUE(Input::getKey(Key::Escape));
+    Input::instance().queueKey(Key::Escape, false);
+    run(1);
+    EXPECT_EQ(counter.backs, 1);
+    run(1);
+    EXPECT_EQ(counter.backs, 1) << "released once, seen once";
 }
 
 TEST(GalleryCommandLine, ScreenshotNeedsFrames) {
