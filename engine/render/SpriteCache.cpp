@@ -154,7 +154,8 @@ bool SpriteCache::isMissing(const std::string& name) {
     return source(name).missing;
 }
 
-TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHeight) {
+TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHeight,
+                            const void* owner) {
     Source& src = source(name);
     if (src.missing) return placeholder();
     if (!src.svg) {
@@ -170,15 +171,12 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(key);
     if (it != textures_.end()) return use(it->second);
-    // A second new size within a few frames: the picture is being animated.
-    if (frame_ - src.lastNewSize < 30) {
+    if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
         key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(key);
         if (it != textures_.end()) return use(it->second);
-    } else {
-        src.lastNewSize = frame_;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -197,21 +195,18 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
 
 TextureRef SpriteCache::generated(const std::string& key,
                                   const std::function<std::string(int w, int h)>& makeSvg,
-                                  int pixelWidth, int pixelHeight) {
+                                  int pixelWidth, int pixelHeight, const void* owner) {
     int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
     int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
     std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(k);
     if (it != textures_.end()) return use(it->second);
-    long& lastNew = generatedNewSize_.try_emplace(key, -1000).first->second;
-    if (frame_ - lastNew < 30) {
+    if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
         k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(k);
         if (it != textures_.end()) return use(it->second);
-    } else {
-        lastNew = frame_;
     }
     const std::string svg = makeSvg(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -229,9 +224,25 @@ TextureRef SpriteCache::generated(const std::string& key,
     return use(textures_[k] = std::move(e));
 }
 
+// A size different from the owner's previous one, shortly after another
+// change: the owner is being animated.
+bool SpriteCache::resizing(const void* owner, int w, int h) {
+    if (!owner) return false;
+    OwnerState& o = owners_[owner];
+    o.seen = frame_;
+    if (o.w == w && o.h == h) return false;
+    const bool tween = frame_ - o.changed < 30;
+    o.w = w;
+    o.h = h;
+    o.changed = frame_;
+    return tween;
+}
+
 void SpriteCache::endFrame() {
     ++frame_;
     if (frame_ % 120 != 0) return;
+    std::erase_if(owners_,
+                  [this](const auto& kv) { return frame_ - kv.second.seen > kKeepFrames; });
     std::erase_if(textures_, [this](const auto& kv) {
         return !kv.second.pinned && frame_ - kv.second.lastUsed > kKeepFrames;
     });

@@ -2,10 +2,10 @@
 // Pictures by name. A sprite's name is its file name without extension; it is
 // looked up as NAME.svg, then NAME.png, in the search folders in the order they
 // were added. SVG pictures are rasterised at the exact size they are drawn, so
-// drawing is a plain copy; a picture whose size keeps changing (a tween) is
-// rasterised at size steps instead, so it is not rasterised every frame. PNGs
-// keep their own size. A missing or damaged file is logged once and drawn as a magenta
-// checkerboard so it is noticed, never a crash.
+// drawing is a plain copy; while the size an owner (the drawing element) asks
+// for keeps changing (a tween), it gets size steps instead, so it is not
+// rasterised every frame. PNGs keep their own size. A missing or damaged file is logged once and
+// drawn as a magenta checkerboard so it is noticed, never a crash.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,7 +31,8 @@ public:
     void setRasterScale(float scale);
 
     // The picture for drawing at about pixelWidth x pixelHeight (0 = natural size).
-    TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0);
+    TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0,
+                   const void* owner = nullptr);
     // Natural size of the picture (SVG: its view box), {0,0} when missing.
     std::pair<int, int> naturalSize(const std::string& name);
     // A picture generated in code as SVG text, rasterised at exactly
@@ -41,7 +42,7 @@ public:
     // pictures, a shape whose size keeps changing is rasterised at size steps.
     TextureRef generated(const std::string& key,
                          const std::function<std::string(int w, int h)>& makeSvg, int pixelWidth,
-                         int pixelHeight);
+                         int pixelHeight, const void* owner = nullptr);
     bool exists(const std::string& name);
     // Whether the name resolved to the placeholder.
     bool isMissing(const std::string& name);
@@ -61,8 +62,7 @@ private:
         bool missing = false;
         int naturalW = 0;
         int naturalH = 0;
-        std::string bytes;         // SVG text, kept to rasterise at other sizes
-        long lastNewSize = -1000;  // frame of the last exact-size rasterisation
+        std::string bytes;  // SVG text, kept to rasterise at other sizes
     };
     Source& source(const std::string& name);
     TextureRef placeholder();
@@ -82,7 +82,14 @@ private:
         e.lastUsed = frame_;
         return {e.texture.get(), e.w, e.h};
     }
-    std::unordered_map<std::string, long> generatedNewSize_;
+    // Sizes each owner asked for, to tell a tween from a still picture.
+    struct OwnerState {
+        int w = 0, h = 0;
+        long changed = -1000;
+        long seen = 0;
+    };
+    bool resizing(const void* owner, int w, int h);
+    std::unordered_map<const void*, OwnerState> owners_;
     std::unordered_map<std::string, Entry> textures_;
     TexturePtr placeholder_;
     int rasterised_ = 0;

@@ -57,7 +57,7 @@ void Image::draw(UiDrawContext& ctx) {
             }
         }
         const TextureRef t = sprites.get(sprite, static_cast<int>(std::lround(dst.w)),
-                                         static_cast<int>(std::lround(dst.h)));
+                                         static_cast<int>(std::lround(dst.h)), this);
         ctx.graphics.drawTexture(t, dst, c, box.angle);
         return;
     }
@@ -89,7 +89,7 @@ void Image::draw(UiDrawContext& ctx) {
         return svg;
     };
     const std::string key = std::string(shaded ? "panel-s" : "panel") + std::to_string(r);
-    const TextureRef t = ctx.graphics.sprites().generated(key, makeSvg, w, h);
+    const TextureRef t = ctx.graphics.sprites().generated(key, makeSvg, w, h, this);
     ctx.graphics.drawTexture(t, box.rect, c, box.angle);
 }
 

@@ -126,14 +126,19 @@ TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {
     std::ofstream(dir / "dot.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
                                       "height='10'><circle cx='5' cy='5' r='5'/></svg>";
     g.sprites().addSearchFolder(dir);
-    g.sprites().get("dot", 50, 50);
+    const int owner = 0, other = 0;  // two drawing elements
+    g.sprites().get("dot", 50, 50, &owner);
+    g.sprites().get("dot", 20, 20, &other);
+    EXPECT_EQ(g.sprites().get("dot", 20, 20, &other).width, 20) << "another owner's size is exact";
     const int before = g.sprites().rasterisedCount();
     for (int i = 1; i <= 40; ++i) {  // a size tween: a new size every frame
-        const TextureRef t = g.sprites().get("dot", 50 + i, 50 + i);
+        const TextureRef t = g.sprites().get("dot", 50 + i, 50 + i, &owner);
         EXPECT_GE(t.width, 50 + i);
         g.present();
     }
     EXPECT_LE(g.sprites().rasterisedCount() - before, 5) << "sizes rounded to steps";
+    for (int i = 0; i < 40; ++i) g.present();
+    EXPECT_EQ(g.sprites().get("dot", 90, 90, &owner).width, 90) << "exact again once still";
     const std::size_t cached = g.sprites().textureCount();
     for (long i = 0; i < SpriteCache::kKeepFrames + 240; ++i) g.present();
     EXPECT_LT(g.sprites().textureCount(), cached);
