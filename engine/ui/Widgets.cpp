@@ -92,10 +92,18 @@ void Dropdown::show() {
     GameObject& panel = GameObject::create("Options", &blocker);
     auto& prt = panel.addComponent<RectTransform>();
     prt.place({0.5f, 0.5f}, {0, 0}, {w, h}, {0.5f, 1.0f});
-    // Just below the dropdown, in world terms (the list lives under the canvas root).
+    // Just below the dropdown, in world terms (the list lives under the canvas
+    // root); above it when there is no room below.
     Vec2 corners[4];
     rt->worldCorners(corners);
-    prt.setPosition({(corners[0].x + corners[3].x) * 0.5f, corners[0].y - 4.0f});
+    const float k = root.getComponent<Canvas>()->scaleFactor();
+    const float x = (corners[0].x + corners[3].x) * 0.5f;
+    if (corners[0].y - 4.0f - h * k >= 0.0f) {
+        prt.setPosition({x, corners[0].y - 4.0f});
+    } else {
+        prt.pivot = {0.5f, 0.0f};
+        prt.setPosition({x, corners[1].y + 4.0f});
+    }
     auto& bg = panel.addComponent<Image>();
     bg.color = listColor;
     bg.cornerRadius = 16.0f;

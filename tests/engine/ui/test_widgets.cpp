@@ -131,6 +131,20 @@ TEST_F(WidgetTest, DropdownChoosesFromItsListAndShowsTheCaption) {
     EXPECT_EQ(seen.size(), 1u);
 }
 
+TEST_F(WidgetTest, DropdownNearTheBottomOpensUpwards) {
+    GameObject& o = box("Dropdown", 960, 100, 400, 96);
+    auto& d = o.addComponent<Dropdown>();
+    d.options = {"a", "b", "c"};
+    click({960, 100});
+    ASSERT_TRUE(d.expanded());
+    for (Button* b : d.optionButtons()) {
+        Vec2 c[4];
+        b->gameObject().getComponent<RectTransform>()->worldCorners(c);
+        EXPECT_GT(c[0].y, 148) << "above the dropdown";
+        EXPECT_LT(c[1].y, 1080) << "on the screen";
+    }
+}
+
 TEST_F(WidgetTest, InputFieldTakesTypedTextAndEndsEdit) {
     GameObject& o = box("Field", 960, 540, 600, 96);
     GameObject& textObj = box("Text", 0, 0, 560, 96, &o, false);
