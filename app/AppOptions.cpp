@@ -53,6 +53,18 @@ const std::vector<Option>& table() {
              o.assets = v;
              return std::string();
          }},
+        {"--screenshot", "FILE", "save the last frame as a PNG (with --frames)",
+         [](AppOptions& o, const std::string& v) {
+             o.screenshot = v;
+             return std::string();
+         }},
+        {"--orientation", "SIDE", "landscape (default) or landscape-right (turned by 180 degrees)",
+         [](AppOptions& o, const std::string& v) {
+             if (v != "landscape" && v != "landscape-left" && v != "landscape-right")
+                 return "--orientation is landscape or landscape-right, not '" + v + "'";
+             o.orientation = v;
+             return std::string();
+         }},
     };
     return options;
 }
@@ -93,6 +105,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return out;
         }
     }
+    if (!out.options.screenshot.empty() && out.options.frames == 0)
+        out.error = "--screenshot needs --frames N (the frame to save)";
     return out;
 }
 

@@ -12,6 +12,8 @@ struct AppOptions {
     std::string scene;               // start scene (empty: the default)
     std::string configDir, dataDir;  // override the storage folders
     std::string assets;              // assets folder
+    std::string screenshot;          // PNG of the last frame (needs --frames)
+    std::string orientation = "landscape";  // or "landscape-right": the view turned by 180 degrees
 };
 
 struct ParsedOptions {

@@ -1,7 +1,19 @@
 #include "app/Backends.h"
 
+#include "engine/core/Resources.h"
+#include "engine/device/Platform.h"
+#include "engine/storage/Settings.h"
+
 std::unique_ptr<engine::Backend> makeBackend(const AppOptions& options) {
-    if (options.headless) return std::make_unique<engine::HeadlessBackend>(1.0 / 60.0);
-    // No window backend yet: frames paced on the wall clock, nothing drawn.
-    return std::make_unique<engine::PacedBackend>(60.0);
+    engine::PlatformOptions p;
+    p.headless = options.headless;
+    p.orientation =
+        engine::parseOrientation(options.orientation).value_or(engine::Orientation::LandscapeLeft);
+    // The font folder is a setting so a system without DejaVu in the usual place can point to it.
+    p.fontFolder = engine::Settings::instance().getString("fontFolder");
+    if (!engine::Resources::root().empty())
+        p.spriteFolders.push_back(engine::Resources::root() / "ui");
+    p.screenshotPath = options.screenshot;
+    p.screenshotFrame = options.frames;
+    return std::make_unique<engine::Platform>(p);
 }

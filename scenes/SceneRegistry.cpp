@@ -1,9 +1,11 @@
 #include "scenes/SceneRegistry.h"
 
+#include "scenes/Gallery.h"
 #include "scenes/Sandbox.h"
 
 void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("sandbox", buildSandbox);
+    scenes.registerScene("gallery", buildGallery);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {

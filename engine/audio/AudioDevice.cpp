@@ -159,7 +159,26 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> AudioDevice::openSilent() { return std::make_unique<SilentDevice>(); }
+namespace {
+std::unique_ptr<AudioDevice>& installed() {
+    static std::unique_ptr<AudioDevice> d;
+    return d;
+}
+}  // namespace
+
+AudioDevice& AudioDevice::current() {
+    auto& d = installed();
+    if (!d) d = openSilent();
+    return *d;
+}
+
+void AudioDevice::install(std::unique_ptr<AudioDevice> device) {
+    installed() = std::move(device);
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::openSilent() {
+    return std::make_unique<SilentDevice>();
+}
 
 std::unique_ptr<AudioDevice> AudioDevice::open(bool headless) {
     if (headless) return openSilent();

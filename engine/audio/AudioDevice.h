@@ -17,6 +17,10 @@ public:
     // the silent device (with a log line) when no device opens.
     static std::unique_ptr<AudioDevice> open(bool headless);
     static std::unique_ptr<AudioDevice> openSilent();
+    // The device sounds play on: the one installed by the platform, or a
+    // silent one until then.
+    static AudioDevice& current();
+    static void install(std::unique_ptr<AudioDevice> device);
 
     virtual bool silent() const = 0;
 

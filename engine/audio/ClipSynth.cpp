@@ -23,10 +23,12 @@ std::size_t sampleCount(double seconds) {
 
 double envelopeAt(const Envelope& e, double t, double total) {
     double level;
-    if (t < e.attack) level = e.attack > 0 ? t / e.attack : 1.0;
+    if (t < e.attack)
+        level = e.attack > 0 ? t / e.attack : 1.0;
     else if (t < e.attack + e.decay)
         level = 1.0 - (1.0 - e.sustain) * (t - e.attack) / std::max(e.decay, 1e-9);
-    else level = e.sustain;
+    else
+        level = e.sustain;
     const double untilEnd = total - t;
     if (untilEnd < e.release) level *= std::max(0.0, untilEnd / std::max(e.release, 1e-9));
     return level;
@@ -35,10 +37,14 @@ double envelopeAt(const Envelope& e, double t, double total) {
 double waveAt(Wave w, double phase) {  // phase in cycles
     const double p = phase - std::floor(phase);
     switch (w) {
-        case Wave::Sine: return std::sin(2.0 * std::numbers::pi * p);
-        case Wave::Square: return p < 0.5 ? 0.8 : -0.8;
-        case Wave::Triangle: return 4.0 * std::abs(p - 0.5) - 1.0;
-        case Wave::Saw: return 2.0 * p - 1.0;
+        case Wave::Sine:
+            return std::sin(2.0 * std::numbers::pi * p);
+        case Wave::Square:
+            return p < 0.5 ? 0.8 : -0.8;
+        case Wave::Triangle:
+            return 4.0 * std::abs(p - 0.5) - 1.0;
+        case Wave::Saw:
+            return 2.0 * p - 1.0;
     }
     return 0.0;
 }
@@ -82,7 +88,9 @@ Buffer noise(double seconds, unsigned seed, double cutoff, Envelope env, float l
     return out;
 }
 
-Buffer silence(double seconds) { return Buffer(sampleCount(seconds), 0.0f); }
+Buffer silence(double seconds) {
+    return Buffer(sampleCount(seconds), 0.0f);
+}
 
 Buffer mix(const Buffer& a, const Buffer& b, double offsetSeconds) {
     const std::size_t off = sampleCount(offsetSeconds);
@@ -98,7 +106,9 @@ Buffer concat(const std::vector<Buffer>& parts) {
     return out;
 }
 
-double noteFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double noteFrequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 AudioClipPtr toClip(std::string name, const Buffer& buffer) {
     auto clip = std::make_shared<AudioClip>();

@@ -12,10 +12,10 @@ namespace engine::synth {
 enum class Wave { Sine, Square, Triangle, Saw };
 
 struct Envelope {
-    double attack = 0.005;   // seconds to full level
-    double decay = 0.05;     // seconds from full to sustain level
-    double sustain = 0.7;    // level, 0..1
-    double release = 0.05;   // seconds to silence at the end
+    double attack = 0.005;  // seconds to full level
+    double decay = 0.05;    // seconds from full to sustain level
+    double sustain = 0.7;   // level, 0..1
+    double release = 0.05;  // seconds to silence at the end
 };
 
 // Samples in -1..1, before conversion to a clip.

@@ -139,8 +139,10 @@ bool Display::savePng(const std::string& path) const {
     if (!rgb) return false;
     const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
     SDL_FreeSurface(rgb);
-    if (!ok) Log::error("Cannot save the screenshot " + path + ": " + IMG_GetError());
-    else Log::info("Screenshot saved to " + path);
+    if (!ok)
+        Log::error("Cannot save the screenshot " + path + ": " + IMG_GetError());
+    else
+        Log::info("Screenshot saved to " + path);
     return ok;
 }
 

@@ -13,7 +13,9 @@ FontCache::FontCache() : folder_(kDefaultFolder) {
         Log::error(std::string("Cannot start the font renderer: ") + TTF_GetError());
 }
 
-FontCache::~FontCache() { clear(); }
+FontCache::~FontCache() {
+    clear();
+}
 
 void FontCache::setFolder(const std::filesystem::path& folder) {
     if (folder == folder_) return;

@@ -111,6 +111,7 @@ void Graphics::present() {
     clips_.clear();
     applyClip();
     texts_.endFrame();
+    sprites_.endFrame();
     display_.present();
     ++frames_;
 }

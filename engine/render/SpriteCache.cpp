@@ -95,7 +95,8 @@ SpriteCache::Source& SpriteCache::source(const std::string& name) {
         if (!readFile(src.path, src.bytes)) {
             Log::error("Cannot read sprite " + src.path.string());
         } else {
-            SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+            SDL_RWops* rw =
+                SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
             SDL_Surface* s = IMG_LoadSVG_RW(rw);
             SDL_RWclose(rw);
             if (!s) {
@@ -119,6 +120,7 @@ SpriteCache::Source& SpriteCache::source(const std::string& name) {
             e.w = s->w;
             e.h = s->h;
             e.texture = toTexture(renderer_, s);
+            e.pinned = true;
             ++rasterised_;
             textures_[name] = std::move(e);
         }
@@ -133,8 +135,7 @@ TextureRef SpriteCache::placeholder() {
         auto* px = static_cast<Uint32*>(s->pixels);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                px[y * (s->pitch / 4) + x] =
-                    ((x / 8 + y / 8) % 2 == 0) ? 0xFFFF00FFu : 0xFF202020u;
+                px[y * (s->pitch / 4) + x] = ((x / 8 + y / 8) % 2 == 0) ? 0xFFFF00FFu : 0xFF202020u;
         placeholder_ = toTexture(renderer_, s);
     }
     return {placeholder_.get(), 32, 32};
@@ -146,25 +147,37 @@ std::pair<int, int> SpriteCache::naturalSize(const std::string& name) {
     return {s.naturalW, s.naturalH};
 }
 
-bool SpriteCache::exists(const std::string& name) { return !source(name).missing; }
-bool SpriteCache::isMissing(const std::string& name) { return source(name).missing; }
+bool SpriteCache::exists(const std::string& name) {
+    return !source(name).missing;
+}
+bool SpriteCache::isMissing(const std::string& name) {
+    return source(name).missing;
+}
 
-TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHeight) {
+TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHeight,
+                            const void* owner) {
     Source& src = source(name);
     if (src.missing) return placeholder();
     if (!src.svg) {
         auto it = textures_.find(name);
         if (it == textures_.end() || !it->second.texture) return placeholder();
-        return {it->second.texture.get(), it->second.w, it->second.h};
+        return use(it->second);
     }
     int w = pixelWidth > 0 ? pixelWidth : src.naturalW;
     int h = pixelHeight > 0 ? pixelHeight : src.naturalH;
-    w = stepUp(static_cast<int>(std::ceil(static_cast<float>(w) * rasterScale_)));
-    h = stepUp(static_cast<int>(std::ceil(static_cast<float>(h) * rasterScale_)));
+    w = std::min(kMaxRasterSide, static_cast<int>(std::ceil(static_cast<float>(w) * rasterScale_)));
+    h = std::min(kMaxRasterSide, static_cast<int>(std::ceil(static_cast<float>(h) * rasterScale_)));
     if (w <= 0 || h <= 0) return placeholder();
-    const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(key);
-    if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    if (it != textures_.end()) return use(it->second);
+    if (resizing(owner, w, h)) {
+        w = stepUp(w);
+        h = stepUp(h);
+        key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
+        it = textures_.find(key);
+        if (it != textures_.end()) return use(it->second);
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
@@ -177,18 +190,25 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
         Log::error("Cannot rasterise sprite " + src.path.string());
         return placeholder();
     }
-    TextureRef ref{e.texture.get(), w, h};
-    textures_[key] = std::move(e);
-    return ref;
+    return use(textures_[key] = std::move(e));
 }
 
-TextureRef SpriteCache::generated(const std::string& key, const std::string& svg, int pixelWidth,
-                                  int pixelHeight) {
-    const int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
-    const int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
-    const std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
+TextureRef SpriteCache::generated(const std::string& key,
+                                  const std::function<std::string(int w, int h)>& makeSvg,
+                                  int pixelWidth, int pixelHeight, const void* owner) {
+    int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
+    int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
+    std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(k);
-    if (it != textures_.end()) return {it->second.texture.get(), it->second.w, it->second.h};
+    if (it != textures_.end()) return use(it->second);
+    if (resizing(owner, w, h)) {
+        w = stepUp(w);
+        h = stepUp(h);
+        k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
+        it = textures_.find(k);
+        if (it != textures_.end()) return use(it->second);
+    }
+    const std::string svg = makeSvg(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
@@ -201,9 +221,31 @@ TextureRef SpriteCache::generated(const std::string& key, const std::string& svg
         Log::error("Cannot rasterise generated picture " + key);
         return placeholder();
     }
-    TextureRef ref{e.texture.get(), w, h};
-    textures_[k] = std::move(e);
-    return ref;
+    return use(textures_[k] = std::move(e));
+}
+
+// A size different from the owner's previous one, shortly after another
+// change: the owner is being animated.
+bool SpriteCache::resizing(const void* owner, int w, int h) {
+    if (!owner) return false;
+    OwnerState& o = owners_[owner];
+    o.seen = frame_;
+    if (o.w == w && o.h == h) return false;
+    const bool tween = frame_ - o.changed < 30;
+    o.w = w;
+    o.h = h;
+    o.changed = frame_;
+    return tween;
+}
+
+void SpriteCache::endFrame() {
+    ++frame_;
+    if (frame_ % 120 != 0) return;
+    std::erase_if(owners_,
+                  [this](const auto& kv) { return frame_ - kv.second.seen > kKeepFrames; });
+    std::erase_if(textures_, [this](const auto& kv) {
+        return !kv.second.pinned && frame_ - kv.second.lastUsed > kKeepFrames;
+    });
 }
 
 }  // namespace engine

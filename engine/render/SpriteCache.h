@@ -1,11 +1,13 @@
 #pragma once
 // Pictures by name. A sprite's name is its file name without extension; it is
 // looked up as NAME.svg, then NAME.png, in the search folders in the order they
-// were added. SVG pictures are rasterised at the size they are drawn (rounded
-// up to a size step so animations don't rasterise every frame), PNGs at their
-// own size. A missing or damaged file is logged once and drawn as a magenta
-// checkerboard so it is noticed, never a crash.
+// were added. SVG pictures are rasterised at the exact size they are drawn, so
+// drawing is a plain copy; while the size an owner (the drawing element) asks
+// for keeps changing (a tween), it gets size steps instead, so it is not
+// rasterised every frame. PNGs keep their own size. A missing or damaged file is logged once and
+// drawn as a magenta checkerboard so it is noticed, never a crash.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,20 +31,29 @@ public:
     void setRasterScale(float scale);
 
     // The picture for drawing at about pixelWidth x pixelHeight (0 = natural size).
-    TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0);
+    TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0,
+                   const void* owner = nullptr);
     // Natural size of the picture (SVG: its view box), {0,0} when missing.
     std::pair<int, int> naturalSize(const std::string& name);
     // A picture generated in code as SVG text, rasterised at exactly
     // pixelWidth x pixelHeight and cached under key (shapes such as rounded
     // panels that must keep their corners at any size).
-    TextureRef generated(const std::string& key, const std::string& svg, int pixelWidth,
-                         int pixelHeight);
+    // makeSvg(w, h) is called only when that size is not cached yet; like
+    // pictures, a shape whose size keeps changing is rasterised at size steps.
+    TextureRef generated(const std::string& key,
+                         const std::function<std::string(int w, int h)>& makeSvg, int pixelWidth,
+                         int pixelHeight, const void* owner = nullptr);
     bool exists(const std::string& name);
     // Whether the name resolved to the placeholder.
     bool isMissing(const std::string& name);
 
     void clear();
     int rasterisedCount() const { return rasterised_; }
+    // Once per frame (Graphics::present); drops textures not drawn for
+    // kKeepFrames frames (sizes left behind by a resize or an animation).
+    void endFrame();
+    std::size_t textureCount() const { return textures_.size(); }
+    static constexpr long kKeepFrames = 600;
 
 private:
     struct Source {
@@ -64,10 +75,25 @@ private:
         TexturePtr texture;
         int w = 0;
         int h = 0;
+        long lastUsed = 0;
+        bool pinned = false;  // a PNG's only texture
     };
+    TextureRef use(Entry& e) {
+        e.lastUsed = frame_;
+        return {e.texture.get(), e.w, e.h};
+    }
+    // Sizes each owner asked for, to tell a tween from a still picture.
+    struct OwnerState {
+        int w = 0, h = 0;
+        long changed = -1000;
+        long seen = 0;
+    };
+    bool resizing(const void* owner, int w, int h);
+    std::unordered_map<const void*, OwnerState> owners_;
     std::unordered_map<std::string, Entry> textures_;
     TexturePtr placeholder_;
     int rasterised_ = 0;
+    long frame_ = 0;
 };
 
 }  // namespace engine

@@ -84,10 +84,13 @@ std::size_t utf8Length(unsigned char c) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, FontCache& fonts) : renderer_(renderer), fonts_(fonts) {}
+TextCache::TextCache(SDL_Renderer* renderer, FontCache& fonts)
+    : renderer_(renderer), fonts_(fonts) {}
 TextCache::~TextCache() = default;
 
-void TextCache::clear() { entries_.clear(); }
+void TextCache::clear() {
+    entries_.clear();
+}
 
 void TextCache::endFrame() {
     ++frame_;
@@ -106,10 +109,9 @@ SDL_Surface* TextCache::rasterise(std::string_view text, const TextStyle& style,
     if (!regular) return nullptr;
     auto fontFor = [&](bool b) { return b ? bold : regular; };
 
-    const std::vector<TextRun> runs = style.markup
-                                          ? parseMarkup(text, style.color, style.bold)
-                                          : std::vector<TextRun>{{std::string(text), style.color,
-                                                                  style.bold}};
+    const std::vector<TextRun> runs =
+        style.markup ? parseMarkup(text, style.color, style.bold)
+                     : std::vector<TextRun>{{std::string(text), style.color, style.bold}};
     std::vector<Line> lines(1);
     auto place = [&](const std::string& piece, const Token& t, int w) {
         Line& line = lines.back();
@@ -178,6 +180,18 @@ SDL_Surface* TextCache::rasterise(std::string_view text, const TextStyle& style,
     }
     trimTrailingSpaces(lines.back());
 
+    // Words were measured one by one; a run measured whole can be a pixel or
+    // two wider (kerning, rounding), so lay each line out again from the
+    // merged runs before sizing the surface.
+    for (auto& line : lines) {
+        int x = 0;
+        for (auto& seg : line.segments) {
+            seg.x = x;
+            seg.w = textWidth(fontFor(seg.bold), seg.text);
+            x += seg.w;
+        }
+        line.width = x;
+    }
     const int skip = TTF_FontLineSkip(regular);
     const int height = std::max(TTF_FontHeight(regular), skip * static_cast<int>(lines.size()));
     int width = 0;
@@ -186,7 +200,8 @@ SDL_Surface* TextCache::rasterise(std::string_view text, const TextStyle& style,
     *outH = height;
     if (measureOnly || width <= 0) return nullptr;
 
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!out) return nullptr;
     SDL_FillRect(out, nullptr, 0);
     int y = 0;

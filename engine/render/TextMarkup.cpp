@@ -109,15 +109,20 @@ std::vector<TextRun> parseMarkup(std::string_view text, Color baseColor, bool ba
         },
         [&](const Tag& tag) {
             switch (tag.kind) {
-                case TagKind::ColorOpen: colors.push_back(tag.color); break;
+                case TagKind::ColorOpen:
+                    colors.push_back(tag.color);
+                    break;
                 case TagKind::ColorClose:
                     if (colors.size() > 1) colors.pop_back();
                     break;
-                case TagKind::BoldOpen: ++boldDepth; break;
+                case TagKind::BoldOpen:
+                    ++boldDepth;
+                    break;
                 case TagKind::BoldClose:
                     if (boldDepth > baseBoldDepth) --boldDepth;
                     break;
-                case TagKind::None: break;
+                case TagKind::None:
+                    break;
             }
         });
     return runs;

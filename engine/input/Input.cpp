@@ -1,0 +1,41 @@
+#include "engine/input/Input.h"
+
+namespace engine {
+
+Input& Input::instance() {
+    static Input input;
+    return input;
+}
+
+void Input::beginFrame() {
+    down_.fill(false);
+    up_.fill(false);
+    const auto queued = std::move(queued_);
+    queued_.clear();
+    for (const auto& [k, isDown] : queued) setKey(k, isDown);
+}
+
+void Input::setKey(Key k, bool isDown) {
+    const std::size_t i = index(k);
+    if (isDown) {
+        if (!held_[i]) down_[i] = true;
+        held_[i] = true;
+    } else {
+        if (held_[i]) up_[i] = true;
+        held_[i] = false;
+    }
+}
+
+void Input::setPointer(Vec2 position, bool held) {
+    pointer_ = position;
+    pointerHeld_ = held;
+}
+
+void Input::reset() {
+    held_.fill(false);
+    queued_.clear();
+    beginFrame();
+    pointerHeld_ = false;
+}
+
+}  // namespace engine

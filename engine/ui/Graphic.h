@@ -1,0 +1,89 @@
+#pragma once
+// Drawn interface elements: Image (a picture, or a plain or rounded panel) and
+// Text (a label with markup). Both sit on an object with a RectTransform and
+// draw into its rectangle; draw() runs in the render hook and changes no state
+// other than caches.
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/core/Component.h"
+#include "engine/render/Geometry.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/TextCache.h"
+
+namespace engine {
+
+class RectTransform;
+
+struct UiDrawContext {
+    Graphics& graphics;
+    float alpha = 1.0f;  // product of the CanvasGroup alphas above
+};
+
+// A RectTransform's rectangle in view pixels (y down), unturned, and the turn
+// to apply about its centre (degrees, clockwise on screen).
+struct ViewBox {
+    Rect rect;
+    float angle = 0.0f;
+    float scaleX = 1.0f;  // screen pixels per local unit
+    float scaleY = 1.0f;
+};
+ViewBox viewBoxOf(const RectTransform& rt, int screenHeight);
+
+class Graphic : public Component {
+public:
+    Color color;
+    bool raycastTarget = true;
+    // Multiplied into color; set by the control that owns this graphic
+    // (pressed and disabled looks).
+    Color tint;
+
+    virtual void draw(UiDrawContext& ctx) = 0;
+    RectTransform* rectTransform() const;
+    Color drawColor(float alpha) const { return (color * tint).withAlpha(alpha); }
+};
+
+class Image : public CloneableComponent<Image, Graphic> {
+public:
+    std::string sprite;      // picture name; empty: a panel of `color`
+    float cornerRadius = 0;  // panels only, in local units; half the height makes a pill
+    bool shaded = false;     // panels only: a soft top-to-bottom light
+    bool preserveAspect = false;
+
+    void draw(UiDrawContext& ctx) override;
+};
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+class Text : public CloneableComponent<Text, Graphic> {
+public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    float fontSize = 32.0f;  // reference units
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::MiddleLeft;
+    bool wrap = true;
+    bool richText = true;
+
+    void draw(UiDrawContext& ctx) override;
+
+    // Size of the text at fontSize in reference units (no wrapping when
+    // maxWidth <= 0), for content fitting.
+    Vec2 preferredSize(float maxWidth = 0.0f) const;
+    using Measurer = std::function<std::pair<int, int>(std::string_view, const TextStyle&)>;
+    // Installed by the platform; without it sizes are estimated.
+    static void setMeasurer(Measurer m);
+};
+
+}  // namespace engine

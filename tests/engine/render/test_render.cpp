@@ -1,0 +1,177 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/render/Display.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/TextMarkup.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+TEST(Markup, ParsesColourAndBoldRuns) {
+    const Color base{1, 2, 3, 255};
+    const Color amber{0xC4, 0x7A, 0x2F, 0xFF};
+    const Color grey{0x80, 0x80, 0x80, 0xFF};
+    struct Case {
+        const char* text;
+        std::vector<TextRun> want;
+    } cases[] = {
+        {"plain", {{"plain", base, false}}},
+        {"<color=#C47A2FFF> <b>Moi:</b></color>\nsalut\n",
+         {{" ", amber, false}, {"Moi:", amber, true}, {"\nsalut\n", base, false}}},
+        {"<color=#808080ff>system</color>", {{"system", grey, false}}},
+        {"<color=#808080>six digits</color>", {{"six digits", grey, false}}},
+        {"a<b>b<b>c</b>d</b>e", {{"a", base, false}, {"bcd", base, true}, {"e", base, false}}},
+        // Not tags: shown as typed.
+        {"1 < 2 and <i>x</i>", {{"1 < 2 and <i>x</i>", base, false}}},
+        {"<color=#12>bad</color>", {{"<color=#12>bad", base, false}}},
+        {"<color=#GG0000FF>x", {{"<color=#GG0000FF>x", base, false}}},
+        {"unclosed <b", {{"unclosed <b", base, false}}},
+        // Closers without openers are dropped, never pop the base style.
+        {"</color></b>x", {{"x", base, false}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseMarkup(c.text, base), c.want) << c.text;
+    EXPECT_EQ(stripMarkup("<color=#C47A2FFF> <b>Moi:</b></color> hi <i>"), " Moi: hi <i>");
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    RenderTest() : display(Display::createHeadless(320, 180)), g(*display) {
+        dir = fs::temp_directory_path() / ("quillon-render-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    ~RenderTest() override { fs::remove_all(dir); }
+    Uint32 pixel(int x, int y) {
+        SDL_Surface* s = display->captureFrame();
+        const Uint32 v = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+        SDL_FreeSurface(s);
+        return v & 0x00FFFFFFu;
+    }
+    std::unique_ptr<Display> display;
+    Graphics g;
+    fs::path dir;
+};
+
+TEST_F(RenderTest, UnchangedLabelsAreNotRasterisedAgain) {
+    TextStyle style;
+    style.pixelSize = 32;
+    const TextureRef first = g.texts().get("Bonjour", style);
+    ASSERT_TRUE(first) << "DejaVu must be installed (fonts-dejavu-core)";
+    const int n = g.texts().rasterisedCount();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(g.texts().get("Bonjour", style).texture, first.texture);
+        g.present();
+    }
+    EXPECT_EQ(g.texts().rasterisedCount(), n);
+    style.color = {255, 0, 0, 255};
+    g.texts().get("Bonjour", style);
+    EXPECT_EQ(g.texts().rasterisedCount(), n + 1) << "a new colour is a new label";
+}
+
+TEST_F(RenderTest, WrapsAtTheWidthAndBreaksOverlongWords) {
+    TextStyle style;
+    style.pixelSize = 20;
+    const auto [w1, h1] = g.texts().measure("one two three four", style);
+    style.wrapWidth = w1 / 2;
+    const auto [w2, h2] = g.texts().measure("one two three four", style);
+    EXPECT_LE(w2, w1 / 2);
+    EXPECT_GE(h2, 2 * h1);
+    const auto [w3, h3] = g.texts().measure("abcdefghijklmnopqrstuvwxyz", style);
+    EXPECT_LE(w3, w1 / 2) << "a word wider than the label is broken, not cut";
+    EXPECT_GT(h3, h1);
+}
+
+TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
+    {
+        std::ofstream(dir / "disc.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+               "<rect width='40' height='20' fill='#00ff00'/></svg>";
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xFF0000FFu);
+        ASSERT_EQ(IMG_SavePNG(s, (dir / "blue.png").c_str()), 0);
+        SDL_FreeSurface(s);
+        std::ofstream(dir / "broken.svg") << "not an svg at all";
+    }
+    g.sprites().addSearchFolder(dir);
+    EXPECT_EQ(g.sprites().naturalSize("disc"), (std::pair<int, int>{40, 20}));
+    EXPECT_EQ(g.sprites().naturalSize("blue"), (std::pair<int, int>{8, 8}));
+    const TextureRef big = g.sprites().get("disc", 200, 100);
+    EXPECT_GE(big.width, 200) << "SVG is rasterised at the drawn size";
+
+    LogCapture log;
+    EXPECT_TRUE(g.sprites().isMissing("nothing"));
+    EXPECT_TRUE(g.sprites().isMissing("../etc/passwd"));
+    EXPECT_TRUE(g.sprites().isMissing("broken"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Sprite not found: \"nothing\""));
+    const std::size_t lines = log.lines().size();
+    g.sprites().get("nothing");
+    EXPECT_EQ(log.lines().size(), lines) << "logged once per name";
+
+    g.clear({0, 0, 0, 255});
+    g.drawTexture(g.sprites().get("nothing"), {0, 0, 32, 32}, {255, 255, 255, 255});
+    g.drawTexture(g.sprites().get("blue", 0, 0), {100, 0, 32, 32}, {255, 255, 255, 255});
+    g.drawTexture(g.sprites().get("disc", 64, 32), {200, 0, 64, 32}, {255, 255, 255, 255});
+    EXPECT_EQ(pixel(2, 2), 0xFF00FFu) << "placeholder is magenta";
+    EXPECT_EQ(pixel(110, 10), 0x0000FFu);
+    EXPECT_EQ(pixel(230, 16), 0x00FF00u);
+}
+
+TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {
+    std::ofstream(dir / "dot.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
+                                      "height='10'><circle cx='5' cy='5' r='5'/></svg>";
+    g.sprites().addSearchFolder(dir);
+    const int owner = 0, other = 0;  // two drawing elements
+    g.sprites().get("dot", 50, 50, &owner);
+    g.sprites().get("dot", 20, 20, &other);
+    EXPECT_EQ(g.sprites().get("dot", 20, 20, &other).width, 20) << "another owner's size is exact";
+    const int before = g.sprites().rasterisedCount();
+    for (int i = 1; i <= 40; ++i) {  // a size tween: a new size every frame
+        const TextureRef t = g.sprites().get("dot", 50 + i, 50 + i, &owner);
+        EXPECT_GE(t.width, 50 + i);
+        g.present();
+    }
+    EXPECT_LE(g.sprites().rasterisedCount() - before, 5) << "sizes rounded to steps";
+    for (int i = 0; i < 40; ++i) g.present();
+    EXPECT_EQ(g.sprites().get("dot", 90, 90, &owner).width, 90) << "exact again once still";
+    const std::size_t cached = g.sprites().textureCount();
+    for (long i = 0; i < SpriteCache::kKeepFrames + 240; ++i) g.present();
+    EXPECT_LT(g.sprites().textureCount(), cached);
+    EXPECT_EQ(g.sprites().get("dot", 30, 30).width, 30) << "still drawable after the purge";
+}
+
+TEST_F(RenderTest, LandscapeRightTurnsTheWholeView) {
+    g.setOrientation(Orientation::LandscapeRight);
+    g.clear({0, 0, 0, 255});
+    g.fillRect({0, 0, 20, 10}, {255, 0, 0, 255});  // view top left
+    EXPECT_EQ(pixel(315, 175), 0xFF0000u);         // screen bottom right
+    EXPECT_EQ(pixel(5, 5), 0x000000u);
+    EXPECT_EQ(g.toView({310, 170}), (Vec2{10, 10}));
+}
+
+TEST_F(RenderTest, SavesTheFrameAsPng) {
+    g.clear({10, 20, 30, 255});
+    const auto file = dir / "frame.png";
+    ASSERT_TRUE(display->savePng(file.string()));
+    SDL_Surface* s = IMG_Load(file.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 320);
+    EXPECT_EQ(s->h, 180);
+    SDL_FreeSurface(s);
+    LogCapture log;
+    EXPECT_FALSE(display->savePng((dir / "no" / "such" / "dir.png").string()));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Cannot save the screenshot"));
+}
+
+TEST_F(RenderTest, MissingFontFolderIsReported) {
+    LogCapture log;
+    g.fonts().setFolder(dir / "nowhere");
+    TextStyle style;
+    EXPECT_FALSE(g.texts().get("x", style));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Font not found"));
+}

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Widgets.h"
+
+using namespace engine;
+
+class WidgetTest : public UiFixture {};
+
+TEST_F(WidgetTest, ButtonClicksOnlyWhileInteractable) {
+    GameObject& o = box("Button", 200, 200, 200, 100);
+    auto& b = o.addComponent<Button>();
+    int clicks = 0;
+    auto sub = b.onClick.subscribe([&] { ++clicks; });
+    click({200, 200});
+    EXPECT_EQ(clicks, 1);
+    b.interactable = false;
+    click({200, 200});
+    EXPECT_EQ(clicks, 1);
+    b.interactable = true;
+    auto& group = o.addComponent<CanvasGroup>();
+    group.interactable = false;
+    click({200, 200});
+    EXPECT_EQ(clicks, 1) << "a CanvasGroup without interactable gates its controls";
+}
+
+TEST_F(WidgetTest, ButtonTintsItsGraphicWhilePressedAndDisabled) {
+    GameObject& o = box("Button", 200, 200, 200, 100);
+    auto& b = o.addComponent<Button>();
+    auto* img = o.getComponent<Image>();
+    router.pointerDown(0, {200, 200});
+    EXPECT_EQ(img->tint, b.pressedTint);
+    router.pointerUp(0, {200, 200});
+    EXPECT_EQ(img->tint, b.normalTint);
+    b.interactable = false;
+    frame();
+    EXPECT_EQ(img->tint, b.disabledTint);
+}
+
+TEST_F(WidgetTest, ToggleFlipsAndReportsChanges) {
+    GameObject& o = box("Toggle", 200, 200, 96, 96);
+    GameObject& mark = box("Mark", 0, 0, 60, 60, &o, false);
+    auto& t = o.addComponent<Toggle>();
+    t.graphic = &mark;
+    std::vector<bool> seen;
+    auto sub = t.onValueChanged.subscribe([&](bool v) { seen.push_back(v); });
+    click({200, 200});
+    click({200, 200});
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    t.setIsOnWithoutNotify(true);
+    EXPECT_TRUE(t.isOn());
+    EXPECT_TRUE(mark.activeSelf());
+    EXPECT_EQ(seen.size(), 2u) << "WithoutNotify fires nothing";
+    t.setIsOn(true);
+    EXPECT_EQ(seen.size(), 2u) << "no callback without a change";
+}
+
+TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
+    GameObject& g = box("Group", 960, 540, 800, 200, nullptr, false);
+    auto& group = g.addComponent<ToggleGroup>();
+    std::vector<Toggle*> toggles;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& o = box("T" + std::to_string(i), -200.0f + 200 * i, 0, 96, 96, &g);
+        toggles.push_back(&o.addComponent<Toggle>());
+        toggles.back()->setGroup(&group);
+    }
+    toggles[0]->setIsOn(true);
+    click({960, 540});  // the middle one
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_TRUE(toggles[1]->isOn());
+    EXPECT_FALSE(toggles[2]->isOn());
+    click({960, 540});
+    EXPECT_TRUE(toggles[1]->isOn()) << "without allowSwitchOff the one on stays on";
+    group.allowSwitchOff = true;
+    click({960, 540});
+    EXPECT_FALSE(group.anyOn());
+}
+
+TEST_F(WidgetTest, SliderFollowsPressAndDragAndClamps) {
+    GameObject& o = box("Slider", 960, 540, 1000, 96);  // spans x 460..1460
+    auto& s = o.addComponent<Slider>();
+    std::vector<float> seen;
+    auto sub = s.onValueChanged.subscribe([&](float v) { seen.push_back(v); });
+    router.pointerDown(0, {710, 540});
+    EXPECT_NEAR(s.value(), 0.25f, 1e-3);
+    router.pointerMove(0, {1210, 540});
+    EXPECT_NEAR(s.value(), 0.75f, 1e-3);
+    router.pointerMove(0, {1900, 500});  // past the end: clamped
+    EXPECT_FLOAT_EQ(s.value(), 1.0f);
+    router.pointerMove(0, {1800, 500});  // still past: no new value
+    router.pointerUp(0, {1800, 500});
+    EXPECT_EQ(seen.size(), 3u);
+    s.wholeNumbers = true;
+    s.maxValue = 10;
+    s.setValue(3.4f);
+    EXPECT_FLOAT_EQ(s.value(), 3.0f);
+    s.setValue(-5);
+    EXPECT_FLOAT_EQ(s.value(), 0.0f);
+}
+
+TEST_F(WidgetTest, DropdownChoosesFromItsListAndShowsTheCaption) {
+    GameObject& o = box("Dropdown", 960, 700, 400, 96);
+    GameObject& capObj = box("Caption", 0, 0, 300, 96, &o, false);
+    auto& caption = capObj.addComponent<Text>();
+    auto& d = o.addComponent<Dropdown>();
+    d.captionText = &caption;
+    d.options = {"Fran\u00e7ais", "English", "Malagasy"};
+    d.refreshShownValue();
+    EXPECT_EQ(caption.text, "Fran\u00e7ais");
+    std::vector<int> seen;
+    auto sub = d.onValueChanged.subscribe([&](int v) { seen.push_back(v); });
+
+    click({960, 700});
+    ASSERT_TRUE(d.expanded());
+    auto buttons = d.optionButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    auto* rt = buttons[2]->gameObject().getComponent<RectTransform>();
+    click(rt->position() + Vec2{50, 0});  // the pivot is the item's left edge
+    EXPECT_FALSE(d.expanded());
+    EXPECT_EQ(d.value(), 2);
+    EXPECT_EQ(caption.text, "Malagasy");
+    EXPECT_EQ(seen, std::vector<int>{2});
+
+    click({960, 700});
+    click({100, 100});  // outside the list: closes, no change
+    EXPECT_FALSE(d.expanded());
+    EXPECT_EQ(d.value(), 2);
+    d.setValue(7);
+    EXPECT_EQ(d.value(), 2) << "clamped to the last option";
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(WidgetTest, DropdownNearTheBottomOpensUpwards) {
+    GameObject& o = box("Dropdown", 960, 100, 400, 96);
+    auto& d = o.addComponent<Dropdown>();
+    d.options = {"a", "b", "c"};
+    click({960, 100});
+    ASSERT_TRUE(d.expanded());
+    for (Button* b : d.optionButtons()) {
+        Vec2 c[4];
+        b->gameObject().getComponent<RectTransform>()->worldCorners(c);
+        EXPECT_GT(c[0].y, 148) << "above the dropdown";
+        EXPECT_LT(c[1].y, 1080) << "on the screen";
+    }
+}
+
+TEST_F(WidgetTest, InputFieldTakesTypedTextAndEndsEdit) {
+    GameObject& o = box("Field", 960, 540, 600, 96);
+    GameObject& textObj = box("Text", 0, 0, 560, 96, &o, false);
+    auto& text = textObj.addComponent<Text>();
+    auto& f = o.addComponent<InputField>();
+    f.textComponent = &text;
+    f.characterLimit = 5;
+    std::vector<std::string> ended;
+    std::vector<bool> keyboard;
+    auto s1 = f.onEndEdit.subscribe([&](const std::string& t) { ended.push_back(t); });
+    auto s2 = InputField::keyboardWanted().subscribe([&](bool on) { keyboard.push_back(on); });
+
+    f.onTextInput("x");  // not focused: ignored
+    EXPECT_EQ(f.text(), "");
+    click({960, 540});
+    EXPECT_TRUE(f.focused());
+    f.onTextInput("h\u00e9");
+    f.onTextInput("llo!!");  // would pass the limit: refused whole
+    f.onTextInput("l\nl");   // control characters dropped
+    EXPECT_EQ(f.text(), "h\u00e9ll");
+    EXPECT_EQ(text.text, "h\u00e9ll");
+    f.onBackspace();
+    f.onBackspace();
+    f.onBackspace();
+    EXPECT_EQ(f.text(), "h") << "backspace removes whole UTF-8 characters";
+    f.onSubmit();
+    EXPECT_FALSE(f.focused());
+    EXPECT_EQ(ended, std::vector<std::string>{"h"});
+
+    click({960, 540});
+    router.pointerDown(0, {50, 50});  // a press elsewhere ends the edit
+    router.pointerUp(0, {50, 50});
+    EXPECT_EQ(ended.size(), 2u);
+    EXPECT_EQ(keyboard, (std::vector<bool>{true, false, true, false}));
+}
+
+class ScrollTest : public UiFixture {
+protected:
+    ScrollTest() {
+        GameObject& view = box("View", 960, 540, 400, 300);
+        view.addComponent<RectMask>();
+        GameObject& content = GameObject::create("Content", &view);
+        auto& crt = content.addComponent<RectTransform>();
+        crt.sizeDelta = {0, 1000};
+        scroll = &view.addComponent<ScrollRect>();
+        scroll->content = &crt;
+        scroll->setVerticalNormalizedPosition(1);
+    }
+    ScrollRect* scroll;
+};
+
+TEST_F(ScrollTest, NormalisedPositionMapsTheRange) {
+    EXPECT_FLOAT_EQ(scroll->scrollRange(), 700.0f);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+    scroll->setVerticalNormalizedPosition(0);
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 700.0f);
+    scroll->setVerticalNormalizedPosition(0.5f);
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 350.0f);
+    scroll->setVerticalNormalizedPosition(-3);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.0f);
+}
+
+TEST_F(ScrollTest, WheelScrollsAndStopsAtTheEnds) {
+    router.scroll({960, 540}, -2);  // towards the user: down the content
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 2 * scroll->scrollSensitivity);
+    router.scroll({960, 540}, 50);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+    router.scroll({100, 100}, -2);  // not over the view
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+}
+
+TEST_F(ScrollTest, ReleasedDragKeepsGoingAndSlowsDown) {
+    router.pointerDown(0, {960, 450});
+    for (int i = 1; i <= 5; ++i) {
+        router.pointerMove(0, {960, 450.0f + 20 * i});
+        frame();
+    }
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 100.0f)
+        << "the content follows the finger";
+    router.pointerUp(0, {960, 550});
+    const float atRelease = scroll->content->anchoredPosition.y;
+    frame();
+    const float v1 = scroll->velocity();
+    EXPECT_GT(scroll->content->anchoredPosition.y, atRelease) << "inertia";
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_LT(scroll->velocity(), v1);
+    EXPECT_GT(scroll->velocity(), 0.0f);
+    for (int i = 0; i < 600; ++i) frame();
+    EXPECT_EQ(scroll->velocity(), 0.0f);
+    EXPECT_LE(scroll->content->anchoredPosition.y, 700.0f);
+}
+
+TEST_F(ScrollTest, ButtonInsideTheListLosesItsClickWhenTheListIsDragged) {
+    GameObject& row = box("Row", 0, 400, 300, 96, &scroll->content->gameObject());
+    auto& b = row.addComponent<Button>();
+    int clicks = 0;
+    auto sub = b.onClick.subscribe([&] { ++clicks; });
+    const Vec2 at = row.getComponent<RectTransform>()->position();
+    click(at);
+    EXPECT_EQ(clicks, 1);
+    router.pointerDown(0, at);
+    router.pointerMove(0, at + Vec2{0, 40});
+    router.pointerUp(0, at + Vec2{0, 40});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b.pressed());
+}
+
+TEST_F(ScrollTest, MaskClipsHitsOutsideTheViewport) {
+    // A row scrolled below the viewport cannot be hit where it is hidden.
+    GameObject& row = box("Row", 0, -480, 300, 96, &scroll->content->gameObject());
+    const Vec2 at = row.getComponent<RectTransform>()->position();
+    EXPECT_LT(at.y, 540 - 150);
+    const auto hits = UiSystem::raycast(eng.world(), at);
+    EXPECT_TRUE(std::find(hits.begin(), hits.end(), &row) == hits.end());
+}
