@@ -39,9 +39,13 @@ void Log::write(LogLevel level, std::string_view message) {
         sinks = r.sinks;
         console = r.console;
     }
-    if (console)
-        std::fprintf(level == LogLevel::Info ? stdout : stderr, "[%s] %.*s\n", levelName(level),
-                     static_cast<int>(message.size()), message.data());
+    if (console) {
+        // Flushed per line: a log read through a pipe (tests, a crash) must not lose its tail.
+        std::FILE* out = level == LogLevel::Info ? stdout : stderr;
+        std::fprintf(out, "[%s] %.*s\n", levelName(level), static_cast<int>(message.size()),
+                     message.data());
+        std::fflush(out);
+    }
     for (auto& [id, sink] : sinks) sink(level, message);
 }
 
