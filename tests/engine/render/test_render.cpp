@@ -120,6 +120,15 @@ TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     EXPECT_EQ(pixel(2, 2), 0xFF00FFu) << "placeholder is magenta";
     EXPECT_EQ(pixel(110, 10), 0x0000FFu);
     EXPECT_EQ(pixel(230, 16), 0x00FF00u);
+
+    // A quality change remakes SVG rasters; a PNG has only its one texture.
+    g.sprites().setRasterScale(0.5f);
+    EXPECT_FALSE(g.sprites().isMissing("blue"));
+    g.clear({0, 0, 0, 255});
+    g.drawTexture(g.sprites().get("blue", 0, 0), {100, 0, 32, 32}, {255, 255, 255, 255});
+    g.drawTexture(g.sprites().get("disc", 64, 32), {200, 0, 64, 32}, {255, 255, 255, 255});
+    EXPECT_EQ(pixel(110, 10), 0x0000FFu) << "the PNG, not the placeholder";
+    EXPECT_EQ(pixel(230, 16), 0x00FF00u);
 }
 
 TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {
