@@ -185,6 +185,18 @@ TEST_F(AnimatorTest, BooleansAndChainedStates) {
                                              "+closed"}));
 }
 
+TEST_F(AnimatorTest, StatesWithoutATweenMoveOnToo) {
+    anim.addState("blink", {{}, {}, {}, 0.25f}, 0.0f).next = "open";
+    anim.play("blink");
+    EXPECT_EQ(anim.currentState(), "blink");
+    EXPECT_FLOAT_EQ(obj.getComponent<CanvasGroup>()->alpha, 0.25f) << "posed at once";
+    anim.step(0.01f);
+    EXPECT_EQ(anim.currentState(), "open");
+    anim.jumpTo("blink");
+    anim.step(0.01f);
+    EXPECT_EQ(anim.currentState(), "open") << "a jump follows next as well";
+}
+
 TEST_F(AnimatorTest, RunsOnGameTimeUnlessUnscaled) {
     eng.time().setTimeScale(0);
     anim.setTrigger("open");
