@@ -339,6 +339,14 @@ void ScrollRect::onEndDrag(PointerEvent&) {
     dragging_ = false;
 }
 
+// Hidden mid-drag it gets no end of the drag; hidden mid-fling it must not
+// pick the motion up again when shown.
+void ScrollRect::onDisable() {
+    dragging_ = false;
+    velocity_ = 0;
+    dragMoved_ = 0;
+}
+
 void ScrollRect::onScroll(PointerEvent& e) {
     velocity_ = 0;
     setOffset(offset() - e.scrollDelta * scrollSensitivity);

@@ -128,6 +128,7 @@ public:
 
 protected:
     void lateUpdate() override;
+    void onDisable() override;
 
 private:
     RectTransform* view() const;

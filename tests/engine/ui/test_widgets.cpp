@@ -237,6 +237,32 @@ TEST_F(ScrollTest, ReleasedDragKeepsGoingAndSlowsDown) {
     EXPECT_LE(scroll->content->anchoredPosition.y, 700.0f);
 }
 
+TEST_F(ScrollTest, AHiddenListForgetsItsDragAndItsMotion) {
+    GameObject& view = scroll->gameObject();
+    for (bool midDrag : {false, true}) {
+        scroll->setVerticalNormalizedPosition(1);
+        router.pointerDown(0, {960, 450});
+        for (int i = 1; i <= 3; ++i) {
+            router.pointerMove(0, {960, 450.0f + 20 * i});
+            frame();
+        }
+        if (!midDrag) {
+            router.pointerUp(0, {960, 510});
+            frame();
+            ASSERT_GT(scroll->velocity(), 0.0f);
+        }
+        view.setActive(false);
+        frame();
+        view.setActive(true);
+        if (midDrag) router.pointerUp(0, {960, 510});
+        const float shown = scroll->content->anchoredPosition.y;
+        frame();
+        frame();
+        EXPECT_EQ(scroll->velocity(), 0.0f) << (midDrag ? "hidden mid-drag" : "hidden mid-fling");
+        EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, shown) << "shown again, it stays";
+    }
+}
+
 TEST_F(ScrollTest, ButtonInsideTheListLosesItsClickWhenTheListIsDragged) {
     GameObject& row = box("Row", 0, 400, 300, 96, &scroll->content->gameObject());
     auto& b = row.addComponent<Button>();
