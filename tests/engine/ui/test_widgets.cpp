@@ -181,6 +181,30 @@ TEST_F(WidgetTest, InputFieldTakesTypedTextAndEndsEdit) {
     EXPECT_EQ(keyboard, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(WidgetTest, InputFieldKeepsTheEndOfALongTextInViewWhileEditing) {
+    GameObject& o = box("Field", 960, 540, 600, 96);
+    GameObject& textObj = box("Text", 0, 0, 560, 96, &o, false);
+    auto& text = textObj.addComponent<Text>();
+    text.fontSize = 36;
+    GameObject& caretObj = box("Caret", 0, 0, 4, 56, &textObj, false);
+    auto& f = o.addComponent<InputField>();
+    f.textComponent = &text;
+    f.caret = &caretObj;
+    click({960, 540});
+    f.onTextInput("Rakotomalala");
+    frame();
+    EXPECT_EQ(text.alignment, TextAnchor::MiddleLeft) << "a short text keeps its alignment";
+    f.onTextInput(" Andrianampoinimerina Ravoninahitriniarivo");
+    ASSERT_GT(text.preferredSize().x, 560.0f);
+    frame();
+    EXPECT_EQ(text.alignment, TextAnchor::MiddleRight);
+    const float caretX = caretObj.getComponent<RectTransform>()->anchoredPosition.x;
+    EXPECT_LE(caretX + 4.0f, 560.0f) << "the caret stays inside the label";
+    f.endEdit();
+    frame();
+    EXPECT_EQ(text.alignment, TextAnchor::MiddleLeft) << "not editing: the start is shown";
+}
+
 class ScrollTest : public UiFixture {
 protected:
     ScrollTest() {
