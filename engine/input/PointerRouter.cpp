@@ -85,9 +85,13 @@ void PointerRouter::pointerDown(int id, Vec2 position) {
     ptr.down = true;
     ptr.position = ptr.pressPosition = position;
     GameObject* hit = hitAt(position);
-    GameObject* press = handlerObject<PointerDownHandler>(hit);
+    // The press goes to the nearest object handling presses or clicks, so a
+    // click-only row keeps its press (and its click) inside a list that
+    // handles presses itself.
     GameObject* click = handlerObject<PointerClickHandler>(hit);
-    if (!press) press = click;
+    GameObject* press = nullptr;
+    for (GameObject* o = hit; o && !press; o = o->parent())
+        if (o == click || hasHandler<PointerDownHandler>(*o)) press = o;
     if (!press) press = handlerObject<PointerUpHandler>(hit);
     // A press anywhere but on the field being edited ends the edit.
     if (InputField* field = InputField::current();

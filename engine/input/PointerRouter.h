@@ -2,8 +2,9 @@
 // Routes pointer presses, drags, releases and clicks to interface components.
 //
 // On press the topmost raycast target under the pointer is hit; the press goes
-// to the first object, from the hit up through its parents, with a press (or
-// else click) handler, and the drag to the first with a drag handler. Moves
+// to the first object, from the hit up through its parents, with a press or
+// click handler (else a release handler), and the drag to the first with a
+// drag handler. Moves
 // past kDragThreshold pixels begin the drag; a drag taken by another object
 // than the press cancels the press (it gets its release, and no click).
 // Release goes to the pressed object; a click follows only when the pointer is

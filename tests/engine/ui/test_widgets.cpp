@@ -302,6 +302,27 @@ TEST_F(ScrollTest, ButtonInsideTheListLosesItsClickWhenTheListIsDragged) {
     EXPECT_FALSE(b.pressed());
 }
 
+// A row that only handles clicks: the list around it handles presses (to stop
+// its motion), which must not take the row's press and with it the click.
+class ClickCounter : public Component, public PointerClickHandler {
+public:
+    int clicks = 0;
+    void onPointerClick(PointerEvent&) override { ++clicks; }
+};
+
+TEST_F(ScrollTest, AClickOnlyRowInsideTheListGetsItsClick) {
+    GameObject& row = box("Row", 0, 400, 300, 96, &scroll->content->gameObject());
+    auto& counter = row.addComponent<ClickCounter>();
+    const Vec2 at = row.getComponent<RectTransform>()->position();
+    click(at);
+    EXPECT_EQ(counter.clicks, 1);
+    router.pointerDown(0, at);
+    router.pointerMove(0, at + Vec2{0, 40});
+    router.pointerUp(0, at + Vec2{0, 40});
+    EXPECT_EQ(counter.clicks, 1) << "a drag of the list is no click";
+    EXPECT_GT(scroll->content->anchoredPosition.y, 0.0f) << "and the list was dragged";
+}
+
 TEST_F(ScrollTest, MaskClipsHitsOutsideTheViewport) {
     // A row scrolled below the viewport cannot be hit where it is hidden.
     GameObject& row = box("Row", 0, -480, 300, 96, &scroll->content->gameObject());
