@@ -71,9 +71,14 @@ bool ToggleGroup::anyOn() const {
     return false;
 }
 
-void ToggleGroup::notifyOn(Toggle& on) {
-    for (Toggle* t : toggles())
-        if (t != &on && t->isOn()) t->setIsOn(false);
+void ToggleGroup::notifyOn(Toggle& on, bool notify) {
+    for (Toggle* t : toggles()) {
+        if (t == &on || !t->isOn()) continue;
+        if (notify)
+            t->setIsOn(false);
+        else
+            t->setIsOnWithoutNotify(false);
+    }
 }
 
 void Toggle::setGroup(ToggleGroup* g) {
@@ -111,7 +116,7 @@ void Toggle::apply(bool on, bool notify) {
     isOn_ = on;
     if (GameObject* m = graphic.get()) m->setActive(on);
     if (on)
-        if (ToggleGroup* g = group_.get()) g->notifyOn(*this);
+        if (ToggleGroup* g = group_.get()) g->notifyOn(*this, notify);
     if (notify) onValueChanged(on);
 }
 

@@ -75,6 +75,19 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
     group.allowSwitchOff = true;
     click({960, 540});
     EXPECT_FALSE(group.anyOn());
+
+    // Restoring a stored choice is silent for every toggle of the group.
+    std::vector<std::string> changes;
+    std::vector<Subscription> subs;
+    for (int i = 0; i < 3; ++i)
+        subs.push_back(toggles[i]->onValueChanged.subscribe(
+            [&, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); }));
+    toggles[0]->setIsOnWithoutNotify(true);
+    toggles[2]->setIsOnWithoutNotify(true);
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_TRUE(changes.empty()) << "the toggle turned off by the group is not told either";
+    toggles[1]->setIsOn(true);
+    EXPECT_EQ(changes, (std::vector<std::string>{"2-", "1+"}));
 }
 
 TEST_F(WidgetTest, SliderFollowsPressAndDragAndClamps) {
