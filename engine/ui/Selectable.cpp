@@ -133,12 +133,21 @@ float Slider::normalizedValue() const {
     return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::set(float v, bool notify) {
+float Slider::clampToRange(float v) const {
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = std::clamp(v, lo, hi);
-    if (wholeNumbers) v = std::round(v);
-    if (v == value_) return;
+    return wholeNumbers ? std::round(v) : v;
+}
+
+float Slider::value() const {
+    return clampToRange(value_);
+}
+
+void Slider::set(float v, bool notify) {
+    v = clampToRange(v);
+    const bool changed = v != value();
     value_ = v;
+    if (!changed) return;
     updateVisuals();
     if (notify) onValueChanged(value_);
 }
@@ -173,6 +182,9 @@ void Slider::onDrag(PointerEvent& e) {
 
 void Slider::update() {
     Selectable::update();
+    // The range may have been changed by hand; the stored value follows
+    // quietly, as no one moved the slider.
+    value_ = clampToRange(value_);
     updateVisuals();
 }
 

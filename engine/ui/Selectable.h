@@ -100,7 +100,8 @@ public:
     Ref<RectTransform> handleRect;  // placed at the value
     UiEvent<float> onValueChanged;
 
-    float value() const { return value_; }
+    // Always inside the range, also right after the range was changed.
+    float value() const;
     float normalizedValue() const;
     // Clamped (and rounded with wholeNumbers); callbacks only on a change.
     void setValue(float v);
@@ -115,6 +116,7 @@ protected:
 private:
     void setFromPointer(Vec2 worldPoint);
     void set(float v, bool notify);
+    float clampToRange(float v) const;
     void updateVisuals();
     float value_ = 0.0f;
 };

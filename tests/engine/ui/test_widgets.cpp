@@ -110,6 +110,17 @@ TEST_F(WidgetTest, SliderFollowsPressAndDragAndClamps) {
     EXPECT_FLOAT_EQ(s.value(), 3.0f);
     s.setValue(-5);
     EXPECT_FLOAT_EQ(s.value(), 0.0f);
+
+    // A range moved past the value: the value reads inside the new range.
+    int changes = 0;
+    auto counting = s.onValueChanged.subscribe([&](float) { ++changes; });
+    s.minValue = 2;
+    EXPECT_FLOAT_EQ(s.value(), 2.0f);
+    frame();
+    EXPECT_FLOAT_EQ(s.value(), 2.0f);
+    EXPECT_FLOAT_EQ(s.normalizedValue(), 0.0f);
+    s.setValue(2);
+    EXPECT_EQ(changes, 0) << "already there";
 }
 
 TEST_F(WidgetTest, DropdownChoosesFromItsListAndShowsTheCaption) {
