@@ -70,8 +70,18 @@ Button& button(const std::string& name, GameObject& parent, float x, float y, fl
     auto& b = o.addComponent<Button>();
     b.pressedTint = {190, 190, 190, 255};
     b.disabledTint = {150, 150, 150, 110};
-    caption(o, text, primary ? p.onAccent : p.text);
+    Text& cap = caption(o, text, primary ? p.onAccent : p.text);
+    auto& dim = o.addComponent<LabelDimmer>();
+    dim.control = &b;
+    dim.label = &cap;
     return b;
+}
+
+void LabelDimmer::update() {
+    Selectable* c = control.get();
+    Graphic* l = label.get();
+    if (!c || !l) return;
+    l->tint = c->isInteractable() ? Color{255, 255, 255, 255} : dimmed;
 }
 
 Toggle& checkbox(const std::string& name, GameObject& parent, float x, float y, float w,
@@ -180,9 +190,13 @@ InputField& inputField(const std::string& name, GameObject& parent, float x, flo
     const Palette& p = palette();
     GameObject& o = element(name, parent, x, y, w, kControlHeight);
     panel(o, p.control, 22);
-    Text& ph =
-        label("Placeholder", o, 32, 0, w - 64, kControlHeight, placeholder, kTextSize, p.mutedText);
-    Text& txt = label("Text", o, 32, 0, w - 64, kControlHeight, "");
+    // Text longer than the field is clipped at its padding, never drawn over
+    // the frame.
+    GameObject& area = element("Text Area", o, 32, 0, w - 64, kControlHeight);
+    area.addComponent<RectMask>();
+    Text& ph = label("Placeholder", area, 0, 0, w - 64, kControlHeight, placeholder, kTextSize,
+                     p.mutedText);
+    Text& txt = label("Text", area, 0, 0, w - 64, kControlHeight, "");
     txt.wrap = false;
     txt.richText = false;
     GameObject& caret = element("Caret", txt.gameObject(), 0, 20, 4, kControlHeight - 40);

@@ -28,6 +28,18 @@ struct Palette {
 };
 const Palette& palette();
 
+// Dims a control's label along with the control while it is not
+// interactable, so a disabled button does not read as a live one.
+class LabelDimmer : public engine::CloneableComponent<LabelDimmer> {
+public:
+    engine::Ref<engine::Selectable> control;
+    engine::Ref<engine::Graphic> label;
+    engine::Color dimmed{255, 255, 255, 110};
+
+protected:
+    void update() override;
+};
+
 constexpr float kControlHeight = 96.0f;
 constexpr float kTextSize = 36.0f;
 constexpr float kTitleSize = 64.0f;

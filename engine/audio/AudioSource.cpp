@@ -5,6 +5,25 @@
 #include "engine/audio/AudioDevice.h"
 
 namespace engine {
+namespace {
+// The source whose clip holds the one music voice; the others leave it alone.
+const AudioSource*& musicOwner() {
+    static const AudioSource* owner = nullptr;
+    return owner;
+}
+}  // namespace
+
+AudioSource::~AudioSource() {
+    // Its music would otherwise play on with nobody to stop it.
+    if (owns()) {
+        AudioDevice::current().stopMusic();
+        musicOwner() = nullptr;
+    }
+}
+
+bool AudioSource::owns() const {
+    return musicOwner() == this;
+}
 
 void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
     AudioDevice::current().playOneShot(c, std::clamp(volume * volumeScale, 0.0f, 1.0f));
@@ -13,38 +32,43 @@ void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
 void AudioSource::play() {
     if (!clip) return;
     AudioDevice::current().playMusic(clip, volume, loop);
-    playing_ = true;
+    musicOwner() = this;
 }
 
 void AudioSource::pause() {
-    if (playing_) AudioDevice::current().pauseMusic();
+    if (owns()) AudioDevice::current().pauseMusic();
 }
 
 void AudioSource::unPause() {
-    if (playing_) AudioDevice::current().resumeMusic();
+    if (owns()) AudioDevice::current().resumeMusic();
 }
 
 void AudioSource::stop() {
-    if (playing_) AudioDevice::current().stopMusic();
-    playing_ = false;
+    if (!owns()) return;
+    AudioDevice::current().stopMusic();
+    musicOwner() = nullptr;
 }
 
 bool AudioSource::isPlaying() const {
-    return playing_ && AudioDevice::current().musicPlaying();
+    return owns() && AudioDevice::current().musicPlaying();
 }
 
 void AudioSource::setVolume(float v) {
     volume = std::clamp(v, 0.0f, 1.0f);
-    if (playing_) AudioDevice::current().setMusicVolume(volume);
+    if (owns()) AudioDevice::current().setMusicVolume(volume);
 }
 
 void AudioSource::awake() {
     if (playOnAwake) play();
 }
 
+void AudioSource::onDestroy() {
+    stop();
+}
+
 void AudioSource::update() {
     // A volume written straight to the field reaches the music voice too.
-    if (playing_ && AudioDevice::current().musicVolume() != volume)
+    if (owns() && AudioDevice::current().musicVolume() != volume)
         AudioDevice::current().setMusicVolume(volume);
 }
 

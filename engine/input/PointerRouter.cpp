@@ -75,15 +75,23 @@ PointerEvent PointerRouter::eventFor(int id, const Pointer& ptr, Vec2 delta) con
 }
 
 void PointerRouter::pointerDown(int id, Vec2 position) {
+    // A press whose release never came (the mouse and the first finger share
+    // pointer 0) ends first, without a click. end() erases the entry, so the
+    // new press takes a fresh one.
+    if (auto old = pointers_.find(id); old != pointers_.end() && old->second.down)
+        end(id, old->second.position, false);
     Pointer& ptr = pointers_[id];
-    if (ptr.down) pointerUp(id, ptr.position);
     ptr = Pointer{};
     ptr.down = true;
     ptr.position = ptr.pressPosition = position;
     GameObject* hit = hitAt(position);
-    GameObject* press = handlerObject<PointerDownHandler>(hit);
+    // The press goes to the nearest object handling presses or clicks, so a
+    // click-only row keeps its press (and its click) inside a list that
+    // handles presses itself.
     GameObject* click = handlerObject<PointerClickHandler>(hit);
-    if (!press) press = click;
+    GameObject* press = nullptr;
+    for (GameObject* o = hit; o && !press; o = o->parent())
+        if (o == click || hasHandler<PointerDownHandler>(*o)) press = o;
     if (!press) press = handlerObject<PointerUpHandler>(hit);
     // A press anywhere but on the field being edited ends the edit.
     if (InputField* field = InputField::current();
@@ -123,6 +131,10 @@ void PointerRouter::pointerMove(int id, Vec2 position) {
 }
 
 void PointerRouter::pointerUp(int id, Vec2 position) {
+    end(id, position, true);
+}
+
+void PointerRouter::end(int id, Vec2 position, bool mayClick) {
     auto it = pointers_.find(id);
     if (it == pointers_.end() || !it->second.down) return;
     if (position != it->second.position) pointerMove(id, position);
@@ -134,7 +146,8 @@ void PointerRouter::pointerUp(int id, Vec2 position) {
     e.hitObject = hit;
     GameObject* press = ptr.press.get();
     send<PointerUpHandler>(press, [&](PointerUpHandler& h) { h.onPointerUp(e); });
-    if (press && ptr.eligibleForClick && handlerObject<PointerClickHandler>(hit) == press)
+    if (press && mayClick && ptr.eligibleForClick &&
+        handlerObject<PointerClickHandler>(hit) == press)
         send<PointerClickHandler>(press, [&](PointerClickHandler& h) { h.onPointerClick(e); });
     if (ptr.dragging) send<DragHandler>(ptr.drag.get(), [&](DragHandler& h) { h.onEndDrag(e); });
 }
@@ -151,7 +164,7 @@ void PointerRouter::cancelAll() {
     std::vector<std::pair<int, Vec2>> down;
     for (const auto& [id, p] : pointers_)
         if (p.down) down.emplace_back(id, p.position);
-    for (const auto& [id, pos] : down) pointerUp(id, pos);
+    for (const auto& [id, pos] : down) end(id, pos, false);
 }
 
 GameObject* PointerRouter::pressedObject(int id) const {

@@ -40,6 +40,11 @@ HttpClient::~HttpClient() {
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_));
         curl_easy_cleanup(static_cast<CURL*>(r->easy_));
         r->easy_ = nullptr;
+        // Whoever still holds the request sees it ended; completed is not
+        // fired, its handlers may belong to what is being torn down.
+        r->error_ = "cancelled: the web client was closed";
+        r->status_ = 0;
+        r->done_ = true;
     }
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
@@ -97,6 +102,7 @@ std::shared_ptr<HttpRequest> HttpClient::postForm(const std::string& url, const 
         Log::error("Web request refused: \"" + url + "\" is not an http or https address");
         return r;
     }
+    if (timeoutMs <= 0) timeoutMs = kDefaultTimeoutMs;
     r->body_ = encodeForm(fields);
     CURL* e = curl_easy_init();
     if (!e || !multi_) {
@@ -114,8 +120,8 @@ std::shared_ptr<HttpRequest> HttpClient::postForm(const std::string& url, const 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, timeoutMs));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, timeoutMs));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeReply);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &r->text_);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errorBuffer_);

@@ -55,6 +55,8 @@ public:
 
     // Fields go out in the given order, application/x-www-form-urlencoded.
     // A refused address gives a request that is already done with an error.
+    // timeoutMs <= 0 means the default. Requests still running when the
+    // client is destroyed end as cancelled (a network error, no completed).
     std::shared_ptr<HttpRequest> postForm(const std::string& url, const FormFields& fields,
                                           long timeoutMs = kDefaultTimeoutMs);
     void update();

@@ -60,7 +60,8 @@ void SpriteCache::setRasterScale(float scale) {
     scale = std::clamp(scale, 0.25f, 2.0f);
     if (scale == rasterScale_) return;
     rasterScale_ = scale;
-    textures_.clear();
+    // PNG textures do not depend on the raster scale and are never made again.
+    std::erase_if(textures_, [](const auto& kv) { return !kv.second.pinned; });
 }
 
 void SpriteCache::clear() {

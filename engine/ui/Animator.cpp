@@ -87,13 +87,17 @@ void Animator::applyPose(const AnimatorPose& a, const AnimatorPose& b, float t) 
     }
 }
 
-void Animator::enter(const AnimatorState& s, bool tween) {
+void Animator::enter(const AnimatorState& state, bool tween) {
+    // A copy: the exit and enter handlers may add states and move the list.
+    const AnimatorState s = state;
     const std::string old = current_;
     if (!old.empty()) stateExited(old);
     current_ = s.name;
     from_ = currentPose();
     elapsed_ = 0;
     tweening_ = tween && s.duration > 0.0f;
+    // Posed at once, it moves on to `next` at the following step.
+    followNext_ = !tweening_;
     if (!tweening_) applyPose(from_, s.pose, 1.0f);
     stateEntered(current_);
 }
@@ -140,7 +144,15 @@ bool Animator::checkTransitions() {
 void Animator::step(float dt) {
     checkTransitions();
     const AnimatorState* s = find(current_);
-    if (!s || !tweening_) return;
+    if (!s) return;
+    if (!tweening_) {
+        if (followNext_) {
+            followNext_ = false;
+            if (!s->next.empty())
+                if (const AnimatorState* n = find(s->next)) enter(*n, true);
+        }
+        return;
+    }
     elapsed_ += dt;
     const float t = s->duration > 0 ? elapsed_ / s->duration : 1.0f;
     applyPose(from_, s->pose, applyEase(s->ease, t));

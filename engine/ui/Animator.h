@@ -90,6 +90,7 @@ private:
     AnimatorPose from_;
     float elapsed_ = 0;
     bool tweening_ = false;
+    bool followNext_ = false;  // entered without a tween, `next` still to follow
     bool started_ = false;
 };
 

@@ -103,7 +103,9 @@ void ContentSizeFitter::fit() {
     if (auto* group = gameObject().getComponent<LayoutGroup>()) {
         want = group->preferredSize();
     } else if (auto* text = gameObject().getComponent<Text>()) {
-        want = text->preferredSize(horizontalFit == Fit::Preferred ? 0.0f : rt->width());
+        // Measured as it is drawn: a label that does not wrap is one line.
+        const bool wraps = text->wrap && horizontalFit != Fit::Preferred;
+        want = text->preferredSize(wraps ? rt->width() : 0.0f);
     } else {
         return;
     }

@@ -123,7 +123,11 @@ Vec2 RectTransform::worldToLocal(Vec2 world) const {
 }
 
 bool RectTransform::containsWorldPoint(Vec2 world) const {
-    const Vec2 p = worldToLocal(world);
+    // Scaled to nothing in either axis, the rectangle covers no screen; the
+    // inverse would map every point to the pivot and so hit everywhere.
+    const Affine m = localToWorld();
+    if (std::abs(m.a * m.d - m.b * m.c) < 1e-12f) return false;
+    const Vec2 p = m.inverse().apply(world);
     const Rect r = localRect();
     return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
 }

@@ -71,9 +71,14 @@ bool ToggleGroup::anyOn() const {
     return false;
 }
 
-void ToggleGroup::notifyOn(Toggle& on) {
-    for (Toggle* t : toggles())
-        if (t != &on && t->isOn()) t->setIsOn(false);
+void ToggleGroup::notifyOn(Toggle& on, bool notify) {
+    for (Toggle* t : toggles()) {
+        if (t == &on || !t->isOn()) continue;
+        if (notify)
+            t->setIsOn(false);
+        else
+            t->setIsOnWithoutNotify(false);
+    }
 }
 
 void Toggle::setGroup(ToggleGroup* g) {
@@ -111,7 +116,7 @@ void Toggle::apply(bool on, bool notify) {
     isOn_ = on;
     if (GameObject* m = graphic.get()) m->setActive(on);
     if (on)
-        if (ToggleGroup* g = group_.get()) g->notifyOn(*this);
+        if (ToggleGroup* g = group_.get()) g->notifyOn(*this, notify);
     if (notify) onValueChanged(on);
 }
 
@@ -128,12 +133,21 @@ float Slider::normalizedValue() const {
     return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::set(float v, bool notify) {
+float Slider::clampToRange(float v) const {
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = std::clamp(v, lo, hi);
-    if (wholeNumbers) v = std::round(v);
-    if (v == value_) return;
+    return wholeNumbers ? std::round(v) : v;
+}
+
+float Slider::value() const {
+    return clampToRange(value_);
+}
+
+void Slider::set(float v, bool notify) {
+    v = clampToRange(v);
+    const bool changed = v != value();
     value_ = v;
+    if (!changed) return;
     updateVisuals();
     if (notify) onValueChanged(value_);
 }
@@ -168,6 +182,9 @@ void Slider::onDrag(PointerEvent& e) {
 
 void Slider::update() {
     Selectable::update();
+    // The range may have been changed by hand; the stored value follows
+    // quietly, as no one moved the slider.
+    value_ = clampToRange(value_);
     updateVisuals();
 }
 

@@ -51,7 +51,8 @@ class Toggle;
 class ToggleGroup : public CloneableComponent<ToggleGroup> {
 public:
     bool allowSwitchOff = false;
-    void notifyOn(Toggle& toggle);
+    // Turns the others off, with their callbacks only when notify is set.
+    void notifyOn(Toggle& toggle, bool notify = true);
     bool anyOn() const;
     std::vector<Toggle*> toggles() const;
     void registerToggle(Toggle& t);
@@ -69,7 +70,8 @@ public:
     bool isOn() const { return isOn_; }
     // Fires onValueChanged when the value changes; the group turns the others off.
     void setIsOn(bool on);
-    // The same without callbacks (restoring a stored state).
+    // The same without callbacks, for this toggle and the ones its group
+    // turns off (restoring a stored state).
     void setIsOnWithoutNotify(bool on);
     void setGroup(ToggleGroup* group);
     ToggleGroup* group() const { return group_.get(); }
@@ -98,7 +100,8 @@ public:
     Ref<RectTransform> handleRect;  // placed at the value
     UiEvent<float> onValueChanged;
 
-    float value() const { return value_; }
+    // Always inside the range, also right after the range was changed.
+    float value() const;
     float normalizedValue() const;
     // Clamped (and rounded with wholeNumbers); callbacks only on a change.
     void setValue(float v);
@@ -113,6 +116,7 @@ protected:
 private:
     void setFromPointer(Vec2 worldPoint);
     void set(float v, bool notify);
+    float clampToRange(float v) const;
     void updateVisuals();
     float value_ = 0.0f;
 };

@@ -249,6 +249,7 @@ void InputField::update() {
         const bool show = text_.empty() && !focused();
         if (p->activeSelf() != show) p->setActive(show);
     }
+    keepEndInView();
     GameObject* c = caret.get();
     if (!c) return;
     const bool blinkOn = std::fmod(time().unscaledTime(), 1.0) < 0.55;
@@ -262,7 +263,21 @@ void InputField::update() {
     const float w = text_.empty() ? 0.0f : t->preferredSize().x;
     crt->anchorMin = crt->anchorMax = {0, 0.5f};
     crt->pivot = {0, 0.5f};
-    crt->anchoredPosition = {std::min(w, trt->width()) + 4.0f, 0};
+    // Past the end of the text, or at the right edge once the text fills it.
+    crt->anchoredPosition = {std::max(0.0f, std::min(w + 4.0f, trt->width() - crt->width())), 0};
+}
+
+// While editing a text wider than its label, the label is aligned to the right
+// so the end being typed stays in view (the field's mask hides the start);
+// otherwise it keeps its own alignment and shows the start.
+void InputField::keepEndInView() {
+    Text* t = textComponent.get();
+    if (!t) return;
+    if (!textAlignment_) textAlignment_ = static_cast<int>(t->alignment);
+    auto* trt = t->gameObject().getComponent<RectTransform>();
+    const bool overflow = focused() && !text_.empty() && trt && t->preferredSize().x > trt->width();
+    const int row = *textAlignment_ / 3;
+    t->alignment = static_cast<TextAnchor>(overflow ? row * 3 + 2 : *textAlignment_);
 }
 
 // ---- ScrollRect -----------------------------------------------------------
@@ -337,6 +352,14 @@ void ScrollRect::onDrag(PointerEvent& e) {
 
 void ScrollRect::onEndDrag(PointerEvent&) {
     dragging_ = false;
+}
+
+// Hidden mid-drag it gets no end of the drag; hidden mid-fling it must not
+// pick the motion up again when shown.
+void ScrollRect::onDisable() {
+    dragging_ = false;
+    velocity_ = 0;
+    dragMoved_ = 0;
 }
 
 void ScrollRect::onScroll(PointerEvent& e) {

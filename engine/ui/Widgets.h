@@ -1,5 +1,6 @@
 #pragma once
 // Dropdown, InputField and ScrollRect.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,9 @@ protected:
 
 private:
     void refresh();
+    void keepEndInView();
     std::string text_;
+    std::optional<int> textAlignment_;  // the label's own alignment
 };
 
 // A vertically scrolled view of `content` through `viewport` (its own
@@ -128,6 +131,7 @@ public:
 
 protected:
     void lateUpdate() override;
+    void onDisable() override;
 
 private:
     RectTransform* view() const;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -94,6 +95,18 @@ TEST_F(GalleryTest, EveryWidgetIsThereAndAnswersThePointer) {
     r.scroll(centre(*ctl->list), -3);
     EXPECT_LT(ctl->list->verticalNormalizedPosition(), 1.0f);
     EXPECT_GT(ctl->list->scrollRange(), 0.0f) << "the fitter sized the list content";
+}
+
+TEST_F(GalleryTest, ADisabledButtonDimsItsLabelToo) {
+    std::map<std::string, const Text*> captions;
+    for (Button* b : eng.world().findComponents<Button>())
+        captions[b->gameObject().name()] = b->gameObject().getComponentInChildren<Text>();
+    ASSERT_TRUE(captions["Disabled"] && captions["Play"]);
+    EXPECT_LT(captions["Disabled"]->drawColor(1.0f).a, 160);
+    EXPECT_EQ(captions["Play"]->drawColor(1.0f).a, 255);
+    ctl->playButton->interactable = false;
+    run(1);
+    EXPECT_LT(captions["Play"]->drawColor(1.0f).a, 160) << "follows the button";
 }
 
 TEST_F(GalleryTest, StillFramesRasteriseNothingNew) {

@@ -74,6 +74,34 @@ TEST(AudioSource, PlaysOnTheCurrentDevice) {
     AudioDevice::install(nullptr);
 }
 
+TEST(AudioSource, OnlyTheLastSourceToPlayDrivesTheMusicAndItsDestructionStopsIt) {
+    Engine engine;
+    AudioDevice::install(AudioDevice::openSilent());
+    AudioDevice& dev = AudioDevice::current();
+    GameObject& menu = GameObject::create("Menu music");
+    auto& a = menu.addComponent<AudioSource>();
+    a.clip = synth::toClip("menu", synth::tone(200, 1.0));
+    a.volume = 0.8f;
+    GameObject& game = GameObject::create("Game music");
+    auto& b = game.addComponent<AudioSource>();
+    b.clip = synth::toClip("game", synth::tone(300, 1.0));
+    b.volume = 0.3f;
+    engine.runFrame(1.0 / 60.0);
+    a.play();
+    b.play();  // takes the voice
+    engine.runFrame(1.0 / 60.0);
+    EXPECT_FLOAT_EQ(dev.musicVolume(), 0.3f) << "the replaced source does not fight for volume";
+    EXPECT_FALSE(a.isPlaying());
+    a.stop();
+    a.pause();
+    EXPECT_TRUE(b.isPlaying()) << "the replaced source cannot stop or pause the new music";
+    ASSERT_TRUE(dev.musicPlaying());
+    game.destroy();
+    engine.runFrame(1.0 / 60.0);
+    EXPECT_FALSE(dev.musicPlaying()) << "no music left playing without its source";
+    AudioDevice::install(nullptr);
+}
+
 TEST(AudioDevice, HeadlessIsSilent) {
     EXPECT_TRUE(AudioDevice::open(true)->silent());
 }

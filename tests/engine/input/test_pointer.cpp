@@ -117,6 +117,45 @@ TEST_F(PointerTest, PointersAreIndependent) {
     EXPECT_EQ(b.log, (Events{"down", "up", "click"}));
 }
 
+// A press the router never saw the end of (the mouse and the first finger
+// share pointer 0) and a cancelled press (focus lost) both end with a release
+// and never a click: nobody let go over the control.
+TEST_F(PointerTest, PressesThatDoNotEndWithAReleaseGetNoClick) {
+    Probe& a = probe(box("A", 300, 500, 200, 200));
+    Probe& b = probe(box("B", 900, 500, 200, 200));
+    router.pointerDown(0, {300, 500});
+    router.pointerDown(0, {900, 500});  // pressed again before any release
+    router.pointerUp(0, {900, 500});
+    EXPECT_EQ(a.log, (Events{"down", "up"}));
+    EXPECT_EQ(b.log, (Events{"down", "up", "click"})) << "the second press is routed normally";
+
+    a.log.clear();
+    router.pointerDown(0, {300, 500});
+    router.cancelAll();
+    router.pointerDown(1, {900, 500});
+    router.pointerMove(1, {900, 560});
+    router.cancelAll();
+    EXPECT_EQ(a.log, (Events{"down", "up"}));
+    EXPECT_EQ(b.log, (Events{"down", "up", "click", "down", "begin", "drag", "up", "end"}))
+        << "a cancelled drag still gets its end";
+    EXPECT_EQ(router.pressedObject(0), nullptr);
+    EXPECT_FALSE(router.dragging(1));
+}
+
+// A control scaled to nothing (a pop-up before it grows in) covers no screen.
+TEST_F(PointerTest, ObjectsScaledToNothingAreNotHit) {
+    Probe& back = probe(box("Back", 500, 500, 400, 400));
+    GameObject& popup = box("Popup", 500, 500, 300, 300);
+    Probe& front = probe(popup);
+    for (Vec2 scale : {Vec2{0, 0}, Vec2{0, 1}, Vec2{1, 0}}) {
+        popup.getComponent<RectTransform>()->localScale = scale;
+        click({500, 500});
+        click({1800, 1000});
+    }
+    EXPECT_TRUE(front.log.empty());
+    EXPECT_EQ(back.log.size(), 9u) << "three clicks on the back, none far away";
+}
+
 TEST_F(PointerTest, AThrowingHandlerIsLoggedAndDisabled) {
     GameObject& o = box("Faulty", 500, 500, 200, 200);
     auto& b = o.addComponent<Button>();

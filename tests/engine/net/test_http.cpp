@@ -181,6 +181,28 @@ TEST(HttpForm, SilentServerTimesOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }
 
+TEST(HttpForm, ANonPositiveTimeOutIsTheDefaultAndAGoneClientEndsItsRequests) {
+    LoopbackServer server(200, "", false);
+    std::shared_ptr<HttpRequest> r;
+    int completions = 0;
+    {
+        HttpClient client;
+        r = client.postForm(server.url(), {{"k", "v"}}, 0);
+        auto sub = r->completed.subscribe([&](const HttpRequest&) { ++completions; });
+        for (int i = 0; i < 100 && !r->done(); ++i) {
+            client.update();
+            ::poll(nullptr, 0, 1);
+        }
+        EXPECT_FALSE(r->done()) << "0 asks for the default time-out, not an instant one: "
+                                << r->error();
+        EXPECT_EQ(client.pending(), 1u);
+    }
+    EXPECT_TRUE(r->done()) << "a request whose client is gone never ends otherwise";
+    EXPECT_TRUE(r->networkError());
+    EXPECT_NE(r->error().find("cancelled"), std::string::npos) << r->error();
+    EXPECT_EQ(completions, 0) << "no handler runs from the client's destruction";
+}
+
 TEST(HttpForm, OnlyWebAddressesAreRequested) {
     HttpClient client;
     LogCapture log;

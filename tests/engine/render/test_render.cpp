@@ -87,6 +87,36 @@ TEST_F(RenderTest, WrapsAtTheWidthAndBreaksOverlongWords) {
     EXPECT_GT(h3, h1);
 }
 
+// Labels come from players and translations: damaged UTF-8, lone combining
+// marks and blank text must lay out without a crash, and visible text must
+// give a picture.
+TEST_F(RenderTest, OddTextStillGivesALabel) {
+    struct Case {
+        const char* text;
+        bool visible;
+    } cases[] = {
+        {"\xff\xfe broken \xc3", true},  // invalid bytes, a cut-off sequence at the end
+        {"\xe2\x82", true},              // nothing but a cut-off sequence
+        {"\xcc\x88n\xcc\x88y", true},    // a combining mark first, then n with diaeresis
+        {"Manao ahoana, tompok\xc3\xb4 ; \xc2\xab \xc3\xa9l\xc3\xa8ve \xc2\xbb", true},
+        {"   ", false},
+        {"\n\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        for (int wrap : {0, 24}) {
+            TextStyle style;
+            style.pixelSize = 20;
+            style.wrapWidth = wrap;
+            const TextureRef t = g.texts().get(c.text, style);
+            EXPECT_EQ(static_cast<bool>(t), c.visible) << c.text << " wrap " << wrap;
+            const auto [w, h] = g.texts().measure(c.text, style);
+            if (c.visible) EXPECT_GT(w, 0) << c.text;
+            EXPECT_GE(h, 0);
+        }
+    }
+}
+
 TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     {
         std::ofstream(dir / "disc.svg")
@@ -119,6 +149,15 @@ TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     g.drawTexture(g.sprites().get("disc", 64, 32), {200, 0, 64, 32}, {255, 255, 255, 255});
     EXPECT_EQ(pixel(2, 2), 0xFF00FFu) << "placeholder is magenta";
     EXPECT_EQ(pixel(110, 10), 0x0000FFu);
+    EXPECT_EQ(pixel(230, 16), 0x00FF00u);
+
+    // A quality change remakes SVG rasters; a PNG has only its one texture.
+    g.sprites().setRasterScale(0.5f);
+    EXPECT_FALSE(g.sprites().isMissing("blue"));
+    g.clear({0, 0, 0, 255});
+    g.drawTexture(g.sprites().get("blue", 0, 0), {100, 0, 32, 32}, {255, 255, 255, 255});
+    g.drawTexture(g.sprites().get("disc", 64, 32), {200, 0, 64, 32}, {255, 255, 255, 255});
+    EXPECT_EQ(pixel(110, 10), 0x0000FFu) << "the PNG, not the placeholder";
     EXPECT_EQ(pixel(230, 16), 0x00FF00u);
 }
 

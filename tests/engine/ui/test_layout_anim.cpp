@@ -106,6 +106,28 @@ TEST_F(LayoutTest, VerticalLayoutStacksAndTheFitterSizesTheContent) {
     EXPECT_FLOAT_EQ(rows[1]->width(), 490) << "rows take the width less the padding";
 }
 
+// A fitted label is as tall as it is drawn: wrapped at its width, or one line
+// when it does not wrap.
+TEST_F(LayoutTest, TheFitterSizesALabelAsItIsDrawn) {
+    for (bool wrap : {true, false}) {
+        GameObject& o = box("Label", 960, 540, 200, 10);
+        auto& t = o.addComponent<Text>();
+        t.text = "a label much longer than its two hundred units";
+        t.fontSize = 32;
+        t.wrap = wrap;
+        o.addComponent<ContentSizeFitter>();
+        frame();
+        const float oneLine = t.preferredSize().y;
+        const float h = o.getComponent<RectTransform>()->height();
+        if (wrap)
+            EXPECT_GT(h, 2 * oneLine);
+        else
+            EXPECT_FLOAT_EQ(h, oneLine);
+        o.destroy();
+        frame();
+    }
+}
+
 TEST_F(LayoutTest, GridFillsRowsFromTheTopLeft) {
     GameObject& g = box("Grid", 960, 540, 330, 400);
     auto& grid = g.addComponent<GridLayoutGroup>();
@@ -183,6 +205,18 @@ TEST_F(AnimatorTest, BooleansAndChainedStates) {
     EXPECT_EQ(anim.currentState(), "closed") << "the boolean does not fire again from closed";
     EXPECT_EQ(log, (std::vector<std::string>{"-closed", "+flash", "-flash", "+open", "-open",
                                              "+closed"}));
+}
+
+TEST_F(AnimatorTest, StatesWithoutATweenMoveOnToo) {
+    anim.addState("blink", {{}, {}, {}, 0.25f}, 0.0f).next = "open";
+    anim.play("blink");
+    EXPECT_EQ(anim.currentState(), "blink");
+    EXPECT_FLOAT_EQ(obj.getComponent<CanvasGroup>()->alpha, 0.25f) << "posed at once";
+    anim.step(0.01f);
+    EXPECT_EQ(anim.currentState(), "open");
+    anim.jumpTo("blink");
+    anim.step(0.01f);
+    EXPECT_EQ(anim.currentState(), "open") << "a jump follows next as well";
 }
 
 TEST_F(AnimatorTest, RunsOnGameTimeUnlessUnscaled) {

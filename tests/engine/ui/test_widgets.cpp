@@ -75,6 +75,19 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
     group.allowSwitchOff = true;
     click({960, 540});
     EXPECT_FALSE(group.anyOn());
+
+    // Restoring a stored choice is silent for every toggle of the group.
+    std::vector<std::string> changes;
+    std::vector<Subscription> subs;
+    for (int i = 0; i < 3; ++i)
+        subs.push_back(toggles[i]->onValueChanged.subscribe(
+            [&, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); }));
+    toggles[0]->setIsOnWithoutNotify(true);
+    toggles[2]->setIsOnWithoutNotify(true);
+    EXPECT_FALSE(toggles[0]->isOn());
+    EXPECT_TRUE(changes.empty()) << "the toggle turned off by the group is not told either";
+    toggles[1]->setIsOn(true);
+    EXPECT_EQ(changes, (std::vector<std::string>{"2-", "1+"}));
 }
 
 TEST_F(WidgetTest, SliderFollowsPressAndDragAndClamps) {
@@ -97,6 +110,17 @@ TEST_F(WidgetTest, SliderFollowsPressAndDragAndClamps) {
     EXPECT_FLOAT_EQ(s.value(), 3.0f);
     s.setValue(-5);
     EXPECT_FLOAT_EQ(s.value(), 0.0f);
+
+    // A range moved past the value: the value reads inside the new range.
+    int changes = 0;
+    auto counting = s.onValueChanged.subscribe([&](float) { ++changes; });
+    s.minValue = 2;
+    EXPECT_FLOAT_EQ(s.value(), 2.0f);
+    frame();
+    EXPECT_FLOAT_EQ(s.value(), 2.0f);
+    EXPECT_FLOAT_EQ(s.normalizedValue(), 0.0f);
+    s.setValue(2);
+    EXPECT_EQ(changes, 0) << "already there";
 }
 
 TEST_F(WidgetTest, DropdownChoosesFromItsListAndShowsTheCaption) {
@@ -181,6 +205,30 @@ TEST_F(WidgetTest, InputFieldTakesTypedTextAndEndsEdit) {
     EXPECT_EQ(keyboard, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(WidgetTest, InputFieldKeepsTheEndOfALongTextInViewWhileEditing) {
+    GameObject& o = box("Field", 960, 540, 600, 96);
+    GameObject& textObj = box("Text", 0, 0, 560, 96, &o, false);
+    auto& text = textObj.addComponent<Text>();
+    text.fontSize = 36;
+    GameObject& caretObj = box("Caret", 0, 0, 4, 56, &textObj, false);
+    auto& f = o.addComponent<InputField>();
+    f.textComponent = &text;
+    f.caret = &caretObj;
+    click({960, 540});
+    f.onTextInput("Rakotomalala");
+    frame();
+    EXPECT_EQ(text.alignment, TextAnchor::MiddleLeft) << "a short text keeps its alignment";
+    f.onTextInput(" Andrianampoinimerina Ravoninahitriniarivo");
+    ASSERT_GT(text.preferredSize().x, 560.0f);
+    frame();
+    EXPECT_EQ(text.alignment, TextAnchor::MiddleRight);
+    const float caretX = caretObj.getComponent<RectTransform>()->anchoredPosition.x;
+    EXPECT_LE(caretX + 4.0f, 560.0f) << "the caret stays inside the label";
+    f.endEdit();
+    frame();
+    EXPECT_EQ(text.alignment, TextAnchor::MiddleLeft) << "not editing: the start is shown";
+}
+
 class ScrollTest : public UiFixture {
 protected:
     ScrollTest() {
@@ -237,6 +285,32 @@ TEST_F(ScrollTest, ReleasedDragKeepsGoingAndSlowsDown) {
     EXPECT_LE(scroll->content->anchoredPosition.y, 700.0f);
 }
 
+TEST_F(ScrollTest, AHiddenListForgetsItsDragAndItsMotion) {
+    GameObject& view = scroll->gameObject();
+    for (bool midDrag : {false, true}) {
+        scroll->setVerticalNormalizedPosition(1);
+        router.pointerDown(0, {960, 450});
+        for (int i = 1; i <= 3; ++i) {
+            router.pointerMove(0, {960, 450.0f + 20 * i});
+            frame();
+        }
+        if (!midDrag) {
+            router.pointerUp(0, {960, 510});
+            frame();
+            ASSERT_GT(scroll->velocity(), 0.0f);
+        }
+        view.setActive(false);
+        frame();
+        view.setActive(true);
+        if (midDrag) router.pointerUp(0, {960, 510});
+        const float shown = scroll->content->anchoredPosition.y;
+        frame();
+        frame();
+        EXPECT_EQ(scroll->velocity(), 0.0f) << (midDrag ? "hidden mid-drag" : "hidden mid-fling");
+        EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, shown) << "shown again, it stays";
+    }
+}
+
 TEST_F(ScrollTest, ButtonInsideTheListLosesItsClickWhenTheListIsDragged) {
     GameObject& row = box("Row", 0, 400, 300, 96, &scroll->content->gameObject());
     auto& b = row.addComponent<Button>();
@@ -250,6 +324,27 @@ TEST_F(ScrollTest, ButtonInsideTheListLosesItsClickWhenTheListIsDragged) {
     router.pointerUp(0, at + Vec2{0, 40});
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(b.pressed());
+}
+
+// A row that only handles clicks: the list around it handles presses (to stop
+// its motion), which must not take the row's press and with it the click.
+class ClickCounter : public Component, public PointerClickHandler {
+public:
+    int clicks = 0;
+    void onPointerClick(PointerEvent&) override { ++clicks; }
+};
+
+TEST_F(ScrollTest, AClickOnlyRowInsideTheListGetsItsClick) {
+    GameObject& row = box("Row", 0, 400, 300, 96, &scroll->content->gameObject());
+    auto& counter = row.addComponent<ClickCounter>();
+    const Vec2 at = row.getComponent<RectTransform>()->position();
+    click(at);
+    EXPECT_EQ(counter.clicks, 1);
+    router.pointerDown(0, at);
+    router.pointerMove(0, at + Vec2{0, 40});
+    router.pointerUp(0, at + Vec2{0, 40});
+    EXPECT_EQ(counter.clicks, 1) << "a drag of the list is no click";
+    EXPECT_GT(scroll->content->anchoredPosition.y, 0.0f) << "and the list was dragged";
 }
 
 TEST_F(ScrollTest, MaskClipsHitsOutsideTheViewport) {
