@@ -231,8 +231,16 @@ struct Client::Impl {
             dispatchLog(ClientLogLevel::Warning, "not connected: " + name + " request dropped");
             return;
         }
+        std::string payload = encode(message);
+        if (payload.size() > kMaxFramePayload) {
+            // The server would close the connection over it: refused here instead.
+            dispatchLog(ClientLogLevel::Error, name + " request too large for one frame (" +
+                                                   std::to_string(payload.size()) +
+                                                   " bytes): dropped");
+            return;
+        }
         if (verbose) dispatchLog(ClientLogLevel::Info, "sending " + name);
-        asio::post(io, [this, frame = encodeFrame(message)]() mutable {
+        asio::post(io, [this, frame = encodeFrame(payload)]() mutable {
             if (connected) write(std::move(frame));
         });
     }
@@ -531,7 +539,15 @@ void Client::setUserVariables(const VarList& variables) {
     impl_->send(msg::SetUserVariables{variables});
 }
 void Client::sendPublicMessage(const std::string& text) {
-    impl_->send(msg::SendPublicMessage{text});
+    // The server keeps the first kMaxPublicMessageBytes; cutting here as well
+    // (on a character boundary, as it does) keeps a long text within a frame.
+    std::string cut = text;
+    if (cut.size() > kMaxPublicMessageBytes) {
+        std::size_t n = kMaxPublicMessageBytes;
+        while (n > 0 && (static_cast<unsigned char>(cut[n]) & 0xC0) == 0x80) --n;
+        cut.resize(n);
+    }
+    impl_->send(msg::SendPublicMessage{std::move(cut)});
 }
 
 void Client::sendKeepAlive() {

@@ -72,6 +72,19 @@ TEST_F(ServerTest, LoginErrorsAreEventsAndLeaveTheConnectionUsable) {
     ASSERT_TRUE(c.waitFor(EventKind::Logout));
     EXPECT_FALSE(c.client.mySelf());
     EXPECT_TRUE(c.client.isConnected());
+
+    // A request too big for one frame never leaves the client: it is refused
+    // here with an error, and the connection goes on.
+    std::vector<std::string> errors;
+    c.client.addLogListener(gameserver::ClientLogLevel::Error,
+                            [&](const std::string& s) { errors.push_back(s); });
+    c.client.login(std::string(100000, 'a'), "", kGameZone);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too large"), std::string::npos) << errors[0];
+    c.client.login("Ana", "", kGameZone);
+    ASSERT_TRUE(c.waitFor(EventKind::Login));
+    EXPECT_EQ(c.client.mySelf()->name(), "Ana");
+    EXPECT_TRUE(c.client.isConnected());
 }
 
 TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
@@ -272,6 +285,11 @@ TEST_F(ServerTest, PublicMessagesCarryTheirSenderToTheRoom) {
     const std::string got = a.last(EventKind::PublicMessage)->getString("message");
     EXPECT_EQ(got.size(), 1024u);
     EXPECT_EQ(got, longText.substr(0, 1024));
+    // So is a text longer than a whole frame, and its sender stays connected.
+    b.client.sendPublicMessage(longText + std::string(100000, 'x'));
+    ASSERT_TRUE(a.waitFor(EventKind::PublicMessage));
+    EXPECT_EQ(a.last(EventKind::PublicMessage)->getString("message"), got);
+    EXPECT_TRUE(b.client.isConnected());
 
     // Another zone's room hears nothing; a message without a room is refused.
     other.client.sendPublicMessage("ping");
