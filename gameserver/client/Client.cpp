@@ -68,6 +68,7 @@ struct Client::Impl {
     std::vector<Incoming> queue;
 
     // --- caller's thread
+    std::deque<Incoming> pending;  // taken from `queue`, not yet run
     ConfigData config;
     std::vector<RoomPtr> rooms;
     std::vector<RoomPtr> joined;
@@ -555,12 +556,17 @@ void Client::sendKeepAlive() {
 }
 
 void Client::processEvents() {
-    std::vector<Incoming> items;
+    // Items wait in `pending` until they are run, so a handler that calls
+    // processEvents() itself continues the same sequence: it runs what this
+    // call took first and what arrived since after it, never out of order.
     {
         std::lock_guard lock(impl_->queueMutex);
-        items.swap(impl_->queue);
+        for (auto& item : impl_->queue) impl_->pending.push_back(std::move(item));
+        impl_->queue.clear();
     }
-    for (auto& item : items) {
+    while (!impl_->pending.empty()) {
+        Incoming item = std::move(impl_->pending.front());
+        impl_->pending.pop_front();
         switch (item.type) {
             case Incoming::Type::Message:
                 impl_->apply(item.message);

@@ -431,6 +431,34 @@ TEST(ClientConnection, FailureAndManualDisconnectAreReported) {
     EXPECT_FALSE(refused.last(EventKind::Connection)->getString("error").empty());
 }
 
+TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
+    TestClient a, b;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
+    ASSERT_FALSE(b.connectAndLogin(server.port(), "B").empty());
+    ASSERT_TRUE(a.join("Room 4"));
+    ASSERT_TRUE(b.join("Room 4"));
+    ASSERT_TRUE(a.waitForAny(EventKind::UserEnterRoom));
+
+    std::vector<std::string> seen;
+    bool nested = false;
+    a.client.addEventListener(EventKind::PublicMessage, [&](const gameserver::ClientEvent& e) {
+        seen.push_back(e.getString("message"));
+        if (seen.back() != "1" || nested) return;
+        nested = true;
+        // A handler that pumps the queue itself, as a modal wait would.
+        b.client.sendPublicMessage("3");
+        waitUntil([&] { return std::count(seen.begin(), seen.end(), "3") > 0; }, {&a.client}, 5s);
+    });
+    b.client.sendPublicMessage("1");
+    b.client.sendPublicMessage("2");
+    ASSERT_TRUE(waitUntil([&] { return b.count(EventKind::PublicMessage) >= 2; }, {&b.client}));
+    // Gives a's network thread the time to queue both, so that one
+    // processEvents() call holds "2" while the handler of "1" runs.
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }, {&a.client}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
+}
+
 TEST(ClientHandlers, RemovedHandlersAreNotCalled) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
