@@ -60,8 +60,24 @@ struct Client::Impl {
     bool closeAfterFlush = false;
     std::uint64_t generation = 0;  // bumps when a connection ends; late callbacks are dropped
     std::string byeReason;
-    std::atomic<bool> connected{false};  // handshake done
-    std::atomic<bool> active{false};     // connecting or connected
+    // The connection's state and the number of the connect() it belongs to,
+    // (attempt << 2) | state, changed only by compare-and-swap: the caller's
+    // disconnect, the server's welcome and the end of the socket race for it,
+    // and a welcome of an attempt the caller gave up cannot mark a later one
+    // connected.
+    enum : std::uint64_t { kIdle = 0, kConnecting = 1, kConnected = 2 };
+    std::atomic<std::uint64_t> link{kIdle};
+    std::uint64_t attempt = 0;  // network thread: the attempt being served
+    static std::uint64_t stateOf(std::uint64_t v) { return v & 3; }
+    static std::uint64_t attemptOf(std::uint64_t v) { return v >> 2; }
+    bool connected() const { return stateOf(link.load()) == kConnected; }
+    // Ends attempt `n` if it is still going; gives the state it ended in (kIdle: none).
+    std::uint64_t leave(std::uint64_t n) {
+        std::uint64_t cur = link.load();
+        while (attemptOf(cur) == n && stateOf(cur) != kIdle)
+            if (link.compare_exchange_weak(cur, n << 2 | kIdle)) return stateOf(cur);
+        return kIdle;
+    }
 
     // --- shared
     std::mutex queueMutex;
@@ -108,24 +124,24 @@ struct Client::Impl {
     void end(std::uint64_t gen, const std::string& reason) {
         if (gen != generation) return;
         ++generation;
-        const bool wasConnected = connected.exchange(false);
-        const bool wasActive = active.exchange(false);
+        const std::uint64_t was = leave(attempt);
         closeSocket();
-        if (!wasActive) return;  // the caller closed it and has been told already
-        if (wasConnected)
+        if (was == kIdle) return;  // the caller closed it and has been told already
+        if (was == kConnected)
             push({Incoming::Type::Lost, msg::Pong{}, reason});
         else
             push({Incoming::Type::ConnectFailed, msg::Pong{}, reason});
     }
 
-    void start(std::string host, int port) {
+    void start(std::string host, int port, std::uint64_t attemptNumber) {
+        attempt = attemptNumber;
         const std::uint64_t gen = generation;
         byeReason.clear();
         decoder = FrameDecoder();
         socket = std::make_unique<asio::ip::tcp::socket>(io);
         connectTimer.expires_after(kConnectTimeout);
         connectTimer.async_wait([this, gen](const asio::error_code& ec) {
-            if (!ec && !connected) end(gen, "connection timed out");
+            if (!ec && !connected()) end(gen, "connection timed out");
         });
         resolver.async_resolve(
             host, std::to_string(port),
@@ -168,8 +184,11 @@ struct Client::Impl {
                     continue;
                 }
                 if (std::holds_alternative<msg::Welcome>(decoded.value())) {
+                    std::uint64_t expected = attempt << 2 | kConnecting;
+                    if (!link.compare_exchange_strong(expected, attempt << 2 | kConnected) &&
+                        expected != (attempt << 2 | kConnected))
+                        return;  // the caller closed this attempt meanwhile
                     connectTimer.cancel();
-                    connected = true;
                 }
                 if (verbose)
                     log(ClientLogLevel::Info, "received " + std::string(typeName(decoded.value())));
@@ -211,8 +230,10 @@ struct Client::Impl {
     // Caller's thread. The state flips at once, so isConnected() is false and
     // requests are refused from here on; the socket closes on the network thread.
     void closeByUser(bool flush) {
-        const bool wasConnected = connected.exchange(false);
-        if (!active.exchange(false)) return;
+        // Only the caller's thread starts attempts, so the number read here is current.
+        const std::uint64_t was = leave(attemptOf(link.load()));
+        if (was == kIdle) return;
+        const bool wasConnected = was == kConnected;
         asio::post(io, [this, flush, wasConnected] {
             // From here on nothing of the old connection reaches the queue, so
             // the event below is its last.
@@ -228,7 +249,7 @@ struct Client::Impl {
 
     void send(const ClientMessage& message) {
         const std::string name(typeName(message));
-        if (!connected) {
+        if (!connected()) {
             dispatchLog(ClientLogLevel::Warning, "not connected: " + name + " request dropped");
             return;
         }
@@ -242,7 +263,7 @@ struct Client::Impl {
         }
         if (verbose) dispatchLog(ClientLogLevel::Info, "sending " + name);
         asio::post(io, [this, frame = encodeFrame(payload)]() mutable {
-            if (connected) write(std::move(frame));
+            if (connected()) write(std::move(frame));
         });
     }
 
@@ -455,20 +476,23 @@ Client::Client(bool debug) : impl_(std::make_unique<Impl>(debug)) {}
 Client::~Client() = default;
 
 void Client::connect(const ConfigData& config) {
-    if (impl_->active) {
-        impl_->dispatchLog(ClientLogLevel::Warning, "already connected or connecting");
-        return;
-    }
+    std::uint64_t cur = impl_->link.load();
+    std::uint64_t next = 0;
+    do {
+        if (Impl::stateOf(cur) != Impl::kIdle) {
+            impl_->dispatchLog(ClientLogLevel::Warning, "already connected or connecting");
+            return;
+        }
+        next = (Impl::attemptOf(cur) + 1) << 2 | Impl::kConnecting;
+    } while (!impl_->link.compare_exchange_weak(cur, next));
     impl_->config = config;
     impl_->resetState();
-    impl_->active = true;
     impl_->verbose = impl_->debug || config.debug;
     if (impl_->verbose)
         impl_->dispatchLog(ClientLogLevel::Info,
                            "connecting to " + config.host + ":" + std::to_string(config.port));
-    asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port] {
-        impl->start(host, port);
-    });
+    asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port,
+                           n = Impl::attemptOf(next)] { impl->start(host, port, n); });
 }
 
 void Client::connect(const std::string& host, int port) {
@@ -479,7 +503,7 @@ void Client::connect(const std::string& host, int port) {
 }
 
 bool Client::isConnected() const {
-    return impl_->connected;
+    return impl_->connected();
 }
 
 void Client::disconnect() {
@@ -523,7 +547,7 @@ void Client::setUserVariables(const VarList& variables) {
         impl_->dispatchLog(ClientLogLevel::Warning, "at most 32 user variables");
         return;
     }
-    if (!impl_->connected) {
+    if (!impl_->connected()) {
         impl_->dispatchLog(ClientLogLevel::Warning, "not connected: setVars request dropped");
         return;
     }

@@ -459,6 +459,44 @@ TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST(ClientConnection, DisconnectDuringTheHandshakeLeavesTheClientDisconnected) {
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    TestClient c;
+    gameserver::ConfigData config;
+    config.port = server.port();
+    // The welcome races the disconnect: each round lets it run a little longer.
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        c.events.clear();
+        c.client.connect(config);
+        const auto until = Clock::now() + std::chrono::microseconds(round % 150);
+        while (Clock::now() < until) {
+        }
+        c.client.disconnect();
+        auto ended = [&] {
+            for (const auto& e : c.events)
+                if (e.kind() == EventKind::ConnectionLost ||
+                    (e.kind() == EventKind::Connection && !e.getBool("success")))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(ended, {&c.client}));
+        ASSERT_FALSE(c.client.isConnected());
+        std::size_t ends = 0;
+        for (const auto& e : c.events)
+            ends += e.kind() == EventKind::ConnectionLost ||
+                    (e.kind() == EventKind::Connection && !e.getBool("success"));
+        ASSERT_EQ(ends, 1u);
+        EXPECT_EQ(c.last(EventKind::ConnectionLost)
+                      ? c.last(EventKind::ConnectionLost)->getString("reason")
+                      : c.last(EventKind::Connection)->getString("error"),
+                  "manual");
+    }
+    // And the client still connects for real afterwards.
+    ASSERT_TRUE(c.connect(server.port()));
+}
+
 TEST(ClientHandlers, RemovedHandlersAreNotCalled) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
