@@ -379,7 +379,33 @@ TEST(ServerLifecycle, ShutdownIsSeenAsConnectionLostWithItsReason) {
         ASSERT_TRUE(t->waitForAny(EventKind::ConnectionLost));
         EXPECT_EQ(t->last(EventKind::ConnectionLost)->getString("reason"), "shutdown");
         EXPECT_FALSE(t->client.isConnected());
+        // It is the last event, once, even after a late disconnect().
+        t->client.disconnect();
+        t->client.killConnection();
+        t->client.processEvents();
+        EXPECT_EQ(t->count(EventKind::ConnectionLost), 1u);
+        EXPECT_EQ(t->events.back().kind(), EventKind::ConnectionLost);
     }
+}
+
+TEST(ServerLifecycle, AClientDestroyedWhileEventsArriveLeavesNothingRunning) {
+    ServerProcess server({"--rate-limit", "100000"});
+    ASSERT_TRUE(server.running());
+    TestClient talker;
+    ASSERT_FALSE(talker.connectAndLogin(server.port(), "Talker").empty());
+    ASSERT_TRUE(talker.join("Room 6"));
+    for (int round = 0; round < 5; ++round) {
+        auto listener = std::make_unique<TestClient>();
+        ASSERT_FALSE(listener->connectAndLogin(server.port(), "Listener").empty());
+        ASSERT_TRUE(listener->join("Room 6"));
+        for (int i = 0; i < 200; ++i) talker.client.sendPublicMessage("m" + std::to_string(i));
+        ASSERT_TRUE(listener->waitForAny(EventKind::PublicMessage));
+        // Destroyed while its network thread is still queueing the rest.
+        listener.reset();
+        ASSERT_TRUE(talker.waitForAny(EventKind::UserExitRoom));
+        talker.events.clear();
+    }
+    EXPECT_TRUE(talker.client.isConnected());
 }
 
 TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
