@@ -37,7 +37,10 @@ struct Client::Impl {
         thread = std::thread([this] { io.run(); });
     }
     ~Impl() {
-        asio::post(io, [this] { closeSocket(); });
+        asio::post(io, [this] {
+            ++generation;
+            closeSocket();
+        });
         work.reset();
         io.stop();
         thread.join();
@@ -50,7 +53,10 @@ struct Client::Impl {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::thread thread;
-    std::unique_ptr<asio::ip::tcp::socket> socket;
+    // Shared with the handlers of its pending operations: closing it may leave
+    // an operation (a connect that tries the next address, say) that still
+    // touches the socket object before it completes as aborted.
+    std::shared_ptr<asio::ip::tcp::socket> socket;
     asio::ip::tcp::resolver resolver{io};
     asio::steady_timer connectTimer{io};
     FrameDecoder decoder;
@@ -136,9 +142,12 @@ struct Client::Impl {
     void start(std::string host, int port, std::uint64_t attemptNumber) {
         attempt = attemptNumber;
         const std::uint64_t gen = generation;
+        // A flush the last disconnect() left running is abandoned: its frames
+        // must not go out on the new connection.
+        closeSocket();
         byeReason.clear();
         decoder = FrameDecoder();
-        socket = std::make_unique<asio::ip::tcp::socket>(io);
+        socket = std::make_shared<asio::ip::tcp::socket>(io);
         connectTimer.expires_after(kConnectTimeout);
         connectTimer.async_wait([this, gen](const asio::error_code& ec) {
             if (!ec && !connected()) end(gen, "connection timed out");
@@ -148,21 +157,23 @@ struct Client::Impl {
             [this, gen](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
                 if (gen != generation) return;
                 if (ec) return end(gen, "cannot resolve the host: " + ec.message());
-                asio::async_connect(*socket, results,
-                                    [this, gen](const asio::error_code& e, const auto&) {
-                                        if (gen != generation) return;
-                                        if (e) return end(gen, "cannot connect: " + e.message());
-                                        asio::error_code ignored;
-                                        socket->set_option(asio::ip::tcp::no_delay(true), ignored);
-                                        write(encodeFrame(ClientMessage{msg::Hello{}}));
-                                        read(gen);
-                                    });
+                asio::async_connect(
+                    *socket, results,
+                    [this, gen, sock = socket](const asio::error_code& e, const auto&) {
+                        if (gen != generation) return;
+                        if (e) return end(gen, "cannot connect: " + e.message());
+                        asio::error_code ignored;
+                        sock->set_option(asio::ip::tcp::no_delay(true), ignored);
+                        write(encodeFrame(ClientMessage{msg::Hello{}}));
+                        read(gen);
+                    });
             });
     }
 
     void read(std::uint64_t gen) {
-        socket->async_read_some(asio::buffer(readBuffer), [this, gen](const asio::error_code& ec,
-                                                                      std::size_t n) {
+        socket->async_read_some(asio::buffer(readBuffer), [this, gen, sock = socket](
+                                                              const asio::error_code& ec,
+                                                              std::size_t n) {
             if (gen != generation) return;
             if (ec) return end(gen, byeReason.empty() ? "unknown" : byeReason);
             decoder.feed(readBuffer.data(), n);
@@ -216,7 +227,7 @@ struct Client::Impl {
         writing = true;
         const std::uint64_t gen = generation;
         asio::async_write(*socket, asio::buffer(out.front()),
-                          [this, gen](const asio::error_code& ec, std::size_t) {
+                          [this, gen, sock = socket](const asio::error_code& ec, std::size_t) {
                               if (gen != generation && !closeAfterFlush) return;
                               if (ec) {
                                   if (gen == generation) end(gen, "unknown");
