@@ -142,7 +142,8 @@ void Session::handle(const ClientMessage& message) {
             if constexpr (std::is_same_v<T, msg::Login>) {
                 if (user_) return sendNow(msg::LoginError{"already logged in"});
                 Zone* zone = server_.zone(m.zone);
-                if (!zone) return sendNow(msg::LoginError{"no zone named \"" + m.zone + "\""});
+                if (!zone)
+                    return sendNow(msg::LoginError{"no zone named \"" + echoedName(m.zone) + "\""});
                 // The password is not checked: zones are open to guests.
                 auto result = zone->login(*this, id_, m.name);
                 if (!result.user) return sendNow(msg::LoginError{result.error});
@@ -164,9 +165,9 @@ void Session::handle(const ClientMessage& message) {
                 sendNow(msg::Pong{});
             } else if (!user_) {
                 if constexpr (std::is_same_v<T, msg::JoinRoom>)
-                    sendNow(msg::RoomJoinError{m.room, "not logged in"});
+                    sendNow(msg::RoomJoinError{echoedName(m.room), "not logged in"});
                 else if constexpr (std::is_same_v<T, msg::CreateRoom>)
-                    sendNow(msg::RoomCreateError{m.name, "not logged in"});
+                    sendNow(msg::RoomCreateError{echoedName(m.name), "not logged in"});
                 else
                     sendNow(msg::Warning{"not logged in"});
             } else if constexpr (std::is_same_v<T, msg::JoinRoom>) {

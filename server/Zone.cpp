@@ -202,16 +202,17 @@ void Zone::join(User& user, const std::string& roomName) {
     std::lock_guard lock(mutex_);
     auto it = roomsByName_.find(roomName);
     if (it == roomsByName_.end()) {
-        user.peer->deliver(makeFrame(msg::RoomJoinError{roomName, "no such room"}));
+        user.peer->deliver(makeFrame(msg::RoomJoinError{echoedName(roomName), "no such room"}));
         return;
     }
     Room& room = *it->second;
     if (user.room == &room) {
-        user.peer->deliver(makeFrame(msg::RoomJoinError{roomName, "already in the room"}));
+        user.peer->deliver(
+            makeFrame(msg::RoomJoinError{echoedName(roomName), "already in the room"}));
         return;
     }
     if (static_cast<std::int32_t>(room.members.size()) >= room.maxUsers) {
-        user.peer->deliver(makeFrame(msg::RoomJoinError{roomName, "the room is full"}));
+        user.peer->deliver(makeFrame(msg::RoomJoinError{echoedName(roomName), "the room is full"}));
         return;
     }
     leaveRoomLocked(user);
@@ -249,7 +250,7 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     std::lock_guard lock(mutex_);
     const std::string name = sanitizeName(request.name);
     auto refuse = [&](const char* why) {
-        user.peer->deliver(makeFrame(msg::RoomCreateError{request.name, why}));
+        user.peer->deliver(makeFrame(msg::RoomCreateError{echoedName(request.name), why}));
     };
     if (userRoomMaxUsers_ <= 0) return refuse("rooms cannot be created in this zone");
     if (name.empty()) return refuse("the room needs a name");

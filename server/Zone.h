@@ -118,4 +118,11 @@ std::string sanitizeName(const std::string& name);
 // `text` cut to at most `maxBytes` without splitting a UTF-8 sequence.
 std::string truncateUtf8(const std::string& text, std::size_t maxBytes);
 
+// A name from a request as error replies repeat it. The request itself may be
+// a full 64 KiB frame, and a reply that repeats it whole would not fit in one.
+inline constexpr std::size_t kMaxEchoedNameBytes = 256;
+inline std::string echoedName(const std::string& requested) {
+    return truncateUtf8(requested, kMaxEchoedNameBytes);
+}
+
 }  // namespace gameserver

@@ -37,7 +37,10 @@ struct Client::Impl {
         thread = std::thread([this] { io.run(); });
     }
     ~Impl() {
-        asio::post(io, [this] { closeSocket(); });
+        asio::post(io, [this] {
+            ++generation;
+            closeSocket();
+        });
         work.reset();
         io.stop();
         thread.join();
@@ -50,7 +53,10 @@ struct Client::Impl {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work;
     std::thread thread;
-    std::unique_ptr<asio::ip::tcp::socket> socket;
+    // Shared with the handlers of its pending operations: closing it may leave
+    // an operation (a connect that tries the next address, say) that still
+    // touches the socket object before it completes as aborted.
+    std::shared_ptr<asio::ip::tcp::socket> socket;
     asio::ip::tcp::resolver resolver{io};
     asio::steady_timer connectTimer{io};
     FrameDecoder decoder;
@@ -60,14 +66,31 @@ struct Client::Impl {
     bool closeAfterFlush = false;
     std::uint64_t generation = 0;  // bumps when a connection ends; late callbacks are dropped
     std::string byeReason;
-    std::atomic<bool> connected{false};  // handshake done
-    std::atomic<bool> active{false};     // connecting or connected
+    // The connection's state and the number of the connect() it belongs to,
+    // (attempt << 2) | state, changed only by compare-and-swap: the caller's
+    // disconnect, the server's welcome and the end of the socket race for it,
+    // and a welcome of an attempt the caller gave up cannot mark a later one
+    // connected.
+    enum : std::uint64_t { kIdle = 0, kConnecting = 1, kConnected = 2 };
+    std::atomic<std::uint64_t> link{kIdle};
+    std::uint64_t attempt = 0;  // network thread: the attempt being served
+    static std::uint64_t stateOf(std::uint64_t v) { return v & 3; }
+    static std::uint64_t attemptOf(std::uint64_t v) { return v >> 2; }
+    bool connected() const { return stateOf(link.load()) == kConnected; }
+    // Ends attempt `n` if it is still going; gives the state it ended in (kIdle: none).
+    std::uint64_t leave(std::uint64_t n) {
+        std::uint64_t cur = link.load();
+        while (attemptOf(cur) == n && stateOf(cur) != kIdle)
+            if (link.compare_exchange_weak(cur, n << 2 | kIdle)) return stateOf(cur);
+        return kIdle;
+    }
 
     // --- shared
     std::mutex queueMutex;
     std::vector<Incoming> queue;
 
     // --- caller's thread
+    std::deque<Incoming> pending;  // taken from `queue`, not yet run
     ConfigData config;
     std::vector<RoomPtr> rooms;
     std::vector<RoomPtr> joined;
@@ -107,45 +130,50 @@ struct Client::Impl {
     void end(std::uint64_t gen, const std::string& reason) {
         if (gen != generation) return;
         ++generation;
-        const bool wasConnected = connected.exchange(false);
-        const bool wasActive = active.exchange(false);
+        const std::uint64_t was = leave(attempt);
         closeSocket();
-        if (!wasActive) return;  // the caller closed it and has been told already
-        if (wasConnected)
+        if (was == kIdle) return;  // the caller closed it and has been told already
+        if (was == kConnected)
             push({Incoming::Type::Lost, msg::Pong{}, reason});
         else
             push({Incoming::Type::ConnectFailed, msg::Pong{}, reason});
     }
 
-    void start(std::string host, int port) {
+    void start(std::string host, int port, std::uint64_t attemptNumber) {
+        attempt = attemptNumber;
         const std::uint64_t gen = generation;
+        // A flush the last disconnect() left running is abandoned: its frames
+        // must not go out on the new connection.
+        closeSocket();
         byeReason.clear();
         decoder = FrameDecoder();
-        socket = std::make_unique<asio::ip::tcp::socket>(io);
+        socket = std::make_shared<asio::ip::tcp::socket>(io);
         connectTimer.expires_after(kConnectTimeout);
         connectTimer.async_wait([this, gen](const asio::error_code& ec) {
-            if (!ec && !connected) end(gen, "connection timed out");
+            if (!ec && !connected()) end(gen, "connection timed out");
         });
         resolver.async_resolve(
             host, std::to_string(port),
             [this, gen](const asio::error_code& ec, asio::ip::tcp::resolver::results_type results) {
                 if (gen != generation) return;
                 if (ec) return end(gen, "cannot resolve the host: " + ec.message());
-                asio::async_connect(*socket, results,
-                                    [this, gen](const asio::error_code& e, const auto&) {
-                                        if (gen != generation) return;
-                                        if (e) return end(gen, "cannot connect: " + e.message());
-                                        asio::error_code ignored;
-                                        socket->set_option(asio::ip::tcp::no_delay(true), ignored);
-                                        write(encodeFrame(ClientMessage{msg::Hello{}}));
-                                        read(gen);
-                                    });
+                asio::async_connect(
+                    *socket, results,
+                    [this, gen, sock = socket](const asio::error_code& e, const auto&) {
+                        if (gen != generation) return;
+                        if (e) return end(gen, "cannot connect: " + e.message());
+                        asio::error_code ignored;
+                        sock->set_option(asio::ip::tcp::no_delay(true), ignored);
+                        write(encodeFrame(ClientMessage{msg::Hello{}}));
+                        read(gen);
+                    });
             });
     }
 
     void read(std::uint64_t gen) {
-        socket->async_read_some(asio::buffer(readBuffer), [this, gen](const asio::error_code& ec,
-                                                                      std::size_t n) {
+        socket->async_read_some(asio::buffer(readBuffer), [this, gen, sock = socket](
+                                                              const asio::error_code& ec,
+                                                              std::size_t n) {
             if (gen != generation) return;
             if (ec) return end(gen, byeReason.empty() ? "unknown" : byeReason);
             decoder.feed(readBuffer.data(), n);
@@ -167,8 +195,11 @@ struct Client::Impl {
                     continue;
                 }
                 if (std::holds_alternative<msg::Welcome>(decoded.value())) {
+                    std::uint64_t expected = attempt << 2 | kConnecting;
+                    if (!link.compare_exchange_strong(expected, attempt << 2 | kConnected) &&
+                        expected != (attempt << 2 | kConnected))
+                        return;  // the caller closed this attempt meanwhile
                     connectTimer.cancel();
-                    connected = true;
                 }
                 if (verbose)
                     log(ClientLogLevel::Info, "received " + std::string(typeName(decoded.value())));
@@ -196,7 +227,7 @@ struct Client::Impl {
         writing = true;
         const std::uint64_t gen = generation;
         asio::async_write(*socket, asio::buffer(out.front()),
-                          [this, gen](const asio::error_code& ec, std::size_t) {
+                          [this, gen, sock = socket](const asio::error_code& ec, std::size_t) {
                               if (gen != generation && !closeAfterFlush) return;
                               if (ec) {
                                   if (gen == generation) end(gen, "unknown");
@@ -210,8 +241,10 @@ struct Client::Impl {
     // Caller's thread. The state flips at once, so isConnected() is false and
     // requests are refused from here on; the socket closes on the network thread.
     void closeByUser(bool flush) {
-        const bool wasConnected = connected.exchange(false);
-        if (!active.exchange(false)) return;
+        // Only the caller's thread starts attempts, so the number read here is current.
+        const std::uint64_t was = leave(attemptOf(link.load()));
+        if (was == kIdle) return;
+        const bool wasConnected = was == kConnected;
         asio::post(io, [this, flush, wasConnected] {
             // From here on nothing of the old connection reaches the queue, so
             // the event below is its last.
@@ -227,13 +260,21 @@ struct Client::Impl {
 
     void send(const ClientMessage& message) {
         const std::string name(typeName(message));
-        if (!connected) {
+        if (!connected()) {
             dispatchLog(ClientLogLevel::Warning, "not connected: " + name + " request dropped");
             return;
         }
+        std::string payload = encode(message);
+        if (payload.size() > kMaxFramePayload) {
+            // The server would close the connection over it: refused here instead.
+            dispatchLog(ClientLogLevel::Error, name + " request too large for one frame (" +
+                                                   std::to_string(payload.size()) +
+                                                   " bytes): dropped");
+            return;
+        }
         if (verbose) dispatchLog(ClientLogLevel::Info, "sending " + name);
-        asio::post(io, [this, frame = encodeFrame(message)]() mutable {
-            if (connected) write(std::move(frame));
+        asio::post(io, [this, frame = encodeFrame(payload)]() mutable {
+            if (connected()) write(std::move(frame));
         });
     }
 
@@ -446,20 +487,23 @@ Client::Client(bool debug) : impl_(std::make_unique<Impl>(debug)) {}
 Client::~Client() = default;
 
 void Client::connect(const ConfigData& config) {
-    if (impl_->active) {
-        impl_->dispatchLog(ClientLogLevel::Warning, "already connected or connecting");
-        return;
-    }
+    std::uint64_t cur = impl_->link.load();
+    std::uint64_t next = 0;
+    do {
+        if (Impl::stateOf(cur) != Impl::kIdle) {
+            impl_->dispatchLog(ClientLogLevel::Warning, "already connected or connecting");
+            return;
+        }
+        next = (Impl::attemptOf(cur) + 1) << 2 | Impl::kConnecting;
+    } while (!impl_->link.compare_exchange_weak(cur, next));
     impl_->config = config;
     impl_->resetState();
-    impl_->active = true;
     impl_->verbose = impl_->debug || config.debug;
     if (impl_->verbose)
         impl_->dispatchLog(ClientLogLevel::Info,
                            "connecting to " + config.host + ":" + std::to_string(config.port));
-    asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port] {
-        impl->start(host, port);
-    });
+    asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port,
+                           n = Impl::attemptOf(next)] { impl->start(host, port, n); });
 }
 
 void Client::connect(const std::string& host, int port) {
@@ -470,7 +514,7 @@ void Client::connect(const std::string& host, int port) {
 }
 
 bool Client::isConnected() const {
-    return impl_->connected;
+    return impl_->connected();
 }
 
 void Client::disconnect() {
@@ -514,7 +558,7 @@ void Client::setUserVariables(const VarList& variables) {
         impl_->dispatchLog(ClientLogLevel::Warning, "at most 32 user variables");
         return;
     }
-    if (!impl_->connected) {
+    if (!impl_->connected()) {
         impl_->dispatchLog(ClientLogLevel::Warning, "not connected: setVars request dropped");
         return;
     }
@@ -531,7 +575,15 @@ void Client::setUserVariables(const VarList& variables) {
     impl_->send(msg::SetUserVariables{variables});
 }
 void Client::sendPublicMessage(const std::string& text) {
-    impl_->send(msg::SendPublicMessage{text});
+    // The server keeps the first kMaxPublicMessageBytes; cutting here as well
+    // (on a character boundary, as it does) keeps a long text within a frame.
+    std::string cut = text;
+    if (cut.size() > kMaxPublicMessageBytes) {
+        std::size_t n = kMaxPublicMessageBytes;
+        while (n > 0 && (static_cast<unsigned char>(cut[n]) & 0xC0) == 0x80) --n;
+        cut.resize(n);
+    }
+    impl_->send(msg::SendPublicMessage{std::move(cut)});
 }
 
 void Client::sendKeepAlive() {
@@ -539,12 +591,17 @@ void Client::sendKeepAlive() {
 }
 
 void Client::processEvents() {
-    std::vector<Incoming> items;
+    // Items wait in `pending` until they are run, so a handler that calls
+    // processEvents() itself continues the same sequence: it runs what this
+    // call took first and what arrived since after it, never out of order.
     {
         std::lock_guard lock(impl_->queueMutex);
-        items.swap(impl_->queue);
+        for (auto& item : impl_->queue) impl_->pending.push_back(std::move(item));
+        impl_->queue.clear();
     }
-    for (auto& item : items) {
+    while (!impl_->pending.empty()) {
+        Incoming item = std::move(impl_->pending.front());
+        impl_->pending.pop_front();
         switch (item.type) {
             case Incoming::Type::Message:
                 impl_->apply(item.message);

@@ -46,7 +46,8 @@ public:
     // Counts as activity for the server's idle time-out; nothing is raised.
     void sendKeepAlive();
 
-    // Runs the handlers of everything queued since the last call.
+    // Runs the handlers of everything queued since the last call. A handler
+    // may call it again (a modal wait, say); events still run in arrival order.
     void processEvents();
 
     // Handlers. Adding or removing during a dispatch is safe and takes effect

@@ -72,6 +72,19 @@ TEST_F(ServerTest, LoginErrorsAreEventsAndLeaveTheConnectionUsable) {
     ASSERT_TRUE(c.waitFor(EventKind::Logout));
     EXPECT_FALSE(c.client.mySelf());
     EXPECT_TRUE(c.client.isConnected());
+
+    // A request too big for one frame never leaves the client: it is refused
+    // here with an error, and the connection goes on.
+    std::vector<std::string> errors;
+    c.client.addLogListener(gameserver::ClientLogLevel::Error,
+                            [&](const std::string& s) { errors.push_back(s); });
+    c.client.login(std::string(100000, 'a'), "", kGameZone);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too large"), std::string::npos) << errors[0];
+    c.client.login("Ana", "", kGameZone);
+    ASSERT_TRUE(c.waitFor(EventKind::Login));
+    EXPECT_EQ(c.client.mySelf()->name(), "Ana");
+    EXPECT_TRUE(c.client.isConnected());
 }
 
 TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
@@ -272,6 +285,11 @@ TEST_F(ServerTest, PublicMessagesCarryTheirSenderToTheRoom) {
     const std::string got = a.last(EventKind::PublicMessage)->getString("message");
     EXPECT_EQ(got.size(), 1024u);
     EXPECT_EQ(got, longText.substr(0, 1024));
+    // So is a text longer than a whole frame, and its sender stays connected.
+    b.client.sendPublicMessage(longText + std::string(100000, 'x'));
+    ASSERT_TRUE(a.waitFor(EventKind::PublicMessage));
+    EXPECT_EQ(a.last(EventKind::PublicMessage)->getString("message"), got);
+    EXPECT_TRUE(b.client.isConnected());
 
     // Another zone's room hears nothing; a message without a room is refused.
     other.client.sendPublicMessage("ping");
@@ -361,7 +379,33 @@ TEST(ServerLifecycle, ShutdownIsSeenAsConnectionLostWithItsReason) {
         ASSERT_TRUE(t->waitForAny(EventKind::ConnectionLost));
         EXPECT_EQ(t->last(EventKind::ConnectionLost)->getString("reason"), "shutdown");
         EXPECT_FALSE(t->client.isConnected());
+        // It is the last event, once, even after a late disconnect().
+        t->client.disconnect();
+        t->client.killConnection();
+        t->client.processEvents();
+        EXPECT_EQ(t->count(EventKind::ConnectionLost), 1u);
+        EXPECT_EQ(t->events.back().kind(), EventKind::ConnectionLost);
     }
+}
+
+TEST(ServerLifecycle, AClientDestroyedWhileEventsArriveLeavesNothingRunning) {
+    ServerProcess server({"--rate-limit", "100000"});
+    ASSERT_TRUE(server.running());
+    TestClient talker;
+    ASSERT_FALSE(talker.connectAndLogin(server.port(), "Talker").empty());
+    ASSERT_TRUE(talker.join("Room 6"));
+    for (int round = 0; round < 5; ++round) {
+        auto listener = std::make_unique<TestClient>();
+        ASSERT_FALSE(listener->connectAndLogin(server.port(), "Listener").empty());
+        ASSERT_TRUE(listener->join("Room 6"));
+        for (int i = 0; i < 200; ++i) talker.client.sendPublicMessage("m" + std::to_string(i));
+        ASSERT_TRUE(listener->waitForAny(EventKind::PublicMessage));
+        // Destroyed while its network thread is still queueing the rest.
+        listener.reset();
+        ASSERT_TRUE(talker.waitForAny(EventKind::UserExitRoom));
+        talker.events.clear();
+    }
+    EXPECT_TRUE(talker.client.isConnected());
 }
 
 TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
@@ -411,6 +455,72 @@ TEST(ClientConnection, FailureAndManualDisconnectAreReported) {
     ASSERT_TRUE(refused.waitForAny(EventKind::Connection));
     EXPECT_FALSE(refused.last(EventKind::Connection)->getBool("success"));
     EXPECT_FALSE(refused.last(EventKind::Connection)->getString("error").empty());
+}
+
+TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
+    TestClient a, b;
+    ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
+    ASSERT_FALSE(b.connectAndLogin(server.port(), "B").empty());
+    ASSERT_TRUE(a.join("Room 4"));
+    ASSERT_TRUE(b.join("Room 4"));
+    ASSERT_TRUE(a.waitForAny(EventKind::UserEnterRoom));
+
+    std::vector<std::string> seen;
+    bool nested = false;
+    a.client.addEventListener(EventKind::PublicMessage, [&](const gameserver::ClientEvent& e) {
+        seen.push_back(e.getString("message"));
+        if (seen.back() != "1" || nested) return;
+        nested = true;
+        // A handler that pumps the queue itself, as a modal wait would.
+        b.client.sendPublicMessage("3");
+        waitUntil([&] { return std::count(seen.begin(), seen.end(), "3") > 0; }, {&a.client}, 5s);
+    });
+    b.client.sendPublicMessage("1");
+    b.client.sendPublicMessage("2");
+    ASSERT_TRUE(waitUntil([&] { return b.count(EventKind::PublicMessage) >= 2; }, {&b.client}));
+    // Gives a's network thread the time to queue both, so that one
+    // processEvents() call holds "2" while the handler of "1" runs.
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }, {&a.client}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(ClientConnection, DisconnectDuringTheHandshakeLeavesTheClientDisconnected) {
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    TestClient c;
+    gameserver::ConfigData config;
+    config.port = server.port();
+    // The welcome races the disconnect: each round lets it run a little longer.
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        c.events.clear();
+        c.client.connect(config);
+        const auto until = Clock::now() + std::chrono::microseconds(round % 150);
+        while (Clock::now() < until) {
+        }
+        c.client.disconnect();
+        auto ended = [&] {
+            for (const auto& e : c.events)
+                if (e.kind() == EventKind::ConnectionLost ||
+                    (e.kind() == EventKind::Connection && !e.getBool("success")))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(ended, {&c.client}));
+        ASSERT_FALSE(c.client.isConnected());
+        std::size_t ends = 0;
+        for (const auto& e : c.events)
+            ends += e.kind() == EventKind::ConnectionLost ||
+                    (e.kind() == EventKind::Connection && !e.getBool("success"));
+        ASSERT_EQ(ends, 1u);
+        EXPECT_EQ(c.last(EventKind::ConnectionLost)
+                      ? c.last(EventKind::ConnectionLost)->getString("reason")
+                      : c.last(EventKind::Connection)->getString("error"),
+                  "manual");
+    }
+    // And the client still connects for real afterwards.
+    ASSERT_TRUE(c.connect(server.port()));
 }
 
 TEST(ClientHandlers, RemovedHandlersAreNotCalled) {

@@ -135,6 +135,53 @@ TEST_F(SafetyTest, HandshakeRulesAreEnforced) {
     }
 }
 
+TEST_F(SafetyTest, ErrorRepliesToFullSizeRequestsStayWithinTheFrameLimit) {
+    // Each request is exactly 64 KiB (the largest frame allowed) and names what
+    // it asks for at full length; the error reply must still be a valid frame.
+    auto padded = [](const std::string& before, const std::string& after, char fill = 'n') {
+        return before +
+               std::string(gameserver::kMaxFramePayload - before.size() - after.size(), fill) +
+               after;
+    };
+    struct Case {
+        const char* name;
+        const char* zone;
+        std::string request;
+    };
+    const std::vector<Case> cases = {
+        {"unknown zone", nullptr, padded(R"({"t":"login","name":"Z","zone":")", R"("})")},
+        {"unknown room", kGameZone, padded(R"({"t":"join","room":")", R"("})")},
+        {"creation refused", kGameZone,
+         padded(R"({"t":"createRoom","isGame":true,"maxUsers":2,"maxSpectators":0,"name":")",
+                R"("})")},
+        {"blank room name", kHostZone,
+         padded(R"({"t":"createRoom","isGame":true,"maxUsers":2,"maxSpectators":0,"name":")",
+                R"("})", ' ')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.request.size(), gameserver::kMaxFramePayload);
+        RawConnection conn(server.port());
+        if (c.zone) {
+            ASSERT_GT(conn.loginAs("Asker", c.zone), 0);
+        } else {
+            conn.send(msg::Hello{});
+            ASSERT_TRUE(conn.nextOf<msg::Welcome>());
+        }
+        ASSERT_TRUE(conn.sendJson(c.request));
+        auto reply = conn.next();
+        ASSERT_TRUE(reply) << "no decodable reply";
+        const bool isError = std::holds_alternative<msg::LoginError>(*reply) ||
+                             std::holds_alternative<msg::RoomJoinError>(*reply) ||
+                             std::holds_alternative<msg::RoomCreateError>(*reply);
+        EXPECT_TRUE(isError) << gameserver::typeName(*reply);
+        conn.send(msg::Ping{});
+        EXPECT_TRUE(conn.nextOf<msg::Pong>());
+    }
+    RawConnection after(server.port());
+    EXPECT_GT(after.loginAs("After", kGameZone), 0) << "the server is gone";
+}
+
 TEST(ServerLimits, AFloodingConnectionIsWarnedThenCut) {
     ServerProcess server({"--rate-limit", "10"});
     ASSERT_TRUE(server.running());
