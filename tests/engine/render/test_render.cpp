@@ -111,7 +111,9 @@ TEST_F(RenderTest, OddTextStillGivesALabel) {
             const TextureRef t = g.texts().get(c.text, style);
             EXPECT_EQ(static_cast<bool>(t), c.visible) << c.text << " wrap " << wrap;
             const auto [w, h] = g.texts().measure(c.text, style);
-            if (c.visible) EXPECT_GT(w, 0) << c.text;
+            if (c.visible) {
+                EXPECT_GT(w, 0) << c.text;
+            }
             EXPECT_GE(h, 0);
         }
     }
