@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -63,6 +64,14 @@ GameObject& World::create(std::string name, GameObject* parent) {
 
 GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
     CloneMap map;
+    // The original's shape is taken before the first copy is made: parent may
+    // lie inside the original, and the copies must not be copied in turn.
+    std::unordered_map<const GameObject*, std::vector<GameObject*>> shape;
+    auto record = [&](auto& self, const GameObject& n) -> void {
+        shape[&n] = n.children_;
+        for (GameObject* child : n.children_) self(self, *child);
+    };
+    record(record, original);
     // Copies asleep first, so that no copy wakes before its siblings exist
     // and every reference can be remapped.
     auto copyNode = [&](auto& self, const GameObject& from, GameObject* under) -> GameObject& {
@@ -82,7 +91,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
             map.components_.emplace_back(c.get(), copy.get());
             to.components_.push_back(std::move(copy));
         }
-        for (GameObject* child : std::vector<GameObject*>(from.children_)) self(self, *child, &to);
+        for (GameObject* child : shape[&from]) self(self, *child, &to);
         return to;
     };
     const bool stayPending = !parent && building_ && buildPending_;

@@ -202,6 +202,26 @@ TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
     EXPECT_EQ(copy.findChild("Label")->getComponent<Recorder>()->trace, &trace) << "fields copied";
 }
 
+TEST_F(Lifecycle, InstantiateUnderTheOriginalOrItsDescendantCopiesTheOriginalOnly) {
+    // Spawning a copy inside the template itself must not copy the copy.
+    for (const char* under : {"Row", "Row/Cell"}) {
+        SCOPED_TRACE(under);
+        GameObject& tmpl = GameObject::create("Row");
+        GameObject::create("Cell", &tmpl);
+        GameObject* parent = std::string(under) == "Row" ? &tmpl : tmpl.findChild("Cell");
+        const std::size_t before = engine.world().objectCount();
+        GameObject& copy = GameObject::instantiate(tmpl, parent);
+        EXPECT_EQ(engine.world().objectCount(), before + 2) << "the copy and its one child";
+        EXPECT_EQ(copy.parent(), parent);
+        ASSERT_EQ(copy.children().size(), 1u);
+        EXPECT_EQ(copy.children()[0]->name(), "Cell");
+        EXPECT_TRUE(copy.children()[0]->children().empty());
+        tmpl.destroy();
+        frame();
+    }
+    EXPECT_EQ(engine.world().objectCount(), 0u);
+}
+
 TEST_F(Lifecycle, InstantiateWarnsAboutComponentsThatCannotBeCopied) {
     struct Plain : engine::Component {};
     GameObject& tmpl = GameObject::create("T");
