@@ -82,7 +82,7 @@ bool SceneManager::setActiveScene(const std::string& name) {
 }
 
 void SceneManager::runBuilder(SceneBuild& build) {
-    world_.setBuildTarget(build.name_, true);
+    world_.setBuildTarget(build.name_, build.load_);
     try {
         builders_.at(build.name_)(build);
     } catch (const std::exception& e) {
@@ -92,7 +92,7 @@ void SceneManager::runBuilder(SceneBuild& build) {
 }
 
 void SceneManager::runStep(SceneBuild& build, std::size_t index) {
-    world_.setBuildTarget(build.name_, true);
+    world_.setBuildTarget(build.name_, build.load_);
     try {
         build.steps_[index]();
     } catch (const std::exception& e) {
@@ -108,11 +108,12 @@ void SceneManager::unloadAllNow() {
     for (const auto& s : gone) sceneUnloaded(s);
 }
 
-void SceneManager::activate(const std::string& name, LoadMode mode) {
+void SceneManager::activate(const SceneBuild& build, LoadMode mode) {
+    const std::string name = build.name_;
     if (mode == LoadMode::Single || world_.activeScene().empty() || loaded_.empty())
         world_.setActiveScene(name);
     if (!isLoaded(name)) loaded_.push_back(name);
-    world_.activatePending(name);
+    world_.activatePending(build.load_);
     sceneLoaded(name);
 }
 
@@ -122,7 +123,7 @@ void SceneManager::loadNow(const std::string& name, LoadMode mode) {
     SceneBuild build(world_, name);
     runBuilder(build);
     for (std::size_t i = 0; i < build.steps_.size(); ++i) runStep(build, i);
-    activate(name, mode);
+    activate(build, mode);
     busy_ = false;
     if (!inFrame_) drainQueue();
 }
@@ -156,7 +157,7 @@ bool SceneManager::advance(LoadOperation& op) {
         runStep(*op.build_, op.nextStep_++);
     } else {
         if (op.mode_ == LoadMode::Single) unloadAllNow();
-        activate(op.scene_, op.mode_);
+        activate(*op.build_, op.mode_);
         op.build_.reset();
         op.progress_ = 1;
         op.done_ = true;

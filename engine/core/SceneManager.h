@@ -39,9 +39,11 @@ public:
 
 private:
     friend class SceneManager;
-    SceneBuild(World& world, std::string name) : world_(world), name_(std::move(name)) {}
+    SceneBuild(World& world, std::string name)
+        : world_(world), name_(std::move(name)), load_(world.newLoadId()) {}
     World& world_;
     std::string name_;
+    std::uint64_t load_;  // tags the objects this load makes
     std::vector<std::function<void()>> steps_;
 };
 
@@ -127,7 +129,7 @@ private:
     void unloadAllNow();
     void runBuilder(SceneBuild& build);
     void runStep(SceneBuild& build, std::size_t index);
-    void activate(const std::string& name, LoadMode mode);
+    void activate(const SceneBuild& build, LoadMode mode);
     bool advance(LoadOperation& op);
     void drainQueue();
 

@@ -54,7 +54,8 @@ GameObject& World::create(std::string name, GameObject* parent) {
         parent->children_.push_back(&o);
     } else if (building_) {
         o.scene_ = buildTarget_;
-        o.pending_ = buildPending_;
+        o.pending_ = true;
+        o.pendingLoad_ = buildLoad_;
     } else {
         o.scene_ = activeScene_;
     }
@@ -94,7 +95,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         for (GameObject* child : shape[&from]) self(self, *child, &to);
         return to;
     };
-    const bool stayPending = !parent && building_ && buildPending_;
+    const bool stayPending = !parent && building_;
     GameObject& top = copyNode(copyNode, original, parent);
     for (auto& [from, to] : map.components_) {
         try {
@@ -376,26 +377,28 @@ void World::clear() {
 
 // ---- scenes ----------------------------------------------------------------
 
-void World::setBuildTarget(std::string scene, bool pending) {
+void World::setBuildTarget(std::string scene, std::uint64_t load) {
     buildTarget_ = std::move(scene);
-    buildPending_ = pending;
+    buildLoad_ = load;
     building_ = true;
 }
 
 void World::clearBuildTarget() {
     building_ = false;
-    buildPending_ = false;
+    buildLoad_ = 0;
     buildTarget_.clear();
 }
 
-void World::activatePending(const std::string& scene) {
-    std::vector<Ref<GameObject>> roots;
+void World::activatePending(std::uint64_t load) {
+    // Not only roots: the builder may have moved one of its objects under
+    // another. Waking a subtree twice is harmless.
+    std::vector<Ref<GameObject>> woken;
     for (const auto& o : objects_)
-        if (o->pending_ && !o->parent_ && o->scene_ == scene) {
+        if (o->pending_ && o->pendingLoad_ == load) {
             o->pending_ = false;
-            roots.emplace_back(o.get());
+            woken.emplace_back(o.get());
         }
-    for (auto& r : roots)
+    for (auto& r : woken)
         if (GameObject* o = r.get()) refreshSubtree(*o);
 }
 

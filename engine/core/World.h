@@ -71,12 +71,15 @@ public:
 
     // Scene support (SceneManager).
     // Objects made while a target scene is set go to it instead of the active
-    // scene; with `pending` they stay asleep until activatePending(scene).
-    void setBuildTarget(std::string scene, bool pending);
+    // scene and stay asleep until activatePending(load). Each load has its own
+    // id, so two loads of one scene, or an object the builder marked to
+    // survive scene changes, wake with the load that made them.
+    std::uint64_t newLoadId() { return nextLoad_++; }
+    void setBuildTarget(std::string scene, std::uint64_t load);
     void clearBuildTarget();
     void setActiveScene(std::string scene) { activeScene_ = std::move(scene); }
     const std::string& activeScene() const { return activeScene_; }
-    void activatePending(const std::string& scene);
+    void activatePending(std::uint64_t load);
     // Tears down and frees at once every object of that scene (not those of
     // a load still pending).
     void destroyScene(const std::string& scene);
@@ -122,7 +125,8 @@ private:
     std::string activeScene_;
     std::string buildTarget_;
     bool building_ = false;
-    bool buildPending_ = false;
+    std::uint64_t buildLoad_ = 0;
+    std::uint64_t nextLoad_ = 1;
 };
 
 }  // namespace engine

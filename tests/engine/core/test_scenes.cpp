@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
@@ -165,6 +167,72 @@ TEST_F(Scenes, ATaskCanFollowAnAsyncLoadThatKeepsIt) {
     EXPECT_EQ(percents, (std::vector<int>{0, 0, 50, 100}));
     EXPECT_NE(scenes.find("next"), nullptr);
 }
+
+TEST_F(Scenes, ASurvivorMarkedByTheBuilderWakesAndSurvives) {
+    addScene("next");
+    scenes.registerScene("boot", [this](engine::SceneBuild& b) {
+        GameObject& keeper = b.create("Keeper");
+        keeper.addComponent<Recorder>(&trace).recordUpdates = false;
+        keeper.dontDestroyOnLoad();
+    });
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "async" : "at once");
+        trace.clear();
+        if (async) {
+            auto op = scenes.loadSceneAsync("boot");
+            for (int i = 0; i < 5 && !op->isDone(); ++i) frame();
+            ASSERT_TRUE(op->isDone());
+        } else {
+            scenes.loadScene("boot");
+        }
+        EXPECT_NE(trace.joined().find("Keeper.awake Keeper.onEnable"), std::string::npos)
+            << trace.joined();
+        ASSERT_NE(scenes.find("Keeper"), nullptr);
+        EXPECT_TRUE(scenes.find("Keeper")->survivesSceneChange());
+        scenes.loadScene("next");
+        EXPECT_NE(scenes.find("Keeper"), nullptr) << "kept through a single load";
+        scenes.find("Keeper")->destroy();
+        frame();
+    }
+}
+
+// Two loads of one scene asked in the same frame leave one copy of it, awake,
+// whichever way each was asked.
+struct TwiceCase {
+    const char* name;
+    bool firstAsync, secondAsync;
+};
+void PrintTo(const TwiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class LoadTwice : public Scenes, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(LoadTwice, LeavesOneAwakeCopy) {
+    addScene("old");
+    scenes.loadScene("old");
+    scenes.registerScene("game", [this](engine::SceneBuild& b) {
+        b.create("Board").addComponent<Recorder>(&trace).recordUpdates = false;
+        b.step([] {});
+    });
+    std::vector<std::shared_ptr<engine::LoadOperation>> ops;
+    for (bool async : {GetParam().firstAsync, GetParam().secondAsync}) {
+        if (async)
+            ops.push_back(scenes.loadSceneAsync("game"));
+        else
+            scenes.loadScene("game");
+    }
+    for (int i = 0; i < 6; ++i) frame();
+    for (auto& op : ops) EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(names(), Names{"Board"});
+    EXPECT_EQ(scenes.findAll("Board").size(), 1u) << "the copy left is awake";
+    EXPECT_EQ(scenes.loadedScenes(), Names{"game"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LoadTwice,
+                         ::testing::Values(TwiceCase{"atOnceTwice", false, false},
+                                           TwiceCase{"asyncTwice", true, true},
+                                           TwiceCase{"asyncThenAtOnce", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scenes, UnknownSceneIsAnErrorNotACrash) {
     engine::LogCapture log;
