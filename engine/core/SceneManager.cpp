@@ -5,6 +5,20 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+// A throwing listener costs its own work, not the load: the manager must not
+// be left busy with later loads queued behind it.
+void notify(const Event<const std::string&>& event, const char* what, const std::string& scene) {
+    try {
+        event(scene);
+    } catch (const std::exception& e) {
+        Log::error(std::string("Exception in a ") + what + " listener for '" + scene +
+                   "': " + e.what());
+    } catch (...) {
+        Log::error(std::string("Exception in a ") + what + " listener for '" + scene + "'");
+    }
+}
+}  // namespace
 
 GameObject& SceneBuild::create(std::string name, GameObject* parent) {
     return world_.create(std::move(name), parent);
@@ -87,6 +101,8 @@ void SceneManager::runBuilder(SceneBuild& build) {
         builders_.at(build.name_)(build);
     } catch (const std::exception& e) {
         Log::error("Scene '" + build.name_ + "': builder failed: " + e.what());
+    } catch (...) {
+        Log::error("Scene '" + build.name_ + "': builder failed: unknown exception");
     }
     world_.clearBuildTarget();
 }
@@ -97,6 +113,8 @@ void SceneManager::runStep(SceneBuild& build, std::size_t index) {
         build.steps_[index]();
     } catch (const std::exception& e) {
         Log::error("Scene '" + build.name_ + "': load step failed: " + e.what());
+    } catch (...) {
+        Log::error("Scene '" + build.name_ + "': load step failed: unknown exception");
     }
     world_.clearBuildTarget();
 }
@@ -105,7 +123,7 @@ void SceneManager::unloadAllNow() {
     world_.destroyAllButPersistent();
     auto gone = std::move(loaded_);
     loaded_.clear();
-    for (const auto& s : gone) sceneUnloaded(s);
+    for (const auto& s : gone) notify(sceneUnloaded, "sceneUnloaded", s);
 }
 
 void SceneManager::activate(const SceneBuild& build, LoadMode mode) {
@@ -114,7 +132,7 @@ void SceneManager::activate(const SceneBuild& build, LoadMode mode) {
         world_.setActiveScene(name);
     if (!isLoaded(name)) loaded_.push_back(name);
     world_.activatePending(build.load_);
-    sceneLoaded(name);
+    notify(sceneLoaded, "sceneLoaded", name);
 }
 
 void SceneManager::loadNow(const std::string& name, LoadMode mode) {
@@ -133,7 +151,7 @@ void SceneManager::unloadNow(const std::string& name) {
     std::erase(loaded_, name);
     if (world_.activeScene() == name)
         world_.setActiveScene(loaded_.empty() ? std::string() : loaded_.front());
-    sceneUnloaded(name);
+    notify(sceneUnloaded, "sceneUnloaded", name);
 }
 
 void SceneManager::drainQueue() {

@@ -103,6 +103,9 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         } catch (const std::exception& e) {
             Log::error("Exception in " + typeName(*to) + ".onCloned on '" + to->name() +
                        "': " + e.what());
+        } catch (...) {
+            Log::error("Exception in " + typeName(*to) + ".onCloned on '" + to->name() +
+                       "': unknown exception");
         }
     }
     if (!parent) top.pending_ = stayPending;

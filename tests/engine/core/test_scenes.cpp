@@ -255,6 +255,28 @@ TEST_F(Scenes, ThrowingBuilderKeepsWhatItMadeAndLogs) {
     EXPECT_NE(scenes.find("Made"), nullptr);
 }
 
+TEST_F(Scenes, ThrowsDuringALoadAreContained) {
+    engine::LogCapture log;
+    addScene("after");
+    auto sub = scenes.sceneLoaded.subscribe([](const std::string& name) {
+        if (name == "odd") throw std::runtime_error("listener broke");
+    });
+    scenes.registerScene("odd", [](engine::SceneBuild& b) {
+        b.create("Made");
+        b.step([] { throw 7; });
+        throw 42;
+    });
+    EXPECT_TRUE(scenes.loadScene("odd"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Scene 'odd': builder failed"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Scene 'odd': load step failed"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "listener broke"));
+    EXPECT_NE(scenes.find("Made"), nullptr);
+    scenes.loadScene("after");
+    EXPECT_EQ(names(), Names{"after"}) << "later loads still run at once";
+    GameObject::create("Runtime");
+    EXPECT_EQ(engine.world().find("Runtime")->scene(), "after") << "no build target left set";
+}
+
 TEST_F(Scenes, LoadAskedByAWakingObjectRunsAfterTheCurrentLoad) {
     addScene("second");
     scenes.registerScene("first", [](engine::SceneBuild& b) {
