@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -132,17 +133,39 @@ bool Settings::save() {
             values[key] = {{"float", std::isfinite(f) ? static_cast<double>(f) : 0.0}};
         }
     }
-    const std::string text = json{{"format", kFormat}, {"settings", values}}.dump(2) + "\n";
+    const json doc{{"format", kFormat}, {"settings", values}};
+    std::string text;
+    try {
+        text = doc.dump(2) + "\n";
+    } catch (const json::type_error&) {
+        // JSON text is UTF-8. Rather than lose the whole save over one value
+        // (a name pasted from elsewhere), its bad bytes are stored as U+FFFD.
+        const auto shown = [](const std::string& s) {
+            return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+        };
+        for (const auto& [key, value] : values_) {
+            const auto* s = std::get_if<std::string>(&value);
+            if (shown(key) != json(key).dump(-1, ' ', false, json::error_handler_t::ignore) ||
+                (s && shown(*s) != json(*s).dump(-1, ' ', false, json::error_handler_t::ignore)))
+                Log::warning("Settings: key " + shown(key) +
+                             " or its text is not valid UTF-8; bad bytes are saved as U+FFFD");
+        }
+        text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    }
 
     std::error_code ec;
     const fs::path dir = file_.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
-    const fs::path tmp = file_.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A fresh name per save: two saves of one file at once (two holders, two
+    // threads) must not write into the same temporary file.
+    std::string tmpName = file_.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
     if (fd < 0) {
-        Log::error("Settings: cannot write " + tmp.string() + ": " + std::strerror(errno));
+        Log::error("Settings: cannot write a temporary file next to " + file_.string() + ": " +
+                   std::strerror(errno));
         return false;
     }
+    const fs::path tmp = tmpName;
     const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
