@@ -138,7 +138,9 @@ std::vector<GameObject*> World::findAll(std::string_view name, bool includeInact
 void World::refresh(Component& c) {
     if (!c.object_ || c.destroyed_) return;
     GameObject& o = *c.object_;
-    if (!c.awoken_ && o.activeInHierarchy()) {
+    // Nothing wakes once destroy() was called on it or its object: a
+    // component that never woke gets no hook at all.
+    if (!c.awoken_ && o.activeInHierarchy() && !c.destroyRequested_ && !o.destroyRequested_) {
         c.awoken_ = true;
         call(c, "awake", &Component::awake);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -170,6 +171,44 @@ TEST_F(Lifecycle, ADestroyedObjectIsNotEnabledAgainNorStartsTasks) {
     EXPECT_EQ(trace.joined(), "O.awake O.onEnable O.onDisable O.onDestroy");
     EXPECT_FALSE(taskStarted);
     EXPECT_EQ(engine.tasks().runningCount(), 0u);
+}
+
+// Once destroy() was called, nothing under that object wakes any more: a
+// component that never woke gets no hook at all, not even onDestroy.
+TEST_F(Lifecycle, NothingWakesUnderAnObjectAlreadyDestroyed) {
+    struct Case {
+        const char* name;
+        std::function<void(Lifecycle&)> run;
+    };
+    const Case cases[] = {
+        {"parentDestroyedInItsOnEnable",
+         [](Lifecycle& t) {
+             GameObject& p = t.make("P", nullptr, false);
+             p.getComponent<Recorder>()->onEnableDo = [](Recorder& r) { r.gameObject().destroy(); };
+             t.make("Late", &p);
+             p.setActive(true);
+         }},
+        {"componentAddedAfterDestroy",
+         [](Lifecycle& t) {
+             GameObject& o = GameObject::create("P");
+             o.destroy();
+             o.addComponent<Recorder>(&t.trace, "Late");
+         }},
+        {"inactiveObjectActivatedAfterDestroy",
+         [](Lifecycle& t) {
+             GameObject& o = t.make("Late", nullptr, false);
+             o.destroy();
+             o.setActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        c.run(*this);
+        quietFrames(1);
+        EXPECT_EQ(trace.joined().find("Late."), std::string::npos) << trace.joined();
+        EXPECT_EQ(engine.world().objectCount(), 0u);
+    }
 }
 
 TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
