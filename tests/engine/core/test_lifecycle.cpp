@@ -132,6 +132,20 @@ TEST_F(Lifecycle, HooksMayDestroyOrDeactivateOthersDuringAPass) {
         << "a destroyed object gets no more updates; an inactive one none at all";
 }
 
+TEST_F(Lifecycle, AChildMovedOutOfADestroyedObjectIsStillDestroyed) {
+    GameObject& square = make("Square");
+    GameObject& piece = make("Piece", &square);
+    GameObject& board = make("Board");
+    quietFrames(1);
+    trace.clear();
+    square.destroy();
+    piece.setParent(&board);  // too late: destroy() covered the whole subtree
+    quietFrames(1);
+    EXPECT_EQ(trace.joined(), "Square.onDisable Square.onDestroy Piece.onDisable Piece.onDestroy");
+    EXPECT_TRUE(board.children().empty());
+    EXPECT_EQ(engine.world().objectCount(), 1u);
+}
+
 TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     GameObject& hidden = make("Hidden", nullptr, false);
     GameObject& o = make("O");
