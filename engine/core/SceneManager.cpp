@@ -1,6 +1,7 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -143,27 +144,37 @@ void SceneManager::loadNow(const std::string& name, LoadMode mode) {
     for (std::size_t i = 0; i < build.steps_.size(); ++i) runStep(build, i);
     activate(build, mode);
     busy_ = false;
-    if (!inFrame_) drainQueue();
+    if (!inFrame_ && !draining_) drainQueue();
 }
 
 void SceneManager::unloadNow(const std::string& name) {
+    // The teardown hooks may ask for loads; they must wait until the scene's
+    // objects are gone.
+    const bool wasBusy = std::exchange(busy_, true);
     world_.destroyScene(name);
     std::erase(loaded_, name);
     if (world_.activeScene() == name)
         world_.setActiveScene(loaded_.empty() ? std::string() : loaded_.front());
     notify(sceneUnloaded, "sceneUnloaded", name);
+    busy_ = wasBusy;
+    if (!busy_ && !inFrame_ && !draining_) drainQueue();
 }
 
 void SceneManager::drainQueue() {
-    // Requests made while these run wait for the next drain.
-    auto requests = std::move(queue_);
-    queue_.clear();
-    for (auto& r : requests) {
-        if (r.kind == Request::Kind::Load)
-            loadNow(r.scene, r.mode);
-        else if (isLoaded(r.scene))
-            unloadNow(r.scene);
-    }
+    // In a frame, requests made while these run wait for the next frame's
+    // drain. Outside a frame they run next, after the ones already queued.
+    draining_ = true;
+    do {
+        auto requests = std::move(queue_);
+        queue_.clear();
+        for (auto& r : requests) {
+            if (r.kind == Request::Kind::Load)
+                loadNow(r.scene, r.mode);
+            else if (isLoaded(r.scene))
+                unloadNow(r.scene);
+        }
+    } while (!inFrame_ && !queue_.empty());
+    draining_ = false;
 }
 
 bool SceneManager::advance(LoadOperation& op) {

@@ -139,7 +139,8 @@ private:
     std::vector<Request> queue_;
     std::vector<std::shared_ptr<LoadOperation>> async_;
     bool inFrame_ = false;
-    bool busy_ = false;  // a load is running: further requests queue behind it
+    bool busy_ = false;      // a load or unload is running: further requests queue behind it
+    bool draining_ = false;  // drainQueue() is running: it also runs what its loads ask for
 };
 
 }  // namespace engine

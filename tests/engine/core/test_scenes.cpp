@@ -255,6 +255,38 @@ TEST_F(Scenes, ThrowingBuilderKeepsWhatItMadeAndLogs) {
     EXPECT_NE(scenes.find("Made"), nullptr);
 }
 
+TEST_F(Scenes, LoadsAskedByBuildersOutsideAFrameRunInTheOrderAsked) {
+    std::vector<std::string> built;
+    auto scene = [&](const std::string& name, std::vector<std::string> asks) {
+        scenes.registerScene(name, [&built, name, asks](engine::SceneBuild& b) {
+            built.push_back(name);
+            b.create(name);
+            for (const auto& a : asks) Engine::instance().scenes().loadScene(a);
+        });
+    };
+    scene("A", {"B", "C"});
+    scene("B", {"D"});
+    scene("C", {});
+    scene("D", {});
+    scenes.loadScene("A");
+    EXPECT_EQ(built, (Names{"A", "B", "C", "D"}));
+    EXPECT_EQ(scenes.loadedScenes(), Names{"D"}) << "the last single load asked wins";
+    EXPECT_EQ(names(), Names{"D"});
+}
+
+TEST_F(Scenes, ALoadAskedWhileAnUnloadTearsDownWaitsForIt) {
+    addScene("next");
+    scenes.registerScene("level", [](engine::SceneBuild& b) {
+        b.create("Level").addComponent<Recorder>().onDisableDo = [](Recorder&) {
+            Engine::instance().scenes().loadScene("next");
+        };
+    });
+    scenes.loadScene("level");
+    EXPECT_TRUE(scenes.unloadScene("level"));  // outside a frame: at once
+    EXPECT_EQ(scenes.loadedScenes(), Names{"next"});
+    EXPECT_EQ(names(), Names{"next"});
+}
+
 TEST_F(Scenes, ThrowsDuringALoadAreContained) {
     engine::LogCapture log;
     addScene("after");
