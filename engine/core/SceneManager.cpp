@@ -46,7 +46,7 @@ bool SceneManager::loadScene(const std::string& name, LoadMode mode) {
         Log::error("Scene '" + name + "' is not registered");
         return false;
     }
-    if (inFrame_ || busy_) {
+    if (inFrame_ || busy_ || world_.inHook()) {
         queue_.push_back({Request::Kind::Load, name, mode});
         return true;
     }
@@ -74,7 +74,7 @@ bool SceneManager::unloadScene(const std::string& name) {
         Log::warning("Scene '" + name + "' is not loaded");
         return false;
     }
-    if (inFrame_ || busy_) {
+    if (inFrame_ || busy_ || world_.inHook()) {
         queue_.push_back({Request::Kind::Unload, name, LoadMode::Additive});
         return true;
     }

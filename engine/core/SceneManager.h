@@ -5,8 +5,10 @@
 // A load asked for during a frame happens at the end of that frame, after the
 // frame's destructions, in the order asked (so "load A single, then B
 // additive" leaves A and B). Outside a frame (start-up, tests) it happens at
-// once. A single load tears down every loaded object except those marked to
-// survive scene changes. The objects of a new scene wake (awake, onEnable)
+// once, except when asked by a hook or a task: then it waits for the end of
+// the next frame (or the next load asked directly), as running it at once
+// could free the object whose code is still running. A single load tears down every loaded object
+// except those marked to survive scene changes. The objects of a new scene wake (awake, onEnable)
 // only after the builder has made all of them.
 //
 // loadSceneAsync spreads the work over frames, one unit per frame end: the

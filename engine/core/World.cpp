@@ -172,6 +172,7 @@ void World::refreshSubtree(GameObject& o) {
 }
 
 void World::call(Component& c, const char* hook, void (Component::*fn)()) {
+    HookScope scope(*this);
     try {
         (c.*fn)();
     } catch (const std::exception& e) {
@@ -182,6 +183,7 @@ void World::call(Component& c, const char* hook, void (Component::*fn)()) {
 }
 
 bool World::guard(Component& c, const char* what, const std::function<void()>& fn) {
+    HookScope scope(*this);
     try {
         fn();
         return true;

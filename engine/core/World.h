@@ -89,6 +89,9 @@ public:
     void clear();
 
     TaskScheduler& tasks() { return tasks_; }
+    // A component hook, guarded callback or task start is running. Scene
+    // changes asked meanwhile must wait: they could free its object.
+    bool inHook() const { return hookDepth_ > 0; }
 
     // The scene of objects marked to survive scene changes.
     static constexpr std::string_view kPersistentScene = "DontDestroyOnLoad";
@@ -118,7 +121,16 @@ private:
     void fault(Component& c, const char* hook, const std::string& what);
     void taskFault(Component& c, std::exception_ptr error);
 
+    struct HookScope {
+        explicit HookScope(World& w) : world(w) { ++world.hookDepth_; }
+        ~HookScope() { --world.hookDepth_; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+        World& world;
+    };
+
     TaskScheduler& tasks_;
+    int hookDepth_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

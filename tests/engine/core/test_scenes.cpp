@@ -287,6 +287,32 @@ TEST_F(Scenes, ALoadAskedWhileAnUnloadTearsDownWaitsForIt) {
     EXPECT_EQ(names(), Names{"next"});
 }
 
+engine::Task loadMenu() {
+    Engine::instance().scenes().loadScene("menu");
+    co_await engine::nextFrame();
+}
+
+// Running such a load at once would free the object whose hook or task is
+// still running.
+TEST_F(Scenes, ALoadAskedByAHookOrTaskOutsideAFrameWaitsForTheFrameEnd) {
+    addScene("menu");
+    addScene("old");
+    for (bool fromTask : {false, true}) {
+        SCOPED_TRACE(fromTask ? "task" : "hook");
+        scenes.loadScene("old");
+        GameObject& boot = GameObject::create("Boot");
+        boot.setActive(false);
+        Recorder& r = boot.addComponent<Recorder>();
+        if (!fromTask) r.onAwake = [](Recorder&) { Engine::instance().scenes().loadScene("menu"); };
+        boot.setActive(true);
+        if (fromTask) r.startTask(loadMenu());
+        EXPECT_EQ(scenes.loadedScenes(), Names{"old"}) << "not in the middle of the hook";
+        frame();
+        EXPECT_EQ(scenes.loadedScenes(), Names{"menu"});
+        EXPECT_EQ(names(), Names{"menu"});
+    }
+}
+
 TEST_F(Scenes, ThrowsDuringALoadAreContained) {
     engine::LogCapture log;
     addScene("after");
