@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -39,6 +40,14 @@ std::string utcStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
     return buf;
+}
+
+// Unsigned values are checked as such: read as signed, 2^64 - 1 would pass as -1.
+bool fitsInt32(const json& v) {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+    return v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
+           v.get<std::int64_t>() <= INT32_MAX;
 }
 
 // Writes all of data to fd; false on any short or failed write.
@@ -222,11 +231,10 @@ void Settings::load() {
                     const json& v = entry.begin().value();
                     if (type == "string" && v.is_string())
                         read.emplace(key, Value(v.get<std::string>()));
-                    else if (type == "int" && v.is_number_integer() &&
-                             v.get<std::int64_t>() >= INT32_MIN &&
-                             v.get<std::int64_t>() <= INT32_MAX)
+                    else if (type == "int" && fitsInt32(v))
                         read.emplace(key, Value(static_cast<std::int32_t>(v.get<std::int64_t>())));
-                    else if (type == "float" && v.is_number())
+                    else if (type == "float" && v.is_number() &&
+                             std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())
                         read.emplace(key, Value(static_cast<float>(v.get<double>())));
                     else {
                         problem = "has a bad value for \"" + key + "\"";

@@ -162,8 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         "[1,2,3]", "{\"format\":1}",                                              // no settings
         "{\"format\":1,\"settings\":{\"a\":{\"int\":1},\"b\":{\"int\":\"x\"}}}",  // bad value
         "{\"format\":1,\"settings\":{\"a\":{\"int\":4294967296}}}",               // out of range
-        "{\"format\":1,\"settings\":{\"a\":{\"bool\":true}}}",                    // unknown type
-        "{\"format\":1,\"settings\":{\"a\":7}}"));                                // bare value
+        "{\"format\":1,\"settings\":{\"a\":{\"int\":18446744073709551615}}}",  // would wrap to -1
+        "{\"format\":1,\"settings\":{\"a\":{\"float\":1e300}}}",               // beyond a float
+        "{\"format\":1,\"settings\":{\"a\":{\"bool\":true}}}",                 // unknown type
+        "{\"format\":1,\"settings\":{\"a\":7}}"));                             // bare value
 
 TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheOldFile) {
     Settings s(file);
