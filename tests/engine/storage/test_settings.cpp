@@ -211,7 +211,6 @@ TEST_F(SettingsTest, ConcurrentSavesOfOneFileEachSucceedAndLeaveAWholeFile) {
             if (!s.save()) ++failures;
         }
     };
-    engine::LogCapture log;
     std::thread a(saver, "a"), b(saver, "b");
     a.join();
     b.join();
