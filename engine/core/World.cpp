@@ -52,12 +52,14 @@ GameObject& World::create(std::string name, GameObject* parent) {
         o.scene_ = parent->scene_;
         o.parent_ = parent;
         parent->children_.push_back(&o);
-    } else if (building_) {
-        o.scene_ = buildTarget_;
+    } else {
+        o.scene_ = building_ ? buildTarget_ : activeScene_;
+    }
+    // Whatever its parent, an object made by a scene load sleeps until that
+    // load is activated: one put under a live object must not wake mid-build.
+    if (building_) {
         o.pending_ = true;
         o.pendingLoad_ = buildLoad_;
-    } else {
-        o.scene_ = activeScene_;
     }
     objects_.push_back(std::move(owned));
     return o;

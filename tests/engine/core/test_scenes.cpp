@@ -196,6 +196,25 @@ TEST_F(Scenes, ASurvivorMarkedByTheBuilderWakesAndSurvives) {
     }
 }
 
+TEST_F(Scenes, ObjectsTheBuilderPutsUnderALiveObjectWakeWithTheScene) {
+    GameObject& canvas = GameObject::create("Canvas");
+    canvas.dontDestroyOnLoad();
+    scenes.registerScene("menu", [&](engine::SceneBuild& b) {
+        b.create("Panel", &canvas).addComponent<Recorder>(&trace).recordUpdates = false;
+        GameObject& moved = b.create("Moved");
+        moved.addComponent<Recorder>(&trace).recordUpdates = false;
+        moved.setParent(&canvas);
+        b.create("Last");
+        EXPECT_EQ(trace.joined(), "") << "nothing wakes while the builder runs";
+    });
+    auto op = scenes.loadSceneAsync("menu");
+    frame();
+    EXPECT_EQ(trace.joined(), "") << "built, not yet activated";
+    EXPECT_EQ(scenes.find("Panel"), nullptr);
+    for (int i = 0; i < 3 && !op->isDone(); ++i) frame();
+    EXPECT_EQ(trace.joined(), "Panel.awake Panel.onEnable Moved.awake Moved.onEnable");
+}
+
 // Two loads of one scene asked in the same frame leave one copy of it, awake,
 // whichever way each was asked.
 struct TwiceCase {
