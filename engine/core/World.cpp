@@ -84,7 +84,19 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         map.objects_.emplace_back(&from, &to);
         for (const auto& c : from.components_) {
             if (c->destroyRequested_) continue;
-            std::unique_ptr<Component> copy = c->clone();
+            // A throwing copy is left out like one that cannot be copied:
+            // escaping here would leave the half-made copy asleep for good.
+            std::unique_ptr<Component> copy;
+            try {
+                copy = c->clone();
+            } catch (const std::exception& e) {
+                Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) +
+                           " failed: " + e.what());
+                continue;
+            } catch (...) {
+                Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) + " failed");
+                continue;
+            }
             if (!copy) {
                 Log::warning("instantiate '" + from.name_ + "': " + typeName(*c) +
                              " cannot be copied and is left out");

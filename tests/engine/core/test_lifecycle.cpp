@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -277,12 +278,23 @@ TEST_F(Lifecycle, InstantiateUnderTheOriginalOrItsDescendantCopiesTheOriginalOnl
 
 TEST_F(Lifecycle, InstantiateWarnsAboutComponentsThatCannotBeCopied) {
     struct Plain : engine::Component {};
+    struct Throwing : engine::Component {
+        std::unique_ptr<engine::Component> clone() const override {
+            throw std::runtime_error("no copy");
+        }
+    };
     GameObject& tmpl = GameObject::create("T");
     tmpl.addComponent<Plain>();
+    GameObject::create("Child", &tmpl).addComponent<Throwing>();
     engine::LogCapture log;
-    GameObject& copy = GameObject::instantiate(tmpl);
-    EXPECT_EQ(copy.getComponent<Plain>(), nullptr);
+    GameObject* copy = nullptr;
+    EXPECT_NO_THROW(copy = &GameObject::instantiate(tmpl));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getComponent<Plain>(), nullptr);
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "cannot be copied"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "no copy"));
+    ASSERT_NE(copy->findChild("Child"), nullptr) << "the rest is copied";
+    EXPECT_TRUE(copy->activeInHierarchy());
 }
 
 // An exception escaping a hook disables that component only; the frame goes on.
