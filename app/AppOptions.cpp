@@ -100,6 +100,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             out.error = std::string(opt->name) + " takes no value";
             return out;
         }
+        // An empty value is a forgotten one; for a folder it would otherwise
+        // mean "the default", i.e. the user's real files.
+        if (opt->valueName && value.empty()) {
+            out.error = std::string(opt->name) + " needs a value " + opt->valueName;
+            return out;
+        }
         if (std::string e = opt->apply(out.options, value); !e.empty()) {
             out.error = e;
             return out;

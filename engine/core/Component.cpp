@@ -40,6 +40,7 @@ TaskHandle Component::startTask(Task task) {
     if (!scheduler_) scheduler_ = &object_->world().tasks();
     if (!taskOwner_) taskOwner_ = scheduler_->newOwnerId();
     Ref<Component> self(this);
+    World::HookScope scope(object_->world());  // it runs up to its first suspension now
     return scheduler_->start(std::move(task), taskOwner_, [self](std::exception_ptr error) {
         if (Component* c = self.get(); c && c->object_) c->object_->world().taskFault(*c, error);
     });

@@ -3,6 +3,7 @@
 //
 // Lifecycle, in the order the engine guarantees:
 //   awake()        once, when the object is first active in the hierarchy
+//                  (never once destroy() was called on it or its object)
 //                  (for a scene, after the builder has made every object of
 //                  it, so references set by the builder are in place)
 //   onEnable()     right after awake(), and each time the component becomes

@@ -68,6 +68,10 @@ bool GameObject::setParent(GameObject* parent, int index) {
         list.insert(list.begin() + index, this);
         setSceneOfSubtree(parent->scene_);
     }
+    // Moved out of a destroyed subtree: destroy() still holds, and this object
+    // is no longer reached from the queued root, so it is queued itself.
+    if (destroyRequested_ && !(parent && parent->destroyRequested_))
+        world_->destroyQueue_.emplace_back(this);
     world_->refreshSubtree(*this);
     return true;
 }

@@ -7,6 +7,7 @@
 // Destruction is deferred to the end of the frame; until then the object
 // still answers queries. Use Ref<GameObject> to keep a reference that reads
 // as null once the object is freed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,7 +137,8 @@ private:
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
-    bool pending_ = false;  // built by a scene load that has not been activated yet
+    bool pending_ = false;           // built by a scene load that has not been activated yet
+    std::uint64_t pendingLoad_ = 0;  // that load (objects may leave its scene meanwhile)
     bool destroyRequested_ = false;
 };
 

@@ -7,7 +7,10 @@
 namespace engine {
 namespace {
 struct Registry {
-    std::mutex mutex;
+    // Held while the sinks run, so lines from several threads reach a sink one
+    // at a time and removeSink() returns only once its sink is no longer
+    // being called. Recursive: a sink may itself log.
+    std::recursive_mutex mutex;
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
     bool console = true;
@@ -32,11 +35,9 @@ const char* Log::levelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view message) {
     auto& r = registry();
-    std::map<int, Sink> sinks;
     bool console;
     {
         std::lock_guard lock(r.mutex);
-        sinks = r.sinks;
         console = r.console;
     }
     if (console) {
@@ -46,6 +47,8 @@ void Log::write(LogLevel level, std::string_view message) {
                      message.data());
         std::fflush(out);
     }
+    std::lock_guard lock(r.mutex);
+    const std::map<int, Sink> sinks = r.sinks;  // a sink may add or remove sinks
     for (auto& [id, sink] : sinks) sink(level, message);
 }
 

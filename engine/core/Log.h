@@ -19,7 +19,8 @@ public:
     static void error(std::string_view message) { write(LogLevel::Error, message); }
     static void write(LogLevel level, std::string_view message);
 
-    // Extra receivers of every line (the log file, tests). Returns an id for removeSink.
+    // Extra receivers of every line (the log file, tests). Returns an id for
+    // removeSink. Sinks run on the logging thread, one line at a time.
     static int addSink(Sink sink);
     static void removeSink(int id);
     // Silences the console (benchmarks, fuzzers); sinks still receive lines.
@@ -27,7 +28,8 @@ public:
     static const char* levelName(LogLevel level);
 };
 
-// Captures every line logged while it lives; for tests.
+// Captures every line logged while it lives, from any thread; for tests.
+// Read lines() once the threads that log are done.
 class LogCapture {
 public:
     LogCapture();

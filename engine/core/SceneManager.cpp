@@ -1,10 +1,25 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+// A throwing listener costs its own work, not the load: the manager must not
+// be left busy with later loads queued behind it.
+void notify(const Event<const std::string&>& event, const char* what, const std::string& scene) {
+    try {
+        event(scene);
+    } catch (const std::exception& e) {
+        Log::error(std::string("Exception in a ") + what + " listener for '" + scene +
+                   "': " + e.what());
+    } catch (...) {
+        Log::error(std::string("Exception in a ") + what + " listener for '" + scene + "'");
+    }
+}
+}  // namespace
 
 GameObject& SceneBuild::create(std::string name, GameObject* parent) {
     return world_.create(std::move(name), parent);
@@ -31,7 +46,7 @@ bool SceneManager::loadScene(const std::string& name, LoadMode mode) {
         Log::error("Scene '" + name + "' is not registered");
         return false;
     }
-    if (inFrame_ || busy_) {
+    if (inFrame_ || busy_ || world_.inHook()) {
         queue_.push_back({Request::Kind::Load, name, mode});
         return true;
     }
@@ -59,7 +74,7 @@ bool SceneManager::unloadScene(const std::string& name) {
         Log::warning("Scene '" + name + "' is not loaded");
         return false;
     }
-    if (inFrame_ || busy_) {
+    if (inFrame_ || busy_ || world_.inHook()) {
         queue_.push_back({Request::Kind::Unload, name, LoadMode::Additive});
         return true;
     }
@@ -82,21 +97,25 @@ bool SceneManager::setActiveScene(const std::string& name) {
 }
 
 void SceneManager::runBuilder(SceneBuild& build) {
-    world_.setBuildTarget(build.name_, true);
+    world_.setBuildTarget(build.name_, build.load_);
     try {
         builders_.at(build.name_)(build);
     } catch (const std::exception& e) {
         Log::error("Scene '" + build.name_ + "': builder failed: " + e.what());
+    } catch (...) {
+        Log::error("Scene '" + build.name_ + "': builder failed: unknown exception");
     }
     world_.clearBuildTarget();
 }
 
 void SceneManager::runStep(SceneBuild& build, std::size_t index) {
-    world_.setBuildTarget(build.name_, true);
+    world_.setBuildTarget(build.name_, build.load_);
     try {
         build.steps_[index]();
     } catch (const std::exception& e) {
         Log::error("Scene '" + build.name_ + "': load step failed: " + e.what());
+    } catch (...) {
+        Log::error("Scene '" + build.name_ + "': load step failed: unknown exception");
     }
     world_.clearBuildTarget();
 }
@@ -105,15 +124,16 @@ void SceneManager::unloadAllNow() {
     world_.destroyAllButPersistent();
     auto gone = std::move(loaded_);
     loaded_.clear();
-    for (const auto& s : gone) sceneUnloaded(s);
+    for (const auto& s : gone) notify(sceneUnloaded, "sceneUnloaded", s);
 }
 
-void SceneManager::activate(const std::string& name, LoadMode mode) {
+void SceneManager::activate(const SceneBuild& build, LoadMode mode) {
+    const std::string name = build.name_;
     if (mode == LoadMode::Single || world_.activeScene().empty() || loaded_.empty())
         world_.setActiveScene(name);
     if (!isLoaded(name)) loaded_.push_back(name);
-    world_.activatePending(name);
-    sceneLoaded(name);
+    world_.activatePending(build.load_);
+    notify(sceneLoaded, "sceneLoaded", name);
 }
 
 void SceneManager::loadNow(const std::string& name, LoadMode mode) {
@@ -122,29 +142,39 @@ void SceneManager::loadNow(const std::string& name, LoadMode mode) {
     SceneBuild build(world_, name);
     runBuilder(build);
     for (std::size_t i = 0; i < build.steps_.size(); ++i) runStep(build, i);
-    activate(name, mode);
+    activate(build, mode);
     busy_ = false;
-    if (!inFrame_) drainQueue();
+    if (!inFrame_ && !draining_) drainQueue();
 }
 
 void SceneManager::unloadNow(const std::string& name) {
+    // The teardown hooks may ask for loads; they must wait until the scene's
+    // objects are gone.
+    const bool wasBusy = std::exchange(busy_, true);
     world_.destroyScene(name);
     std::erase(loaded_, name);
     if (world_.activeScene() == name)
         world_.setActiveScene(loaded_.empty() ? std::string() : loaded_.front());
-    sceneUnloaded(name);
+    notify(sceneUnloaded, "sceneUnloaded", name);
+    busy_ = wasBusy;
+    if (!busy_ && !inFrame_ && !draining_) drainQueue();
 }
 
 void SceneManager::drainQueue() {
-    // Requests made while these run wait for the next drain.
-    auto requests = std::move(queue_);
-    queue_.clear();
-    for (auto& r : requests) {
-        if (r.kind == Request::Kind::Load)
-            loadNow(r.scene, r.mode);
-        else if (isLoaded(r.scene))
-            unloadNow(r.scene);
-    }
+    // In a frame, requests made while these run wait for the next frame's
+    // drain. Outside a frame they run next, after the ones already queued.
+    draining_ = true;
+    do {
+        auto requests = std::move(queue_);
+        queue_.clear();
+        for (auto& r : requests) {
+            if (r.kind == Request::Kind::Load)
+                loadNow(r.scene, r.mode);
+            else if (isLoaded(r.scene))
+                unloadNow(r.scene);
+        }
+    } while (!inFrame_ && !queue_.empty());
+    draining_ = false;
 }
 
 bool SceneManager::advance(LoadOperation& op) {
@@ -156,7 +186,7 @@ bool SceneManager::advance(LoadOperation& op) {
         runStep(*op.build_, op.nextStep_++);
     } else {
         if (op.mode_ == LoadMode::Single) unloadAllNow();
-        activate(op.scene_, op.mode_);
+        activate(*op.build_, op.mode_);
         op.build_.reset();
         op.progress_ = 1;
         op.done_ = true;

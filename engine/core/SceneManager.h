@@ -5,8 +5,10 @@
 // A load asked for during a frame happens at the end of that frame, after the
 // frame's destructions, in the order asked (so "load A single, then B
 // additive" leaves A and B). Outside a frame (start-up, tests) it happens at
-// once. A single load tears down every loaded object except those marked to
-// survive scene changes. The objects of a new scene wake (awake, onEnable)
+// once, except when asked by a hook or a task: then it waits for the end of
+// the next frame (or the next load asked directly), as running it at once
+// could free the object whose code is still running. A single load tears down every loaded object
+// except those marked to survive scene changes. The objects of a new scene wake (awake, onEnable)
 // only after the builder has made all of them.
 //
 // loadSceneAsync spreads the work over frames, one unit per frame end: the
@@ -39,9 +41,11 @@ public:
 
 private:
     friend class SceneManager;
-    SceneBuild(World& world, std::string name) : world_(world), name_(std::move(name)) {}
+    SceneBuild(World& world, std::string name)
+        : world_(world), name_(std::move(name)), load_(world.newLoadId()) {}
     World& world_;
     std::string name_;
+    std::uint64_t load_;  // tags the objects this load makes
     std::vector<std::function<void()>> steps_;
 };
 
@@ -127,7 +131,7 @@ private:
     void unloadAllNow();
     void runBuilder(SceneBuild& build);
     void runStep(SceneBuild& build, std::size_t index);
-    void activate(const std::string& name, LoadMode mode);
+    void activate(const SceneBuild& build, LoadMode mode);
     bool advance(LoadOperation& op);
     void drainQueue();
 
@@ -137,7 +141,8 @@ private:
     std::vector<Request> queue_;
     std::vector<std::shared_ptr<LoadOperation>> async_;
     bool inFrame_ = false;
-    bool busy_ = false;  // a load is running: further requests queue behind it
+    bool busy_ = false;      // a load or unload is running: further requests queue behind it
+    bool draining_ = false;  // drainQueue() is running: it also runs what its loads ask for
 };
 
 }  // namespace engine

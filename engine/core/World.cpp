@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -51,11 +52,14 @@ GameObject& World::create(std::string name, GameObject* parent) {
         o.scene_ = parent->scene_;
         o.parent_ = parent;
         parent->children_.push_back(&o);
-    } else if (building_) {
-        o.scene_ = buildTarget_;
-        o.pending_ = buildPending_;
     } else {
-        o.scene_ = activeScene_;
+        o.scene_ = building_ ? buildTarget_ : activeScene_;
+    }
+    // Whatever its parent, an object made by a scene load sleeps until that
+    // load is activated: one put under a live object must not wake mid-build.
+    if (building_) {
+        o.pending_ = true;
+        o.pendingLoad_ = buildLoad_;
     }
     objects_.push_back(std::move(owned));
     return o;
@@ -63,6 +67,14 @@ GameObject& World::create(std::string name, GameObject* parent) {
 
 GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
     CloneMap map;
+    // The original's shape is taken before the first copy is made: parent may
+    // lie inside the original, and the copies must not be copied in turn.
+    std::unordered_map<const GameObject*, std::vector<GameObject*>> shape;
+    auto record = [&](auto& self, const GameObject& n) -> void {
+        shape[&n] = n.children_;
+        for (GameObject* child : n.children_) self(self, *child);
+    };
+    record(record, original);
     // Copies asleep first, so that no copy wakes before its siblings exist
     // and every reference can be remapped.
     auto copyNode = [&](auto& self, const GameObject& from, GameObject* under) -> GameObject& {
@@ -72,7 +84,19 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         map.objects_.emplace_back(&from, &to);
         for (const auto& c : from.components_) {
             if (c->destroyRequested_) continue;
-            std::unique_ptr<Component> copy = c->clone();
+            // A throwing copy is left out like one that cannot be copied:
+            // escaping here would leave the half-made copy asleep for good.
+            std::unique_ptr<Component> copy;
+            try {
+                copy = c->clone();
+            } catch (const std::exception& e) {
+                Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) +
+                           " failed: " + e.what());
+                continue;
+            } catch (...) {
+                Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) + " failed");
+                continue;
+            }
             if (!copy) {
                 Log::warning("instantiate '" + from.name_ + "': " + typeName(*c) +
                              " cannot be copied and is left out");
@@ -82,10 +106,10 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
             map.components_.emplace_back(c.get(), copy.get());
             to.components_.push_back(std::move(copy));
         }
-        for (GameObject* child : std::vector<GameObject*>(from.children_)) self(self, *child, &to);
+        for (GameObject* child : shape[&from]) self(self, *child, &to);
         return to;
     };
-    const bool stayPending = !parent && building_ && buildPending_;
+    const bool stayPending = !parent && building_;
     GameObject& top = copyNode(copyNode, original, parent);
     for (auto& [from, to] : map.components_) {
         try {
@@ -93,6 +117,9 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         } catch (const std::exception& e) {
             Log::error("Exception in " + typeName(*to) + ".onCloned on '" + to->name() +
                        "': " + e.what());
+        } catch (...) {
+            Log::error("Exception in " + typeName(*to) + ".onCloned on '" + to->name() +
+                       "': unknown exception");
         }
     }
     if (!parent) top.pending_ = stayPending;
@@ -125,7 +152,9 @@ std::vector<GameObject*> World::findAll(std::string_view name, bool includeInact
 void World::refresh(Component& c) {
     if (!c.object_ || c.destroyed_) return;
     GameObject& o = *c.object_;
-    if (!c.awoken_ && o.activeInHierarchy()) {
+    // Nothing wakes once destroy() was called on it or its object: a
+    // component that never woke gets no hook at all.
+    if (!c.awoken_ && o.activeInHierarchy() && !c.destroyRequested_ && !o.destroyRequested_) {
         c.awoken_ = true;
         call(c, "awake", &Component::awake);
     }
@@ -157,6 +186,7 @@ void World::refreshSubtree(GameObject& o) {
 }
 
 void World::call(Component& c, const char* hook, void (Component::*fn)()) {
+    HookScope scope(*this);
     try {
         (c.*fn)();
     } catch (const std::exception& e) {
@@ -167,6 +197,7 @@ void World::call(Component& c, const char* hook, void (Component::*fn)()) {
 }
 
 bool World::guard(Component& c, const char* what, const std::function<void()>& fn) {
+    HookScope scope(*this);
     try {
         fn();
         return true;
@@ -367,26 +398,28 @@ void World::clear() {
 
 // ---- scenes ----------------------------------------------------------------
 
-void World::setBuildTarget(std::string scene, bool pending) {
+void World::setBuildTarget(std::string scene, std::uint64_t load) {
     buildTarget_ = std::move(scene);
-    buildPending_ = pending;
+    buildLoad_ = load;
     building_ = true;
 }
 
 void World::clearBuildTarget() {
     building_ = false;
-    buildPending_ = false;
+    buildLoad_ = 0;
     buildTarget_.clear();
 }
 
-void World::activatePending(const std::string& scene) {
-    std::vector<Ref<GameObject>> roots;
+void World::activatePending(std::uint64_t load) {
+    // Not only roots: the builder may have moved one of its objects under
+    // another. Waking a subtree twice is harmless.
+    std::vector<Ref<GameObject>> woken;
     for (const auto& o : objects_)
-        if (o->pending_ && !o->parent_ && o->scene_ == scene) {
+        if (o->pending_ && o->pendingLoad_ == load) {
             o->pending_ = false;
-            roots.emplace_back(o.get());
+            woken.emplace_back(o.get());
         }
-    for (auto& r : roots)
+    for (auto& r : woken)
         if (GameObject* o = r.get()) refreshSubtree(*o);
 }
 

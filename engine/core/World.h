@@ -71,12 +71,15 @@ public:
 
     // Scene support (SceneManager).
     // Objects made while a target scene is set go to it instead of the active
-    // scene; with `pending` they stay asleep until activatePending(scene).
-    void setBuildTarget(std::string scene, bool pending);
+    // scene and stay asleep until activatePending(load). Each load has its own
+    // id, so two loads of one scene, or an object the builder marked to
+    // survive scene changes, wake with the load that made them.
+    std::uint64_t newLoadId() { return nextLoad_++; }
+    void setBuildTarget(std::string scene, std::uint64_t load);
     void clearBuildTarget();
     void setActiveScene(std::string scene) { activeScene_ = std::move(scene); }
     const std::string& activeScene() const { return activeScene_; }
-    void activatePending(const std::string& scene);
+    void activatePending(std::uint64_t load);
     // Tears down and frees at once every object of that scene (not those of
     // a load still pending).
     void destroyScene(const std::string& scene);
@@ -86,6 +89,9 @@ public:
     void clear();
 
     TaskScheduler& tasks() { return tasks_; }
+    // A component hook, guarded callback or task start is running. Scene
+    // changes asked meanwhile must wait: they could free its object.
+    bool inHook() const { return hookDepth_ > 0; }
 
     // The scene of objects marked to survive scene changes.
     static constexpr std::string_view kPersistentScene = "DontDestroyOnLoad";
@@ -115,14 +121,24 @@ private:
     void fault(Component& c, const char* hook, const std::string& what);
     void taskFault(Component& c, std::exception_ptr error);
 
+    struct HookScope {
+        explicit HookScope(World& w) : world(w) { ++world.hookDepth_; }
+        ~HookScope() { --world.hookDepth_; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+        World& world;
+    };
+
     TaskScheduler& tasks_;
+    int hookDepth_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
     std::string activeScene_;
     std::string buildTarget_;
     bool building_ = false;
-    bool buildPending_ = false;
+    std::uint64_t buildLoad_ = 0;
+    std::uint64_t nextLoad_ = 1;
 };
 
 }  // namespace engine

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -38,6 +40,14 @@ std::string utcStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
     return buf;
+}
+
+// Unsigned values are checked as such: read as signed, 2^64 - 1 would pass as -1.
+bool fitsInt32(const json& v) {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+    return v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
+           v.get<std::int64_t>() <= INT32_MAX;
 }
 
 // Writes all of data to fd; false on any short or failed write.
@@ -132,17 +142,39 @@ bool Settings::save() {
             values[key] = {{"float", std::isfinite(f) ? static_cast<double>(f) : 0.0}};
         }
     }
-    const std::string text = json{{"format", kFormat}, {"settings", values}}.dump(2) + "\n";
+    const json doc{{"format", kFormat}, {"settings", values}};
+    std::string text;
+    try {
+        text = doc.dump(2) + "\n";
+    } catch (const json::type_error&) {
+        // JSON text is UTF-8. Rather than lose the whole save over one value
+        // (a name pasted from elsewhere), its bad bytes are stored as U+FFFD.
+        const auto shown = [](const std::string& s) {
+            return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+        };
+        for (const auto& [key, value] : values_) {
+            const auto* s = std::get_if<std::string>(&value);
+            if (shown(key) != json(key).dump(-1, ' ', false, json::error_handler_t::ignore) ||
+                (s && shown(*s) != json(*s).dump(-1, ' ', false, json::error_handler_t::ignore)))
+                Log::warning("Settings: key " + shown(key) +
+                             " or its text is not valid UTF-8; bad bytes are saved as U+FFFD");
+        }
+        text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    }
 
     std::error_code ec;
     const fs::path dir = file_.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
-    const fs::path tmp = file_.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A fresh name per save: two saves of one file at once (two holders, two
+    // threads) must not write into the same temporary file.
+    std::string tmpName = file_.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
     if (fd < 0) {
-        Log::error("Settings: cannot write " + tmp.string() + ": " + std::strerror(errno));
+        Log::error("Settings: cannot write a temporary file next to " + file_.string() + ": " +
+                   std::strerror(errno));
         return false;
     }
+    const fs::path tmp = tmpName;
     const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
@@ -199,11 +231,10 @@ void Settings::load() {
                     const json& v = entry.begin().value();
                     if (type == "string" && v.is_string())
                         read.emplace(key, Value(v.get<std::string>()));
-                    else if (type == "int" && v.is_number_integer() &&
-                             v.get<std::int64_t>() >= INT32_MIN &&
-                             v.get<std::int64_t>() <= INT32_MAX)
+                    else if (type == "int" && fitsInt32(v))
                         read.emplace(key, Value(static_cast<std::int32_t>(v.get<std::int64_t>())));
-                    else if (type == "float" && v.is_number())
+                    else if (type == "float" && v.is_number() &&
+                             std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())
                         read.emplace(key, Value(static_cast<float>(v.get<double>())));
                     else {
                         problem = "has a bad value for \"" + key + "\"";

@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"--frames 5x --headless", 2, "positive whole number"},
                       ExitCase{"--scene", 2, "--scene needs a value"},
                       ExitCase{"--scene --headless", 2, "--scene needs a value"},
+                      // An empty folder would silently mean the user's real one.
+                      ExitCase{"--config-dir= --help", 2, "--config-dir needs a value"},
+                      ExitCase{"--data-dir '' --help", 2, "--data-dir needs a value"},
+                      ExitCase{"--scene= --help", 2, "--scene needs a value"},
                       ExitCase{"--bogus", 2, "unknown option '--bogus'"},
                       ExitCase{"--headless=yes", 2, "--headless takes no value"}));
 

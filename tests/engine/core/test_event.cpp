@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
@@ -52,6 +55,29 @@ TEST(Log, CaptureSeesLevelsAndText) {
     engine::Log::warning("mBoard4 is null");
     EXPECT_TRUE(cap.contains(engine::LogLevel::Warning, "mBoard4"));
     EXPECT_FALSE(cap.contains(engine::LogLevel::Error, "mBoard4"));
+}
+
+// Server and worker threads log too; a capture must neither lose their lines
+// nor be called once it is gone.
+TEST(Log, CaptureIsSafeWithSeveralLoggingThreads) {
+    engine::Log::setConsoleEnabled(false);
+    constexpr int kLines = 20000;
+    {
+        engine::LogCapture cap;
+        std::atomic<bool> go{false};
+        auto logger = [&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kLines; ++i) engine::Log::info("worker line");
+        };
+        std::thread a(logger), b(logger);
+        go = true;
+        // Captures coming and going while lines arrive.
+        for (int i = 0; i < 200; ++i) auto brief = std::make_unique<engine::LogCapture>();
+        a.join();
+        b.join();
+        EXPECT_EQ(cap.lines().size(), 2u * kLines);
+    }
+    engine::Log::setConsoleEnabled(true);
 }
 
 TEST(Event, HandlerMayDropItsOwnSubscriptionAndFireTheEventAgain) {

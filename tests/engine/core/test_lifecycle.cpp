@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -131,6 +133,20 @@ TEST_F(Lifecycle, HooksMayDestroyOrDeactivateOthersDuringAPass) {
         << "a destroyed object gets no more updates; an inactive one none at all";
 }
 
+TEST_F(Lifecycle, AChildMovedOutOfADestroyedObjectIsStillDestroyed) {
+    GameObject& square = make("Square");
+    GameObject& piece = make("Piece", &square);
+    GameObject& board = make("Board");
+    quietFrames(1);
+    trace.clear();
+    square.destroy();
+    piece.setParent(&board);  // too late: destroy() covered the whole subtree
+    quietFrames(1);
+    EXPECT_EQ(trace.joined(), "Square.onDisable Square.onDestroy Piece.onDisable Piece.onDestroy");
+    EXPECT_TRUE(board.children().empty());
+    EXPECT_EQ(engine.world().objectCount(), 1u);
+}
+
 TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     GameObject& hidden = make("Hidden", nullptr, false);
     GameObject& o = make("O");
@@ -172,6 +188,44 @@ TEST_F(Lifecycle, ADestroyedObjectIsNotEnabledAgainNorStartsTasks) {
     EXPECT_EQ(engine.tasks().runningCount(), 0u);
 }
 
+// Once destroy() was called, nothing under that object wakes any more: a
+// component that never woke gets no hook at all, not even onDestroy.
+TEST_F(Lifecycle, NothingWakesUnderAnObjectAlreadyDestroyed) {
+    struct Case {
+        const char* name;
+        std::function<void(Lifecycle&)> run;
+    };
+    const Case cases[] = {
+        {"parentDestroyedInItsOnEnable",
+         [](Lifecycle& t) {
+             GameObject& p = t.make("P", nullptr, false);
+             p.getComponent<Recorder>()->onEnableDo = [](Recorder& r) { r.gameObject().destroy(); };
+             t.make("Late", &p);
+             p.setActive(true);
+         }},
+        {"componentAddedAfterDestroy",
+         [](Lifecycle& t) {
+             GameObject& o = GameObject::create("P");
+             o.destroy();
+             o.addComponent<Recorder>(&t.trace, "Late");
+         }},
+        {"inactiveObjectActivatedAfterDestroy",
+         [](Lifecycle& t) {
+             GameObject& o = t.make("Late", nullptr, false);
+             o.destroy();
+             o.setActive(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        c.run(*this);
+        quietFrames(1);
+        EXPECT_EQ(trace.joined().find("Late."), std::string::npos) << trace.joined();
+        EXPECT_EQ(engine.world().objectCount(), 0u);
+    }
+}
+
 TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
     struct Link : engine::CloneableComponent<Link> {
         engine::Ref<GameObject> target;   // into the template's own subtree
@@ -202,14 +256,45 @@ TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
     EXPECT_EQ(copy.findChild("Label")->getComponent<Recorder>()->trace, &trace) << "fields copied";
 }
 
+TEST_F(Lifecycle, InstantiateUnderTheOriginalOrItsDescendantCopiesTheOriginalOnly) {
+    // Spawning a copy inside the template itself must not copy the copy.
+    for (const char* under : {"Row", "Row/Cell"}) {
+        SCOPED_TRACE(under);
+        GameObject& tmpl = GameObject::create("Row");
+        GameObject::create("Cell", &tmpl);
+        GameObject* parent = std::string(under) == "Row" ? &tmpl : tmpl.findChild("Cell");
+        const std::size_t before = engine.world().objectCount();
+        GameObject& copy = GameObject::instantiate(tmpl, parent);
+        EXPECT_EQ(engine.world().objectCount(), before + 2) << "the copy and its one child";
+        EXPECT_EQ(copy.parent(), parent);
+        ASSERT_EQ(copy.children().size(), 1u);
+        EXPECT_EQ(copy.children()[0]->name(), "Cell");
+        EXPECT_TRUE(copy.children()[0]->children().empty());
+        tmpl.destroy();
+        frame();
+    }
+    EXPECT_EQ(engine.world().objectCount(), 0u);
+}
+
 TEST_F(Lifecycle, InstantiateWarnsAboutComponentsThatCannotBeCopied) {
     struct Plain : engine::Component {};
+    struct Throwing : engine::Component {
+        std::unique_ptr<engine::Component> clone() const override {
+            throw std::runtime_error("no copy");
+        }
+    };
     GameObject& tmpl = GameObject::create("T");
     tmpl.addComponent<Plain>();
+    GameObject::create("Child", &tmpl).addComponent<Throwing>();
     engine::LogCapture log;
-    GameObject& copy = GameObject::instantiate(tmpl);
-    EXPECT_EQ(copy.getComponent<Plain>(), nullptr);
+    GameObject* copy = nullptr;
+    EXPECT_NO_THROW(copy = &GameObject::instantiate(tmpl));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getComponent<Plain>(), nullptr);
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "cannot be copied"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "no copy"));
+    ASSERT_NE(copy->findChild("Child"), nullptr) << "the rest is copied";
+    EXPECT_TRUE(copy->activeInHierarchy());
 }
 
 // An exception escaping a hook disables that component only; the frame goes on.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
@@ -166,6 +168,91 @@ TEST_F(Scenes, ATaskCanFollowAnAsyncLoadThatKeepsIt) {
     EXPECT_NE(scenes.find("next"), nullptr);
 }
 
+TEST_F(Scenes, ASurvivorMarkedByTheBuilderWakesAndSurvives) {
+    addScene("next");
+    scenes.registerScene("boot", [this](engine::SceneBuild& b) {
+        GameObject& keeper = b.create("Keeper");
+        keeper.addComponent<Recorder>(&trace).recordUpdates = false;
+        keeper.dontDestroyOnLoad();
+    });
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "async" : "at once");
+        trace.clear();
+        if (async) {
+            auto op = scenes.loadSceneAsync("boot");
+            for (int i = 0; i < 5 && !op->isDone(); ++i) frame();
+            ASSERT_TRUE(op->isDone());
+        } else {
+            scenes.loadScene("boot");
+        }
+        EXPECT_NE(trace.joined().find("Keeper.awake Keeper.onEnable"), std::string::npos)
+            << trace.joined();
+        ASSERT_NE(scenes.find("Keeper"), nullptr);
+        EXPECT_TRUE(scenes.find("Keeper")->survivesSceneChange());
+        scenes.loadScene("next");
+        EXPECT_NE(scenes.find("Keeper"), nullptr) << "kept through a single load";
+        scenes.find("Keeper")->destroy();
+        frame();
+    }
+}
+
+TEST_F(Scenes, ObjectsTheBuilderPutsUnderALiveObjectWakeWithTheScene) {
+    GameObject& canvas = GameObject::create("Canvas");
+    canvas.dontDestroyOnLoad();
+    scenes.registerScene("menu", [&](engine::SceneBuild& b) {
+        b.create("Panel", &canvas).addComponent<Recorder>(&trace).recordUpdates = false;
+        GameObject& moved = b.create("Moved");
+        moved.addComponent<Recorder>(&trace).recordUpdates = false;
+        moved.setParent(&canvas);
+        b.create("Last");
+        EXPECT_EQ(trace.joined(), "") << "nothing wakes while the builder runs";
+    });
+    auto op = scenes.loadSceneAsync("menu");
+    frame();
+    EXPECT_EQ(trace.joined(), "") << "built, not yet activated";
+    EXPECT_EQ(scenes.find("Panel"), nullptr);
+    for (int i = 0; i < 3 && !op->isDone(); ++i) frame();
+    EXPECT_EQ(trace.joined(), "Panel.awake Panel.onEnable Moved.awake Moved.onEnable");
+}
+
+// Two loads of one scene asked in the same frame leave one copy of it, awake,
+// whichever way each was asked.
+struct TwiceCase {
+    const char* name;
+    bool firstAsync, secondAsync;
+};
+void PrintTo(const TwiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class LoadTwice : public Scenes, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(LoadTwice, LeavesOneAwakeCopy) {
+    addScene("old");
+    scenes.loadScene("old");
+    scenes.registerScene("game", [this](engine::SceneBuild& b) {
+        b.create("Board").addComponent<Recorder>(&trace).recordUpdates = false;
+        b.step([] {});
+    });
+    std::vector<std::shared_ptr<engine::LoadOperation>> ops;
+    for (bool async : {GetParam().firstAsync, GetParam().secondAsync}) {
+        if (async)
+            ops.push_back(scenes.loadSceneAsync("game"));
+        else
+            scenes.loadScene("game");
+    }
+    for (int i = 0; i < 6; ++i) frame();
+    for (auto& op : ops) EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(names(), Names{"Board"});
+    EXPECT_EQ(scenes.findAll("Board").size(), 1u) << "the copy left is awake";
+    EXPECT_EQ(scenes.loadedScenes(), Names{"game"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LoadTwice,
+                         ::testing::Values(TwiceCase{"atOnceTwice", false, false},
+                                           TwiceCase{"asyncTwice", true, true},
+                                           TwiceCase{"asyncThenAtOnce", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Scenes, UnknownSceneIsAnErrorNotACrash) {
     engine::LogCapture log;
     EXPECT_FALSE(scenes.loadScene("Nowhere"));
@@ -185,6 +272,86 @@ TEST_F(Scenes, ThrowingBuilderKeepsWhatItMadeAndLogs) {
     EXPECT_TRUE(scenes.loadScene("broken"));
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "missing picture"));
     EXPECT_NE(scenes.find("Made"), nullptr);
+}
+
+TEST_F(Scenes, LoadsAskedByBuildersOutsideAFrameRunInTheOrderAsked) {
+    std::vector<std::string> built;
+    auto scene = [&](const std::string& name, std::vector<std::string> asks) {
+        scenes.registerScene(name, [&built, name, asks](engine::SceneBuild& b) {
+            built.push_back(name);
+            b.create(name);
+            for (const auto& a : asks) Engine::instance().scenes().loadScene(a);
+        });
+    };
+    scene("A", {"B", "C"});
+    scene("B", {"D"});
+    scene("C", {});
+    scene("D", {});
+    scenes.loadScene("A");
+    EXPECT_EQ(built, (Names{"A", "B", "C", "D"}));
+    EXPECT_EQ(scenes.loadedScenes(), Names{"D"}) << "the last single load asked wins";
+    EXPECT_EQ(names(), Names{"D"});
+}
+
+TEST_F(Scenes, ALoadAskedWhileAnUnloadTearsDownWaitsForIt) {
+    addScene("next");
+    scenes.registerScene("level", [](engine::SceneBuild& b) {
+        b.create("Level").addComponent<Recorder>().onDisableDo = [](Recorder&) {
+            Engine::instance().scenes().loadScene("next");
+        };
+    });
+    scenes.loadScene("level");
+    EXPECT_TRUE(scenes.unloadScene("level"));  // outside a frame: at once
+    EXPECT_EQ(scenes.loadedScenes(), Names{"next"});
+    EXPECT_EQ(names(), Names{"next"});
+}
+
+engine::Task loadMenu() {
+    Engine::instance().scenes().loadScene("menu");
+    co_await engine::nextFrame();
+}
+
+// Running such a load at once would free the object whose hook or task is
+// still running.
+TEST_F(Scenes, ALoadAskedByAHookOrTaskOutsideAFrameWaitsForTheFrameEnd) {
+    addScene("menu");
+    addScene("old");
+    for (bool fromTask : {false, true}) {
+        SCOPED_TRACE(fromTask ? "task" : "hook");
+        scenes.loadScene("old");
+        GameObject& boot = GameObject::create("Boot");
+        boot.setActive(false);
+        Recorder& r = boot.addComponent<Recorder>();
+        if (!fromTask) r.onAwake = [](Recorder&) { Engine::instance().scenes().loadScene("menu"); };
+        boot.setActive(true);
+        if (fromTask) r.startTask(loadMenu());
+        EXPECT_EQ(scenes.loadedScenes(), Names{"old"}) << "not in the middle of the hook";
+        frame();
+        EXPECT_EQ(scenes.loadedScenes(), Names{"menu"});
+        EXPECT_EQ(names(), Names{"menu"});
+    }
+}
+
+TEST_F(Scenes, ThrowsDuringALoadAreContained) {
+    engine::LogCapture log;
+    addScene("after");
+    auto sub = scenes.sceneLoaded.subscribe([](const std::string& name) {
+        if (name == "odd") throw std::runtime_error("listener broke");
+    });
+    scenes.registerScene("odd", [](engine::SceneBuild& b) {
+        b.create("Made");
+        b.step([] { throw 7; });
+        throw 42;
+    });
+    EXPECT_TRUE(scenes.loadScene("odd"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Scene 'odd': builder failed"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Scene 'odd': load step failed"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "listener broke"));
+    EXPECT_NE(scenes.find("Made"), nullptr);
+    scenes.loadScene("after");
+    EXPECT_EQ(names(), Names{"after"}) << "later loads still run at once";
+    GameObject::create("Runtime");
+    EXPECT_EQ(engine.world().find("Runtime")->scene(), "after") << "no build target left set";
 }
 
 TEST_F(Scenes, LoadAskedByAWakingObjectRunsAfterTheCurrentLoad) {

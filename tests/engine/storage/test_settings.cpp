@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
@@ -63,6 +67,27 @@ TEST_F(SettingsTest, EachTypeRoundTripsThroughTheFile) {
     EXPECT_EQ(again.getInt("whole", -1), -1) << "a float is not read as an integer";
     EXPECT_EQ(again.getFloat("tiny"), 1e-38f);
     EXPECT_FALSE(again.setAside());
+}
+
+TEST_F(SettingsTest, KeysWithOddCharactersSaveWithoutThrowing) {
+    {
+        Settings s(file);
+        s.setString("a/b c.d\\\"e", "x");
+        s.setString(std::string("nul\0key", 7), "y");
+        s.setInt("ok", 1);
+        s.setString("bad\xff", "value\xfe");  // not UTF-8: JSON cannot carry it as is
+        engine::LogCapture log;
+        bool saved = false;
+        EXPECT_NO_THROW(saved = s.save());
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "not valid UTF-8"));
+    }
+    Settings again(file);
+    EXPECT_FALSE(again.setAside());
+    EXPECT_EQ(again.getString("a/b c.d\\\"e"), "x");
+    EXPECT_EQ(again.getString(std::string("nul\0key", 7)), "y");
+    EXPECT_EQ(again.getInt("ok"), 1);
+    EXPECT_EQ(again.keys().size(), 4u) << "the bad key is kept, its bytes replaced";
 }
 
 TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheFallback) {
@@ -137,8 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         "[1,2,3]", "{\"format\":1}",                                              // no settings
         "{\"format\":1,\"settings\":{\"a\":{\"int\":1},\"b\":{\"int\":\"x\"}}}",  // bad value
         "{\"format\":1,\"settings\":{\"a\":{\"int\":4294967296}}}",               // out of range
-        "{\"format\":1,\"settings\":{\"a\":{\"bool\":true}}}",                    // unknown type
-        "{\"format\":1,\"settings\":{\"a\":7}}"));                                // bare value
+        "{\"format\":1,\"settings\":{\"a\":{\"int\":18446744073709551615}}}",  // would wrap to -1
+        "{\"format\":1,\"settings\":{\"a\":{\"float\":1e300}}}",               // beyond a float
+        "{\"format\":1,\"settings\":{\"a\":{\"bool\":true}}}",                 // unknown type
+        "{\"format\":1,\"settings\":{\"a\":7}}"));                             // bare value
 
 TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheOldFile) {
     Settings s(file);
@@ -148,18 +175,51 @@ TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheOldFile) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
             << "a good save leaves no temporary file: " << e.path();
 
-    // A folder where the temporary file goes makes the write fail.
-    const fs::path blocker = file.string() + ".tmp-" + std::to_string(::getpid());
-    fs::create_directories(blocker);
+    // A file size limit makes the write fail part way, as a full disk would
+    // (and does so even for root, unlike a read-only folder).
+    ::rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ::rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
     s.setInt("a", 2);
     engine::LogCapture log;
-    EXPECT_FALSE(s.save());
+    const bool savedWithLimit = s.save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(savedWithLimit);
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Settings"));
     EXPECT_EQ(Settings(file).getInt("a"), 1) << "the old file is untouched";
     EXPECT_EQ(s.getInt("a"), 2) << "the unsaved value is still there to retry";
-    fs::remove(blocker);
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+            << "a failed save removes its temporary file: " << e.path();
     EXPECT_TRUE(s.save());
     EXPECT_EQ(Settings(file).getInt("a"), 2);
+}
+
+TEST_F(SettingsTest, ConcurrentSavesOfOneFileEachSucceedAndLeaveAWholeFile) {
+    // Two holders of the same file (the game and a worker) saving at once
+    // must not share a temporary file.
+    constexpr int kSaves = 200;
+    std::atomic<int> failures{0};
+    auto saver = [&](const char* key) {
+        Settings s(file);
+        for (int i = 0; i < kSaves; ++i) {
+            s.setString(key, std::string(static_cast<std::size_t>(i % 50) * 40, 'x'));
+            if (!s.save()) ++failures;
+        }
+    };
+    std::thread a(saver, "a"), b(saver, "b");
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    Settings after(file);
+    EXPECT_FALSE(after.setAside()) << "the file is one whole save";
+    EXPECT_EQ(after.keys().size(), 1u);
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(SettingsTest, InstanceCanBePointedAtATestFile) {
