@@ -21,6 +21,16 @@ Registry& registry() {
 }
 }  // namespace
 
+std::string describeException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 const char* Log::levelName(LogLevel level) {
     switch (level) {
         case LogLevel::Info:

@@ -1,6 +1,7 @@
 #pragma once
 // Console log with three levels. Tests install a capture sink to read what was
 // logged. Free of SDL so the rules and the computer opponent can use it.
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
     static void setConsoleEnabled(bool enabled);
     static const char* levelName(LogLevel level);
 };
+
+// The message of a caught exception, for log lines; "unknown exception" when it
+// is not a std::exception.
+std::string describeException(std::exception_ptr error);
 
 // Captures every line logged while it lives, from any thread; for tests.
 // Read lines() once the threads that log are done.

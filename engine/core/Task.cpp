@@ -9,16 +9,6 @@
 namespace engine {
 namespace {
 constexpr double kSlack = 1e-9;
-
-std::string describe(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
 }  // namespace
 
 Task& Task::operator=(Task&& o) noexcept {
@@ -132,7 +122,7 @@ void TaskScheduler::step(const std::shared_ptr<detail::TaskRoot>& root) {
             if (root->onError)
                 root->onError(error);
             else
-                Log::error("Exception in a task: " + describe(error));
+                Log::error("Exception in a task: " + describeException(error));
         }
     } else if (root->stopped) {
         root->task = Task{};  // stopped while it ran: dies at this suspension
@@ -207,7 +197,7 @@ void TaskScheduler::resume(Point point) {
             if (r->onError)
                 r->onError(error);
             else
-                Log::error("Exception in a task's wait condition: " + describe(error));
+                Log::error("Exception in a task's wait condition: " + describeException(error));
             continue;
         }
         if (ready) step(r);

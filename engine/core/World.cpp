@@ -23,16 +23,6 @@ std::string typeName(const Component& c) {
     return out;
 }
 
-std::string describe(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 // Destruction that keeps requesting more destruction gives up after this many
 // rounds in one frame; the rest waits for the next frame.
 constexpr int kMaxDestroyRounds = 16;
@@ -224,7 +214,7 @@ void World::fault(Component& c, const char* hook, const std::string& what) {
 }
 
 void World::taskFault(Component& c, std::exception_ptr error) {
-    fault(c, "task", describe(error));
+    fault(c, "task", describeException(error));
 }
 
 namespace {
