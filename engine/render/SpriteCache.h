@@ -33,7 +33,9 @@ public:
     // The picture for drawing at about pixelWidth x pixelHeight (0 = natural size).
     TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0,
                    const void* owner = nullptr);
-    // Natural size of the picture (SVG: its view box), {0,0} when missing.
+    // Natural size of the picture, {0,0} when missing. An SVG's is the size its
+    // root element declares (width and height, else its view box), read without
+    // rasterising and brought within kMaxRasterSide a side (shape kept, warned).
     std::pair<int, int> naturalSize(const std::string& name);
     // A picture generated in code as SVG text, rasterised at exactly
     // pixelWidth x pixelHeight and cached under key (shapes such as rounded
@@ -54,6 +56,7 @@ public:
     void endFrame();
     std::size_t textureCount() const { return textures_.size(); }
     static constexpr long kKeepFrames = 600;
+    static constexpr int kMaxRasterSide = 4096;
 
 private:
     struct Source {

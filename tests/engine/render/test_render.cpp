@@ -163,6 +163,50 @@ TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     EXPECT_EQ(pixel(230, 16), 0x00FF00u);
 }
 
+// The natural size of an SVG comes from its root element, without
+// rasterising it; a declared size beyond the raster bound is brought within it
+// (keeping the shape) with a warning, so a tiny file cannot claim gigabytes.
+TEST_F(RenderTest, SvgNaturalSizeIsReadFromTheRootElement) {
+    const std::string ns = "xmlns='http://www.w3.org/2000/svg'";
+    const struct {
+        const char* name;
+        std::string text;
+        int w, h;  // 0 x 0: damaged
+        bool warned;
+    } cases[] = {
+        {"attrs", "<svg " + ns + " width='40' height=\"20\"></svg>", 40, 20, false},
+        {"viewbox", "<svg " + ns + " viewBox='0,0 30 15'/>", 30, 15, false},
+        {"mixed", "<svg " + ns + " width='64px' viewBox='0 0 32 16'></svg>", 64, 16, false},
+        {"units", "<svg " + ns + " width='10mm' height='1in'></svg>", 38, 96, false},
+        {"prolog",
+         "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- <svg width='1' height='1'> -->\n"
+         "<!DOCTYPE svg>\n<svg " +
+             ns + " width = \"12\" height='8'><rect/></svg>",
+         12, 8, false},
+        {"huge", "<svg " + ns + " width='20000' height='20000'><rect width='9' height='9'/></svg>",
+         4096, 4096, true},
+        {"wide", "<svg " + ns + " width='20000' height='10'></svg>", 4096, 2, true},
+        {"text", "not an svg at all", 0, 0, false},
+        {"unterminated", "<svg " + ns + " width='40' height='20'", 0, 0, false},
+        {"zero", "<svg " + ns + " width='0' height='20'></svg>", 0, 0, false},
+        {"negative", "<svg " + ns + " viewBox='0 0 -5 5'></svg>", 0, 0, false},
+        {"percent", "<svg " + ns + " width='100%' height='100%'></svg>", 0, 0, false},
+        {"nan", "<svg " + ns + " width='nan' height='20'></svg>", 0, 0, false},
+        {"notsvg", "<html width='40' height='20'></html>", 0, 0, false},
+    };
+    for (const auto& c : cases) std::ofstream(dir / (std::string(c.name) + ".svg")) << c.text;
+    g.sprites().addSearchFolder(dir);
+    for (const auto& c : cases) {
+        LogCapture log;
+        const int before = g.sprites().rasterisedCount();
+        EXPECT_EQ(g.sprites().naturalSize(c.name), (std::pair<int, int>{c.w, c.h})) << c.name;
+        EXPECT_EQ(g.sprites().isMissing(c.name), c.w == 0) << c.name;
+        EXPECT_EQ(g.sprites().rasterisedCount(), before) << c.name << ": sized without a raster";
+        EXPECT_EQ(log.contains(LogLevel::Warning, "size"), c.warned) << c.name;
+    }
+    EXPECT_EQ(g.sprites().get("huge").width, 4096) << "drawn at most at the bound";
+}
+
 TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {
     std::ofstream(dir / "dot.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
                                       "height='10'><circle cx='5' cy='5' r='5'/></svg>";
