@@ -162,6 +162,12 @@ void SpriteCache::setRasterScale(float scale) {
 void SpriteCache::clear() {
     textures_.clear();
     sources_.clear();
+    loggedFailures_.clear();
+}
+
+TextureRef SpriteCache::useOrPlaceholder(Entry& e) {
+    const TextureRef t = use(e);
+    return t.texture ? t : placeholder();
 }
 
 SpriteCache::Source& SpriteCache::source(const std::string& name) {
@@ -277,13 +283,13 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     if (w <= 0 || h <= 0) return placeholder();
     std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(key);
-    if (it != textures_.end()) return use(it->second);
+    if (it != textures_.end()) return useOrPlaceholder(it->second);
     if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
         key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(key);
-        if (it != textures_.end()) return use(it->second);
+        if (it != textures_.end()) return useOrPlaceholder(it->second);
     }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -294,10 +300,12 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     e.texture = toTexture(renderer_, s);
     ++rasterised_;
     if (!e.texture) {
-        Log::error("Cannot rasterise sprite " + src.path.string());
-        return placeholder();
+        // Remembered (an entry without a texture) so it is not tried again
+        // at this size every frame; logged once per picture.
+        if (loggedFailures_.insert(name).second)
+            Log::error("Cannot rasterise sprite " + src.path.string() + ": " + IMG_GetError());
     }
-    return use(textures_[key] = std::move(e));
+    return useOrPlaceholder(textures_[key] = std::move(e));
 }
 
 TextureRef SpriteCache::generated(const std::string& key,
@@ -307,13 +315,13 @@ TextureRef SpriteCache::generated(const std::string& key,
     int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
     std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(k);
-    if (it != textures_.end()) return use(it->second);
+    if (it != textures_.end()) return useOrPlaceholder(it->second);
     if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
         k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(k);
-        if (it != textures_.end()) return use(it->second);
+        if (it != textures_.end()) return useOrPlaceholder(it->second);
     }
     const std::string svg = makeSvg(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -325,10 +333,10 @@ TextureRef SpriteCache::generated(const std::string& key,
     e.texture = toTexture(renderer_, s);
     ++rasterised_;
     if (!e.texture) {
-        Log::error("Cannot rasterise generated picture " + key);
-        return placeholder();
+        if (loggedFailures_.insert("#gen:" + key).second)
+            Log::error("Cannot rasterise generated picture " + key + ": " + IMG_GetError());
     }
-    return use(textures_[k] = std::move(e));
+    return useOrPlaceholder(textures_[k] = std::move(e));
 }
 
 // A size different from the owner's previous one, shortly after another

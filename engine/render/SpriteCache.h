@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -28,6 +29,8 @@ public:
     void addSearchFolder(const std::filesystem::path& folder);
     const std::vector<std::filesystem::path>& searchFolders() const { return folders_; }
     // Multiplies the raster size of SVG pictures (a quality preset choice).
+    // Rasters are made again, so a picture that failed to rasterise is tried
+    // once more (a failure is otherwise remembered per size, logged once).
     void setRasterScale(float scale);
 
     // The picture for drawing at about pixelWidth x pixelHeight (0 = natural size).
@@ -85,6 +88,10 @@ private:
         e.lastUsed = frame_;
         return {e.texture.get(), e.w, e.h};
     }
+    // An entry without a texture is a raster that failed at that size.
+    TextureRef useOrPlaceholder(Entry& e);
+    // Pictures whose raster failure was logged already (names and generated keys).
+    std::unordered_set<std::string> loggedFailures_;
     // Sizes each owner asked for, to tell a tween from a still picture.
     struct OwnerState {
         int w = 0, h = 0;

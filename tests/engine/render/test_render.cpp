@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -161,6 +162,49 @@ TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     g.drawTexture(g.sprites().get("disc", 64, 32), {200, 0, 64, 32}, {255, 255, 255, 255});
     EXPECT_EQ(pixel(110, 10), 0x0000FFu) << "the PNG, not the placeholder";
     EXPECT_EQ(pixel(230, 16), 0x00FF00u);
+}
+
+// A picture whose size reads but that cannot be rasterised (the rasteriser
+// overflows on this width) is tried once per size and logged once, not every
+// frame; a quality change tries it once more.
+TEST_F(RenderTest, APictureThatFailsToRasteriseIsNotRetriedEveryFrame) {
+    const std::string overflow =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1e39' height='20'>"
+        "<rect width='10' height='10' fill='#00ff00'/></svg>";
+    std::ofstream(dir / "overflow.svg") << overflow;
+    g.sprites().addSearchFolder(dir);
+    ASSERT_FALSE(g.sprites().isMissing("overflow"));
+    int made = 0;
+    const auto makeSvg = [&](int, int) {
+        ++made;
+        return overflow;
+    };
+    auto failures = [](const LogCapture& log) {
+        return std::count_if(log.lines().begin(), log.lines().end(), [](const auto& l) {
+            return l.level == LogLevel::Error &&
+                   l.text.find("Cannot rasterise") != std::string::npos;
+        });
+    };
+    LogCapture log;
+    const int before = g.sprites().rasterisedCount();
+    for (int frame = 0; frame < 5; ++frame) {
+        g.clear({0, 0, 0, 255});
+        g.drawTexture(g.sprites().get("overflow", 64, 32), {0, 0, 32, 32}, {255, 255, 255, 255});
+        g.drawTexture(g.sprites().generated("overflowing", makeSvg, 64, 32), {40, 0, 32, 32},
+                      {255, 255, 255, 255});
+        EXPECT_EQ(pixel(2, 2), 0xFF00FFu) << "the placeholder, frame " << frame;
+        EXPECT_EQ(pixel(42, 2), 0xFF00FFu) << "the placeholder, frame " << frame;
+        g.present();
+    }
+    EXPECT_EQ(g.sprites().rasterisedCount() - before, 2) << "one attempt each";
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(failures(log), 2) << "logged once each";
+
+    g.sprites().setRasterScale(0.5f);
+    g.sprites().get("overflow", 64, 32);
+    g.sprites().get("overflow", 64, 32);
+    EXPECT_EQ(g.sprites().rasterisedCount() - before, 3) << "a quality change tries once more";
+    EXPECT_EQ(failures(log), 2) << "without logging it again";
 }
 
 // The natural size of an SVG comes from its root element, without
