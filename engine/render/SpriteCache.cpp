@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +20,7 @@ void TextureDeleter::operator()(SDL_Texture* t) const {
 
 namespace {
 
-constexpr int kMaxRasterSide = 4096;
+constexpr int kMaxRasterSide = SpriteCache::kMaxRasterSide;
 
 // Size steps keep a tweened picture from being rasterised at every frame.
 int stepUp(int v) {
@@ -44,6 +46,99 @@ TexturePtr toTexture(SDL_Renderer* r, SDL_Surface* s) {
     return TexturePtr(t);
 }
 
+// The size an SVG declares on its root element, in pixels at 96 dpi: width
+// and height, where one is missing or relative the view box's. Read from the
+// text alone, so a file that claims a huge size costs nothing to look at.
+// Returns false when there is no root <svg> element or no usable size.
+bool svgDeclaredSize(const std::string& text, double& width, double& height) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto skipSpace = [&] {
+        while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+    // Prolog: XML declaration, processing instructions, comments, doctype.
+    for (;;) {
+        skipSpace();
+        if (text.compare(i, 4, "<!--") == 0) {
+            const std::size_t end = text.find("-->", i + 4);
+            if (end == std::string::npos) return false;
+            i = end + 3;
+        } else if (text.compare(i, 2, "<?") == 0) {
+            const std::size_t end = text.find("?>", i + 2);
+            if (end == std::string::npos) return false;
+            i = end + 2;
+        } else if (text.compare(i, 2, "<!") == 0) {
+            const std::size_t end = text.find('>', i + 2);
+            if (end == std::string::npos) return false;
+            i = end + 1;
+        } else {
+            break;
+        }
+    }
+    if (text.compare(i, 4, "<svg") != 0) return false;
+    i += 4;
+    if (i >= n ||
+        !(std::isspace(static_cast<unsigned char>(text[i])) || text[i] == '>' || text[i] == '/'))
+        return false;
+    std::string w, h, viewBox;
+    for (;;) {
+        skipSpace();
+        if (i >= n) return false;  // the root tag never ends
+        if (text[i] == '>' || text[i] == '/') break;
+        const std::size_t nameStart = i;
+        while (i < n && text[i] != '=' && text[i] != '>' &&
+               !std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        const std::string attr = text.substr(nameStart, i - nameStart);
+        skipSpace();
+        if (i >= n || text[i] != '=') continue;  // an attribute without a value
+        ++i;
+        skipSpace();
+        if (i >= n || (text[i] != '"' && text[i] != '\'')) return false;
+        const char quote = text[i++];
+        const std::size_t end = text.find(quote, i);
+        if (end == std::string::npos) return false;
+        const std::string value = text.substr(i, end - i);
+        i = end + 1;
+        if (attr == "width")
+            w = value;
+        else if (attr == "height")
+            h = value;
+        else if (attr == "viewBox")
+            viewBox = value;
+    }
+    // A length in pixels; 0 when it is missing, relative or not a number.
+    auto length = [](const std::string& v) {
+        const char* begin = v.c_str();
+        char* end = nullptr;
+        const double x = std::strtod(begin, &end);
+        if (end == begin || !std::isfinite(x)) return 0.0;
+        std::string unit(end);
+        while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back())))
+            unit.pop_back();
+        if (unit.empty() || unit == "px") return x;
+        if (unit == "pt") return x / 72.0 * 96.0;
+        if (unit == "pc") return x / 6.0 * 96.0;
+        if (unit == "mm") return x / 25.4 * 96.0;
+        if (unit == "cm") return x / 2.54 * 96.0;
+        if (unit == "in") return x * 96.0;
+        return 0.0;  // percentages and font-relative units have nothing to refer to here
+    };
+    width = length(w);
+    height = length(h);
+    if (width <= 0 || height <= 0) {
+        std::string box = viewBox;
+        std::replace(box.begin(), box.end(), ',', ' ');
+        std::istringstream in(box);
+        double minX = 0, minY = 0, vw = 0, vh = 0;
+        if (in >> minX >> minY >> vw >> vh) {
+            if (width <= 0 && std::isfinite(vw)) width = vw;
+            if (height <= 0 && std::isfinite(vh)) height = vh;
+        }
+    }
+    return width > 0 && height > 0;
+}
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -67,6 +162,12 @@ void SpriteCache::setRasterScale(float scale) {
 void SpriteCache::clear() {
     textures_.clear();
     sources_.clear();
+    loggedFailures_.clear();
+}
+
+TextureRef SpriteCache::useOrPlaceholder(Entry& e) {
+    const TextureRef t = use(e);
+    return t.texture ? t : placeholder();
 }
 
 SpriteCache::Source& SpriteCache::source(const std::string& name) {
@@ -96,17 +197,28 @@ SpriteCache::Source& SpriteCache::source(const std::string& name) {
         if (!readFile(src.path, src.bytes)) {
             Log::error("Cannot read sprite " + src.path.string());
         } else {
-            SDL_RWops* rw =
-                SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-            SDL_Surface* s = IMG_LoadSVG_RW(rw);
-            SDL_RWclose(rw);
-            if (!s) {
-                Log::error("Damaged sprite " + src.path.string() + ": " + IMG_GetError());
+            double w = 0, h = 0;
+            if (!svgDeclaredSize(src.bytes, w, h)) {
+                Log::error("Damaged sprite " + src.path.string() +
+                           ": no <svg> root element with a size");
             } else {
-                src.naturalW = s->w;
-                src.naturalH = s->h;
+                w = std::ceil(w);
+                h = std::ceil(h);
+                const double longest = std::max(w, h);
+                if (longest > kMaxRasterSide) {
+                    // Keep the shape within the raster bound.
+                    const double k = kMaxRasterSide / longest;
+                    Log::warning("Sprite " + src.path.string() + " declares a size of " +
+                                 std::to_string(static_cast<long long>(std::min(w, 1e15))) + " x " +
+                                 std::to_string(static_cast<long long>(std::min(h, 1e15))) +
+                                 "; drawn at most " + std::to_string(kMaxRasterSide) +
+                                 " pixels a side");
+                    w = std::clamp(std::round(w * k), 1.0, double(kMaxRasterSide));
+                    h = std::clamp(std::round(h * k), 1.0, double(kMaxRasterSide));
+                }
+                src.naturalW = static_cast<int>(w);
+                src.naturalH = static_cast<int>(h);
                 src.missing = false;
-                SDL_FreeSurface(s);
             }
         }
     } else {
@@ -171,13 +283,13 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     if (w <= 0 || h <= 0) return placeholder();
     std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(key);
-    if (it != textures_.end()) return use(it->second);
+    if (it != textures_.end()) return useOrPlaceholder(it->second);
     if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
         key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(key);
-        if (it != textures_.end()) return use(it->second);
+        if (it != textures_.end()) return useOrPlaceholder(it->second);
     }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -188,10 +300,12 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     e.texture = toTexture(renderer_, s);
     ++rasterised_;
     if (!e.texture) {
-        Log::error("Cannot rasterise sprite " + src.path.string());
-        return placeholder();
+        // Remembered (an entry without a texture) so it is not tried again
+        // at this size every frame; logged once per picture.
+        if (loggedFailures_.insert(name).second)
+            Log::error("Cannot rasterise sprite " + src.path.string() + ": " + IMG_GetError());
     }
-    return use(textures_[key] = std::move(e));
+    return useOrPlaceholder(textures_[key] = std::move(e));
 }
 
 TextureRef SpriteCache::generated(const std::string& key,
@@ -201,13 +315,13 @@ TextureRef SpriteCache::generated(const std::string& key,
     int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
     std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
     auto it = textures_.find(k);
-    if (it != textures_.end()) return use(it->second);
+    if (it != textures_.end()) return useOrPlaceholder(it->second);
     if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
         k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(k);
-        if (it != textures_.end()) return use(it->second);
+        if (it != textures_.end()) return useOrPlaceholder(it->second);
     }
     const std::string svg = makeSvg(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -219,10 +333,10 @@ TextureRef SpriteCache::generated(const std::string& key,
     e.texture = toTexture(renderer_, s);
     ++rasterised_;
     if (!e.texture) {
-        Log::error("Cannot rasterise generated picture " + key);
-        return placeholder();
+        if (loggedFailures_.insert("#gen:" + key).second)
+            Log::error("Cannot rasterise generated picture " + key + ": " + IMG_GetError());
     }
-    return use(textures_[k] = std::move(e));
+    return useOrPlaceholder(textures_[k] = std::move(e));
 }
 
 // A size different from the owner's previous one, shortly after another

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -28,12 +29,16 @@ public:
     void addSearchFolder(const std::filesystem::path& folder);
     const std::vector<std::filesystem::path>& searchFolders() const { return folders_; }
     // Multiplies the raster size of SVG pictures (a quality preset choice).
+    // Rasters are made again, so a picture that failed to rasterise is tried
+    // once more (a failure is otherwise remembered per size, logged once).
     void setRasterScale(float scale);
 
     // The picture for drawing at about pixelWidth x pixelHeight (0 = natural size).
     TextureRef get(const std::string& name, int pixelWidth = 0, int pixelHeight = 0,
                    const void* owner = nullptr);
-    // Natural size of the picture (SVG: its view box), {0,0} when missing.
+    // Natural size of the picture, {0,0} when missing. An SVG's is the size its
+    // root element declares (width and height, else its view box), read without
+    // rasterising and brought within kMaxRasterSide a side (shape kept, warned).
     std::pair<int, int> naturalSize(const std::string& name);
     // A picture generated in code as SVG text, rasterised at exactly
     // pixelWidth x pixelHeight and cached under key (shapes such as rounded
@@ -54,6 +59,7 @@ public:
     void endFrame();
     std::size_t textureCount() const { return textures_.size(); }
     static constexpr long kKeepFrames = 600;
+    static constexpr int kMaxRasterSide = 4096;
 
 private:
     struct Source {
@@ -82,6 +88,10 @@ private:
         e.lastUsed = frame_;
         return {e.texture.get(), e.w, e.h};
     }
+    // An entry without a texture is a raster that failed at that size.
+    TextureRef useOrPlaceholder(Entry& e);
+    // Pictures whose raster failure was logged already (names and generated keys).
+    std::unordered_set<std::string> loggedFailures_;
     // Sizes each owner asked for, to tell a tween from a still picture.
     struct OwnerState {
         int w = 0, h = 0;

@@ -70,9 +70,16 @@ int GridLayoutGroup::columnCount() const {
     if (columns > 0) return columns;
     RectTransform* me = self();
     if (!me) return 1;
+    // Cells that take no room would fit without end: stack them in one column.
+    const float pitch = cellSize.x + spacing.x;
+    if (!(pitch > 0.0f)) return 1;
     const float inner = me->width() - padding.left - padding.right;
-    return std::max(1,
-                    static_cast<int>(std::floor((inner + spacing.x) / (cellSize.x + spacing.x))));
+    const float fit = std::floor((inner + spacing.x) / pitch);
+    // More columns than children change nothing; the bound also keeps the
+    // conversion to int in range for very thin cells.
+    const float most = static_cast<float>(std::max<std::size_t>(1, layoutChildren().size()));
+    if (!(fit >= 1.0f)) return 1;
+    return static_cast<int>(std::min(fit, most));
 }
 
 void GridLayoutGroup::arrange() {

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -161,6 +162,93 @@ TEST_F(RenderTest, SpritesLoadFromSvgOrPngAndMissingOnesShowAPlaceholder) {
     g.drawTexture(g.sprites().get("disc", 64, 32), {200, 0, 64, 32}, {255, 255, 255, 255});
     EXPECT_EQ(pixel(110, 10), 0x0000FFu) << "the PNG, not the placeholder";
     EXPECT_EQ(pixel(230, 16), 0x00FF00u);
+}
+
+// A picture whose size reads but that cannot be rasterised (the rasteriser
+// overflows on this width) is tried once per size and logged once, not every
+// frame; a quality change tries it once more.
+TEST_F(RenderTest, APictureThatFailsToRasteriseIsNotRetriedEveryFrame) {
+    const std::string overflow =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1e39' height='20'>"
+        "<rect width='10' height='10' fill='#00ff00'/></svg>";
+    std::ofstream(dir / "overflow.svg") << overflow;
+    g.sprites().addSearchFolder(dir);
+    ASSERT_FALSE(g.sprites().isMissing("overflow"));
+    int made = 0;
+    const auto makeSvg = [&](int, int) {
+        ++made;
+        return overflow;
+    };
+    auto failures = [](const LogCapture& log) {
+        return std::count_if(log.lines().begin(), log.lines().end(), [](const auto& l) {
+            return l.level == LogLevel::Error &&
+                   l.text.find("Cannot rasterise") != std::string::npos;
+        });
+    };
+    LogCapture log;
+    const int before = g.sprites().rasterisedCount();
+    for (int frame = 0; frame < 5; ++frame) {
+        g.clear({0, 0, 0, 255});
+        g.drawTexture(g.sprites().get("overflow", 64, 32), {0, 0, 32, 32}, {255, 255, 255, 255});
+        g.drawTexture(g.sprites().generated("overflowing", makeSvg, 64, 32), {40, 0, 32, 32},
+                      {255, 255, 255, 255});
+        EXPECT_EQ(pixel(2, 2), 0xFF00FFu) << "the placeholder, frame " << frame;
+        EXPECT_EQ(pixel(42, 2), 0xFF00FFu) << "the placeholder, frame " << frame;
+        g.present();
+    }
+    EXPECT_EQ(g.sprites().rasterisedCount() - before, 2) << "one attempt each";
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(failures(log), 2) << "logged once each";
+
+    g.sprites().setRasterScale(0.5f);
+    g.sprites().get("overflow", 64, 32);
+    g.sprites().get("overflow", 64, 32);
+    EXPECT_EQ(g.sprites().rasterisedCount() - before, 3) << "a quality change tries once more";
+    EXPECT_EQ(failures(log), 2) << "without logging it again";
+}
+
+// The natural size of an SVG comes from its root element, without
+// rasterising it; a declared size beyond the raster bound is brought within it
+// (keeping the shape) with a warning, so a tiny file cannot claim gigabytes.
+TEST_F(RenderTest, SvgNaturalSizeIsReadFromTheRootElement) {
+    const std::string ns = "xmlns='http://www.w3.org/2000/svg'";
+    const struct {
+        const char* name;
+        std::string text;
+        int w, h;  // 0 x 0: damaged
+        bool warned;
+    } cases[] = {
+        {"attrs", "<svg " + ns + " width='40' height=\"20\"></svg>", 40, 20, false},
+        {"viewbox", "<svg " + ns + " viewBox='0,0 30 15'/>", 30, 15, false},
+        {"mixed", "<svg " + ns + " width='64px' viewBox='0 0 32 16'></svg>", 64, 16, false},
+        {"units", "<svg " + ns + " width='10mm' height='1in'></svg>", 38, 96, false},
+        {"prolog",
+         "\xEF\xBB\xBF<?xml version='1.0'?>\n<!-- <svg width='1' height='1'> -->\n"
+         "<!DOCTYPE svg>\n<svg " +
+             ns + " width = \"12\" height='8'><rect/></svg>",
+         12, 8, false},
+        {"huge", "<svg " + ns + " width='20000' height='20000'><rect width='9' height='9'/></svg>",
+         4096, 4096, true},
+        {"wide", "<svg " + ns + " width='20000' height='10'></svg>", 4096, 2, true},
+        {"text", "not an svg at all", 0, 0, false},
+        {"unterminated", "<svg " + ns + " width='40' height='20'", 0, 0, false},
+        {"zero", "<svg " + ns + " width='0' height='20'></svg>", 0, 0, false},
+        {"negative", "<svg " + ns + " viewBox='0 0 -5 5'></svg>", 0, 0, false},
+        {"percent", "<svg " + ns + " width='100%' height='100%'></svg>", 0, 0, false},
+        {"nan", "<svg " + ns + " width='nan' height='20'></svg>", 0, 0, false},
+        {"notsvg", "<html width='40' height='20'></html>", 0, 0, false},
+    };
+    for (const auto& c : cases) std::ofstream(dir / (std::string(c.name) + ".svg")) << c.text;
+    g.sprites().addSearchFolder(dir);
+    for (const auto& c : cases) {
+        LogCapture log;
+        const int before = g.sprites().rasterisedCount();
+        EXPECT_EQ(g.sprites().naturalSize(c.name), (std::pair<int, int>{c.w, c.h})) << c.name;
+        EXPECT_EQ(g.sprites().isMissing(c.name), c.w == 0) << c.name;
+        EXPECT_EQ(g.sprites().rasterisedCount(), before) << c.name << ": sized without a raster";
+        EXPECT_EQ(log.contains(LogLevel::Warning, "size"), c.warned) << c.name;
+    }
+    EXPECT_EQ(g.sprites().get("huge").width, 4096) << "drawn at most at the bound";
 }
 
 TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "UiFixture.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Layout.h"
@@ -150,6 +152,42 @@ TEST_F(LayoutTest, GridFillsRowsFromTheTopLeft) {
         EXPECT_NEAR(cells[w.i]->position().y, w.y, 1e-3) << w.i;
     }
     EXPECT_FLOAT_EQ(grid.preferredSize().y, 50 + 5 + 50);
+}
+
+// Cells that take no room (or less than none) must not divide by zero or
+// overflow the column count: such a grid stacks its cells in one column, and a
+// grid of very thin cells puts them all on one row.
+TEST_F(LayoutTest, GridWithDegenerateCellsStaysFinite) {
+    const struct {
+        Vec2 cell, spacing;
+        int columns;
+    } cases[] = {
+        {{0, 0}, {0, 0}, 1},
+        {{10, 10}, {-10, 0}, 1},
+        {{10, 10}, {-30, 0}, 1},
+        {{1e-9f, 10}, {0, 0}, 5},
+    };
+    for (const auto& c : cases) {
+        GameObject& g = box("Grid", 960, 540, 330, 400);
+        auto& grid = g.addComponent<GridLayoutGroup>();
+        grid.cellSize = c.cell;
+        grid.spacing = c.spacing;
+        std::vector<RectTransform*> cells;
+        for (int i = 0; i < 5; ++i) {
+            GameObject& cell = GameObject::create("Cell", &g);
+            cells.push_back(&cell.addComponent<RectTransform>());
+        }
+        frame();
+        const std::string what =
+            "cell " + std::to_string(c.cell.x) + " spacing " + std::to_string(c.spacing.x);
+        EXPECT_EQ(grid.columnCount(), c.columns) << what;
+        const Vec2 size = grid.preferredSize();
+        EXPECT_TRUE(std::isfinite(size.x) && std::isfinite(size.y)) << what;
+        for (RectTransform* rt : cells)
+            EXPECT_TRUE(std::isfinite(rt->position().x) && std::isfinite(rt->position().y)) << what;
+        g.destroy();
+        frame();
+    }
 }
 
 class AnimatorTest : public UiFixture {
