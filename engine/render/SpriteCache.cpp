@@ -281,31 +281,10 @@ TextureRef SpriteCache::get(const std::string& name, int pixelWidth, int pixelHe
     w = std::min(kMaxRasterSide, static_cast<int>(std::ceil(static_cast<float>(w) * rasterScale_)));
     h = std::min(kMaxRasterSide, static_cast<int>(std::ceil(static_cast<float>(h) * rasterScale_)));
     if (w <= 0 || h <= 0) return placeholder();
-    std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
-    auto it = textures_.find(key);
-    if (it != textures_.end()) return useOrPlaceholder(it->second);
-    if (resizing(owner, w, h)) {
-        w = stepUp(w);
-        h = stepUp(h);
-        key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
-        it = textures_.find(key);
-        if (it != textures_.end()) return useOrPlaceholder(it->second);
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-    Entry e;
-    e.w = w;
-    e.h = h;
-    e.texture = toTexture(renderer_, s);
-    ++rasterised_;
-    if (!e.texture) {
-        // Remembered (an entry without a texture) so it is not tried again
-        // at this size every frame; logged once per picture.
-        if (loggedFailures_.insert(name).second)
-            Log::error("Cannot rasterise sprite " + src.path.string() + ": " + IMG_GetError());
-    }
-    return useOrPlaceholder(textures_[key] = std::move(e));
+    return sized(
+        name, w, h, owner,
+        [&](int, int) { return std::string_view(src.bytes.data(), src.bytes.size()); },
+        [&] { return "sprite " + src.path.string(); });
 }
 
 TextureRef SpriteCache::generated(const std::string& key,
@@ -313,17 +292,34 @@ TextureRef SpriteCache::generated(const std::string& key,
                                   int pixelWidth, int pixelHeight, const void* owner) {
     int w = std::clamp(pixelWidth, 1, kMaxRasterSide);
     int h = std::clamp(pixelHeight, 1, kMaxRasterSide);
-    std::string k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
-    auto it = textures_.find(k);
+    std::string svg;
+    return sized(
+        "#gen:" + key, w, h, owner,
+        [&](int rw, int rh) {
+            svg = makeSvg(rw, rh);
+            return std::string_view(svg);
+        },
+        [&] { return "generated picture " + key; });
+}
+
+// The raster of `base` at w x h (or at the stepped-up size while its owner is
+// being resized), made from the SVG text `svgAt` gives for that size. A failed
+// raster is remembered as an entry without a texture so it is not tried again
+// every frame, and logged once per picture.
+TextureRef SpriteCache::sized(const std::string& base, int w, int h, const void* owner,
+                              const std::function<std::string_view(int w, int h)>& svgAt,
+                              const std::function<std::string()>& what) {
+    std::string key = base + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    auto it = textures_.find(key);
     if (it != textures_.end()) return useOrPlaceholder(it->second);
     if (resizing(owner, w, h)) {
         w = stepUp(w);
         h = stepUp(h);
-        k = "#gen:" + key + '@' + std::to_string(w) + 'x' + std::to_string(h);
-        it = textures_.find(k);
+        key = base + '@' + std::to_string(w) + 'x' + std::to_string(h);
+        it = textures_.find(key);
         if (it != textures_.end()) return useOrPlaceholder(it->second);
     }
-    const std::string svg = makeSvg(w, h);
+    const std::string_view svg = svgAt(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
@@ -332,11 +328,9 @@ TextureRef SpriteCache::generated(const std::string& key,
     e.h = h;
     e.texture = toTexture(renderer_, s);
     ++rasterised_;
-    if (!e.texture) {
-        if (loggedFailures_.insert("#gen:" + key).second)
-            Log::error("Cannot rasterise generated picture " + key + ": " + IMG_GetError());
-    }
-    return useOrPlaceholder(textures_[k] = std::move(e));
+    if (!e.texture && loggedFailures_.insert(base).second)
+        Log::error("Cannot rasterise " + what() + ": " + IMG_GetError());
+    return useOrPlaceholder(textures_[key] = std::move(e));
 }
 
 // A size different from the owner's previous one, shortly after another

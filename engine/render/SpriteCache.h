@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -90,6 +91,9 @@ private:
     }
     // An entry without a texture is a raster that failed at that size.
     TextureRef useOrPlaceholder(Entry& e);
+    TextureRef sized(const std::string& base, int w, int h, const void* owner,
+                     const std::function<std::string_view(int w, int h)>& svgAt,
+                     const std::function<std::string()>& what);
     // Pictures whose raster failure was logged already (names and generated keys).
     std::unordered_set<std::string> loggedFailures_;
     // Sizes each owner asked for, to tell a tween from a still picture.
