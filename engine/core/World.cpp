@@ -346,17 +346,23 @@ void World::flushDestroyed() {
     Log::warning("World: destruction still asks for more destruction; the rest waits a frame");
 }
 
-void World::destroyScene(const std::string& scene) {
-    std::vector<Ref<GameObject>> roots;
-    for (const auto& o : objects_)
-        if (!o->parent_ && !o->pending_ && o->scene_ == scene) roots.emplace_back(o.get());
-    for (auto& r : roots)
+// Tears every root down first, then frees them, so no hook of one root sees
+// another half freed.
+void World::destroyRoots(const std::vector<Ref<GameObject>>& roots) {
+    for (const auto& r : roots)
         if (GameObject* o = r.get()) {
             requestDestroy(*o);
             teardown(*o);
         }
-    for (auto& r : roots)
+    for (const auto& r : roots)
         if (GameObject* o = r.get()) freeSubtree(*o);
+}
+
+void World::destroyScene(const std::string& scene) {
+    std::vector<Ref<GameObject>> roots;
+    for (const auto& o : objects_)
+        if (!o->parent_ && !o->pending_ && o->scene_ == scene) roots.emplace_back(o.get());
+    destroyRoots(roots);
 }
 
 void World::destroyAllButPersistent() {
@@ -373,13 +379,7 @@ void World::clear() {
         std::vector<Ref<GameObject>> roots;
         for (const auto& o : objects_)
             if (!o->parent_) roots.emplace_back(o.get());
-        for (auto& r : roots)
-            if (GameObject* o = r.get()) {
-                requestDestroy(*o);
-                teardown(*o);
-            }
-        for (auto& r : roots)
-            if (GameObject* o = r.get()) freeSubtree(*o);
+        destroyRoots(roots);
     }
     objects_.clear();
     destroyQueue_.clear();

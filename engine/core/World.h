@@ -112,6 +112,7 @@ private:
     void refresh(Component& c);
     void teardown(GameObject& o);
     void freeSubtree(GameObject& o);
+    void destroyRoots(const std::vector<Ref<GameObject>>& roots);
     void requestDestroy(GameObject& o);
     void requestDestroy(Component& c);
 
