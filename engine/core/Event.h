@@ -7,6 +7,13 @@
 // move-only Subscription that unsubscribes when reset or destroyed; either side
 // may die first. An event that never had a subscriber costs no allocation, so
 // short-lived objects (the computer's evaluation boards) can carry many.
+//
+// A copy of an event starts with no handlers: handlers subscribed from code
+// belong to the object they were subscribed on, not to its copies
+// (instantiate, evaluation boards).
+//
+// Who may fire: an event is declared as OwnedEvent<Owner, Args...>; only Owner
+// can raise it, everyone else sees an Event<Args...> they can subscribe to.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,8 +63,8 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Event() = default;
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
+    Event(const Event&) {}
+    Event& operator=(const Event&) { return *this; }
 
     [[nodiscard]] Subscription subscribe(Handler h) {
         if (!state_) state_ = std::make_shared<State>();
@@ -103,6 +110,30 @@ private:
         }
     };
     std::shared_ptr<State> state_;
+};
+
+// An event only Owner can fire. Subscribers take it as Event<Args...>&.
+template <class Owner, class... Args>
+class OwnedEvent : public Event<Args...> {
+    friend Owner;
+};
+
+// Many subscriptions held together and dropped together. A copy starts empty,
+// like a copied event.
+class SubscriptionSet {
+public:
+    SubscriptionSet() = default;
+    SubscriptionSet(const SubscriptionSet&) {}
+    SubscriptionSet& operator=(const SubscriptionSet&) { return *this; }
+    SubscriptionSet(SubscriptionSet&&) noexcept = default;
+    SubscriptionSet& operator=(SubscriptionSet&&) noexcept = default;
+
+    void add(Subscription s) { subs_.push_back(std::move(s)); }
+    void clear() { subs_.clear(); }
+    std::size_t size() const { return subs_.size(); }
+
+private:
+    std::vector<Subscription> subs_;
 };
 
 }  // namespace engine

@@ -113,3 +113,31 @@ TEST(Event, MovedSubscriptionsKeepExactlyOneOwner) {
     b.release();
     EXPECT_EQ(e.subscriberCount(), 1u) << "a released handler stays for the event's life";
 }
+
+TEST(Event, ACopyStartsWithNoHandlers) {
+    Event<int> e;
+    int seen = 0;
+    auto s = e.subscribe([&](int v) { seen += v; });
+    Event<int> copy = e;
+    EXPECT_EQ(copy.subscriberCount(), 0u);
+    copy(5);
+    EXPECT_EQ(seen, 0);
+    e(1);
+    EXPECT_EQ(seen, 1);
+}
+
+TEST(SubscriptionSet, DropsEverySubscriptionAndCopiesStartEmpty) {
+    Event<> e;
+    engine::SubscriptionSet set;
+    int seen = 0;
+    set.add(e.subscribe([&] { ++seen; }));
+    set.add(e.subscribe([&] { ++seen; }));
+    engine::SubscriptionSet copy = set;
+    EXPECT_EQ(copy.size(), 0u);
+    e();
+    EXPECT_EQ(seen, 2);
+    set.clear();
+    e();
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(e.subscriberCount(), 0u);
+}
