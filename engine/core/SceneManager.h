@@ -116,11 +116,12 @@ public:
     Event<const std::string&> sceneLoaded;
     Event<const std::string&> sceneUnloaded;
 
+private:
+    friend class Engine;
     // Main loop: runs the queued loads and one unit of each asynchronous load.
     void endOfFrame();
     void setInFrame(bool inFrame) { inFrame_ = inFrame; }
 
-private:
     struct Request {
         enum class Kind { Load, Unload } kind;
         std::string scene;
