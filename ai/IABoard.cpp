@@ -36,7 +36,7 @@ void IABoard::updateBoard() {
 void IABoard::reset() {
     board = source;
     currentPlayer = sourcePlayer;
-    onBoardReset();
+    raiseBoardReset();
 }
 
 uint32_t IABoard::getTerritory(int col, int row) const {

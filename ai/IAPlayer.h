@@ -47,7 +47,7 @@ public:
 
     // Fired by the execution task once it has chosen (before the first step is
     // played): the path and its score. Not fired on a forfeit.
-    engine::Event<const Path&, float> onPathChosen;
+    engine::OwnedEvent<IAPlayer, const Path&, float> onPathChosen;
 
 protected:
     void onEnable() override;

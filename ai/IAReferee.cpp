@@ -38,7 +38,7 @@ void IAReferee::boardUpdated() {
 engine::Task IAReferee::timer(uint64_t turnSerial) {
     while (turnSerial == turnSerial_ && turn == board_->nonHumanPlayer) {
         if (time().time() - IATime > IAMaxTime) {
-            board_->onGameOver(~turn & 3);
+            board_->endGame(~turn & 3);
             co_return;
         }
         co_await engine::nextFixedStep();
@@ -48,7 +48,7 @@ engine::Task IAReferee::timer(uint64_t turnSerial) {
 engine::Task IAReferee::winCheck() {
     co_await engine::seconds(kWinCheckDelay);
     if (blackNumber == 0 && whiteNumber > 0)
-        board_->onGameOver(1);
+        board_->endGame(1);
     else if (blackNumber > 0 && whiteNumber == 0)
-        board_->onGameOver(2);
+        board_->endGame(2);
 }

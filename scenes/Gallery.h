@@ -3,9 +3,9 @@
 // wired to a status line and to log lines ("gallery: ...") that tools and
 // tests read. New screens copy their look from here.
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneManager.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 class Text;

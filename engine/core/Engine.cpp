@@ -11,8 +11,14 @@ namespace engine {
 namespace {
 Engine* current = nullptr;
 
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 // A throwing hook subscriber (renderer, input) costs its frame's work, not the game.
-void fire(const Event<>& hook, const char* name) {
+void Engine::fire(const OwnedEvent<Engine>& hook, const char* name) {
     try {
         hook();
     } catch (const std::exception& e) {
@@ -21,12 +27,6 @@ void fire(const Event<>& hook, const char* name) {
         Log::error(std::string("Exception in frame hook ") + name);
     }
 }
-
-double wallSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
 
 Engine::Engine() : tasks_(time_), world_(tasks_), scenes_(world_) {
     if (current) {

@@ -34,12 +34,13 @@ namespace engine {
 
 class Engine;
 
-// Events the presentation layer (window, renderer, input) plugs into.
+// Events the presentation layer (window, renderer, input) plugs into; only
+// the engine fires them, each at its point of the frame.
 struct FrameHooks {
-    Event<> beforeFrame;
-    Event<> afterUpdate;
-    Event<> render;
-    Event<> afterFrame;
+    OwnedEvent<Engine> beforeFrame;
+    OwnedEvent<Engine> afterUpdate;
+    OwnedEvent<Engine> render;
+    OwnedEvent<Engine> afterFrame;
 };
 
 // Drives the loop's pace and presents frames: a window, or none (headless).
@@ -107,6 +108,8 @@ public:
     bool quitRequested() const { return quit_; }
 
 private:
+    static void fire(const OwnedEvent<Engine>& hook, const char* name);
+
     Time time_;
     TaskScheduler tasks_;
     World world_;

@@ -78,16 +78,18 @@ public:
         });
     }
 
+    std::size_t subscriberCount() const { return state_ ? state_->list->size() : 0; }
+    bool empty() const { return subscriberCount() == 0; }
+
+protected:
+    // Firing and dropping every handler are the owner's; an Event<Args...>
+    // on its own therefore cannot be fired by anyone (see OwnedEvent).
     // Fires the event; a no-op without subscribers.
     void operator()(Args... args) const {
         if (!state_ || state_->list->empty()) return;
         std::shared_ptr<const List> snapshot = state_->list;  // copy-on-write
         for (const auto& e : *snapshot) (*e.handler)(args...);
     }
-    void invoke(Args... args) const { (*this)(args...); }
-
-    std::size_t subscriberCount() const { return state_ ? state_->list->size() : 0; }
-    bool empty() const { return subscriberCount() == 0; }
     void clear() {
         if (state_) state_->list = std::make_shared<List>();
     }
@@ -112,7 +114,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// An event only Owner can fire. Subscribers take it as Event<Args...>&.
+// An event only Owner can fire (operator()) or clear. Subscribers take it as
+// Event<Args...>&. Friendship is not inherited: a subclass of Owner fires
+// through a protected helper of Owner.
 template <class Owner, class... Args>
 class OwnedEvent : public Event<Args...> {
     friend Owner;

@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 
 namespace engine {
-namespace {
 // A throwing listener costs its own work, not the load: the manager must not
 // be left busy with later loads queued behind it.
-void notify(const Event<const std::string&>& event, const char* what, const std::string& scene) {
+void SceneManager::notify(const OwnedEvent<SceneManager, const std::string&>& event,
+                          const char* what, const std::string& scene) {
     try {
         event(scene);
     } catch (const std::exception& e) {
@@ -19,7 +19,6 @@ void notify(const Event<const std::string&>& event, const char* what, const std:
         Log::error(std::string("Exception in a ") + what + " listener for '" + scene + "'");
     }
 }
-}  // namespace
 
 GameObject& SceneBuild::create(std::string name, GameObject* parent) {
     return world_.create(std::move(name), parent);

@@ -113,14 +113,18 @@ public:
     }
 
     // Fired after a scene's objects have woken / after it was torn down.
-    Event<const std::string&> sceneLoaded;
-    Event<const std::string&> sceneUnloaded;
+    OwnedEvent<SceneManager, const std::string&> sceneLoaded;
+    OwnedEvent<SceneManager, const std::string&> sceneUnloaded;
 
+private:
+    friend class Engine;
     // Main loop: runs the queued loads and one unit of each asynchronous load.
     void endOfFrame();
     void setInFrame(bool inFrame) { inFrame_ = inFrame; }
 
-private:
+    static void notify(const OwnedEvent<SceneManager, const std::string&>& event, const char* what,
+                       const std::string& scene);
+
     struct Request {
         enum class Kind { Load, Unload } kind;
         std::string scene;

@@ -201,11 +201,13 @@ public:
     // A fresh id for stopOwner groups.
     std::uint64_t newOwnerId() { return nextOwner_++; }
 
-    void resume(Point point);
     const Time& time() const { return time_; }
 
 private:
+    friend class Engine;
     friend class TaskHandle;
+    // The main loop's resume points.
+    void resume(Point point);
     friend struct Task::promise_type;
     void stop(const std::shared_ptr<detail::TaskRoot>& root);
     void step(const std::shared_ptr<detail::TaskRoot>& root);

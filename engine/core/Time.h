@@ -41,14 +41,15 @@ public:
     // Frames begun so far; the first frame is frame 1.
     std::uint64_t frameCount() const { return frames_; }
 
-    // Driven by the main loop.
+private:
+    // Only the main loop moves the clock; everyone else reads it.
+    friend class Engine;
     void beginFrame(double realDelta);
     // True while another fixed step is due; each call that returns true
     // enters that step until endFixedStep().
     bool beginFixedStep();
     void endFixedStep();
 
-private:
     double time_ = 0, delta_ = 0;
     double unscaledTime_ = 0, unscaledDelta_ = 0;
     double fixedDelta_ = kDefaultFixedDelta, fixedTime_ = 0;

@@ -60,31 +60,7 @@ public:
     // object's name and disables c. False when fn threw.
     bool guard(Component& c, const char* what, const std::function<void()>& fn);
 
-    // Frame passes, called by the main loop.
-    void startPass();
-    void fixedUpdatePass();
-    void updatePass();
-    void lateUpdatePass();
-    // Frees what was destroyed this frame: onDisable and onDestroy, children
-    // first, then the memory.
-    void flushDestroyed();
-
-    // Scene support (SceneManager).
-    // Objects made while a target scene is set go to it instead of the active
-    // scene and stay asleep until activatePending(load). Each load has its own
-    // id, so two loads of one scene, or an object the builder marked to
-    // survive scene changes, wake with the load that made them.
-    std::uint64_t newLoadId() { return nextLoad_++; }
-    void setBuildTarget(std::string scene, std::uint64_t load);
-    void clearBuildTarget();
-    void setActiveScene(std::string scene) { activeScene_ = std::move(scene); }
     const std::string& activeScene() const { return activeScene_; }
-    void activatePending(std::uint64_t load);
-    // Tears down and frees at once every object of that scene (not those of
-    // a load still pending).
-    void destroyScene(const std::string& scene);
-    // The same for every scene but the survivors'.
-    void destroyAllButPersistent();
     // Tears down and frees every object (engine shutdown).
     void clear();
 
@@ -99,6 +75,37 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    // The frame passes belong to the main loop and the scene passes to the
+    // scene manager: a component that ran them would re-enter the frame.
+    friend class Engine;
+    friend class SceneManager;
+    friend class SceneBuild;
+
+    // Frame passes.
+    void startPass();
+    void fixedUpdatePass();
+    void updatePass();
+    void lateUpdatePass();
+    // Frees what was destroyed this frame: onDisable and onDestroy, children
+    // first, then the memory.
+    void flushDestroyed();
+
+    // Scene support.
+    // Objects made while a target scene is set go to it instead of the active
+    // scene and stay asleep until activatePending(load). Each load has its own
+    // id, so two loads of one scene, or an object the builder marked to
+    // survive scene changes, wake with the load that made them.
+    std::uint64_t newLoadId() { return nextLoad_++; }
+    void setBuildTarget(std::string scene, std::uint64_t load);
+    void clearBuildTarget();
+    void setActiveScene(std::string scene) { activeScene_ = std::move(scene); }
+    void activatePending(std::uint64_t load);
+    // Tears down and frees at once every object of that scene (not those of
+    // a load still pending).
+    void destroyScene(const std::string& scene);
+    // The same for every scene but the survivors'.
+    void destroyAllButPersistent();
+
     static bool listed(const GameObject& o, bool includeInactive) {
         for (const GameObject* a = &o; a; a = a->parent_)
             if (a->pending_) return false;

@@ -41,13 +41,13 @@ void Quality::setLevel(int level) {
     changed()(clamped);
 }
 
-Event<int>& Quality::changed() {
-    static Event<int> e;
+OwnedEvent<Quality, int>& Quality::changed() {
+    static OwnedEvent<Quality, int> e;
     return e;
 }
 
-Event<>& Device::lowMemory() {
-    static Event<> e;
+OwnedEvent<Platform>& Device::lowMemory() {
+    static OwnedEvent<Platform> e;
     return e;
 }
 

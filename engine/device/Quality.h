@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Platform;
+
 struct QualityPreset {
     std::string name;
     float textureScale = 1.0f;
@@ -26,14 +28,15 @@ public:
     // Out-of-range levels are clamped, with a warning.
     static void setLevel(int level);
     // Fired with the new level after each change.
-    static Event<int>& changed();
+    static OwnedEvent<Quality, int>& changed();
 };
 
 // Platform notifications and requests that are not drawing or input.
 class Device {
 public:
-    // The system is short of memory (SDL_APP_LOWMEMORY).
-    static Event<>& lowMemory();
+    // The system is short of memory (SDL_APP_LOWMEMORY); passed on by the
+    // platform from its event pump.
+    static OwnedEvent<Platform>& lowMemory();
     // Ends the main loop after the current frame.
     static void quit();
 };

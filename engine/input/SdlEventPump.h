@@ -31,8 +31,8 @@ public:
     // A touch position (0..1 of the window) to the same space.
     Vec2 touchToScreen(float nx, float ny) const;
 
-    Event<> quitRequested;
-    Event<> lowMemory;
+    OwnedEvent<SdlEventPump> quitRequested;
+    OwnedEvent<SdlEventPump> lowMemory;
 
 private:
     Vec2 fromViewPixels(Vec2 pixel) const;

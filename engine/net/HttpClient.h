@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class HttpClient;
+
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 // One request. Read the results once done() is true.
@@ -27,7 +29,7 @@ public:
     const std::string& text() const { return text_; }
     const std::string& url() const { return url_; }
     // Fired once, from update(), when the request ends.
-    Event<const HttpRequest&> completed;
+    OwnedEvent<HttpClient, const HttpRequest&> completed;
 
 private:
     friend class HttpClient;

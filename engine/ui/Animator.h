@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/render/Geometry.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -50,8 +50,8 @@ public:
     std::string defaultState;  // entered, without a tween, when first enabled
     bool useUnscaledTime = false;
 
-    UiEvent<const std::string&> stateEntered;
-    UiEvent<const std::string&> stateExited;
+    OwnedEvent<Animator, const std::string&> stateEntered;
+    OwnedEvent<Animator, const std::string&> stateExited;
 
     AnimatorState& addState(std::string name, AnimatorPose pose, float duration = 0.2f,
                             Ease ease = Ease::OutCubic);

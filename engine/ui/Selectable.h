@@ -10,7 +10,6 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -40,7 +39,7 @@ protected:
 
 class Button : public CloneableComponent<Button, Selectable>, public PointerClickHandler {
 public:
-    UiEvent<> onClick;
+    OwnedEvent<Button> onClick;
     void onPointerClick(PointerEvent& e) override;
 };
 
@@ -65,7 +64,7 @@ private:
 class Toggle : public CloneableComponent<Toggle, Selectable>, public PointerClickHandler {
 public:
     Ref<GameObject> graphic;  // shown while on (the check mark)
-    UiEvent<bool> onValueChanged;
+    OwnedEvent<Toggle, bool> onValueChanged;
 
     bool isOn() const { return isOn_; }
     // Fires onValueChanged when the value changes; the group turns the others off.
@@ -98,7 +97,7 @@ public:
     bool wholeNumbers = false;
     Ref<RectTransform> fillRect;    // stretched from the left to the value
     Ref<RectTransform> handleRect;  // placed at the value
-    UiEvent<float> onValueChanged;
+    OwnedEvent<Slider, float> onValueChanged;
 
     // Always inside the range, also right after the range was changed.
     float value() const;

@@ -158,8 +158,8 @@ InputField* InputField::current() {
     return focusedField().get();
 }
 
-Event<bool>& InputField::keyboardWanted() {
-    static Event<bool> e;
+OwnedEvent<InputField, bool>& InputField::keyboardWanted() {
+    static OwnedEvent<InputField, bool> e;
     return e;
 }
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ class Dropdown : public CloneableComponent<Dropdown, Selectable>, public Pointer
 public:
     std::vector<std::string> options;
     Ref<Text> captionText;
-    UiEvent<int> onValueChanged;
+    OwnedEvent<Dropdown, int> onValueChanged;
     // Look of the open list.
     float itemHeight = 96.0f;
     float itemFontSize = 36.0f;
@@ -67,8 +67,8 @@ public:
     Ref<GameObject> placeholder;  // shown while the text is empty
     Ref<GameObject> caret;        // blinks at the end while editing
     int characterLimit = 0;       // in characters; 0: none
-    UiEvent<const std::string&> onValueChanged;
-    UiEvent<const std::string&> onEndEdit;
+    OwnedEvent<InputField, const std::string&> onValueChanged;
+    OwnedEvent<InputField, const std::string&> onEndEdit;
 
     const std::string& text() const { return text_; }
     void setText(std::string t);
@@ -86,7 +86,7 @@ public:
     // The field holding the keyboard, if any.
     static InputField* current();
     // Fired with true when a field takes the keyboard, false when none has it.
-    static Event<bool>& keyboardWanted();
+    static OwnedEvent<InputField, bool>& keyboardWanted();
 
 protected:
     void update() override;
@@ -111,9 +111,9 @@ public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
     bool inertia = true;
-    float decelerationRate = 0.135f;  // velocity kept after one second
-    float scrollSensitivity = 60.0f;  // reference units per wheel step
-    UiEvent<float> onValueChanged;    // vertical normalised position
+    float decelerationRate = 0.135f;               // velocity kept after one second
+    float scrollSensitivity = 60.0f;               // reference units per wheel step
+    OwnedEvent<ScrollRect, float> onValueChanged;  // vertical normalised position
 
     // 1 shows the top of the content, 0 its bottom.
     float verticalNormalizedPosition() const;

@@ -105,14 +105,15 @@ public:
     }};
 
     // --- Fields, in declared order ------------------------------------------------
-    engine::Event<int> onPlayerSwitched;            // player who now moves
-    engine::Event<> onBoardUpdated;                 // after every recomputation
-    engine::Event<int, int, int, int> onPawnMoved;  // fromCol, fromRaw, toCol, toRow
-    engine::Event<int, int> onPawnTaken;            // a pawn was removed from (col, row)
-    engine::Event<int, int> onCaptureChosen;        // the chosen point of a choice
-    engine::Event<int, int, float, int> onPawnMovedPositionRotation;  // left point, angle, count
-    engine::Event<int> onGameOver;                                    // 1 white, 2 black, 3 draw
-    engine::Event<> onBoardReset;  // back to the initial position
+    engine::OwnedEvent<Board, int> onPlayerSwitched;            // player who now moves
+    engine::OwnedEvent<Board> onBoardUpdated;                   // after every recomputation
+    engine::OwnedEvent<Board, int, int, int, int> onPawnMoved;  // fromCol, fromRaw, toCol, toRow
+    engine::OwnedEvent<Board, int, int> onPawnTaken;      // a pawn was removed from (col, row)
+    engine::OwnedEvent<Board, int, int> onCaptureChosen;  // the chosen point of a choice
+    engine::OwnedEvent<Board, int, int, float, int>
+        onPawnMovedPositionRotation;            // left point, angle, count
+    engine::OwnedEvent<Board, int> onGameOver;  // 1 white, 2 black, 3 draw
+    engine::OwnedEvent<Board> onBoardReset;     // back to the initial position
 
     CellGrid board{};               // all zero until a subclass fills it
     LinkGrid map{};                 // all zero until a subclass fills it
@@ -184,6 +185,8 @@ public:
     }
 
 protected:
+    // For the reset() of a subclass, which cannot fire the board's events itself.
+    void raiseBoardReset() { onBoardReset(); }
     // The recomputation itself. The moves, choices and switches call this one
     // directly, so a subclass that extends updateBoard() (the evaluation board's
     // territory pass) is not re-run by every step played on it.

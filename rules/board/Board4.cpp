@@ -25,5 +25,5 @@ void Board4::init() {
 void Board4::reset() {
     init();
     updateBoard();
-    onBoardReset();
+    raiseBoardReset();
 }

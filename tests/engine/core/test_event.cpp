@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -8,23 +9,34 @@
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 
-using engine::Event;
 using engine::Subscription;
 
+namespace {
+// The one class allowed to fire its event, as a widget or a board is for theirs.
+template <class... Args>
+struct Source {
+    engine::OwnedEvent<Source, Args...> event;
+    void fire(Args... args) const { event(args...); }
+    void clear() { event.clear(); }
+    Subscription subscribe(std::function<void(Args...)> h) { return event.subscribe(std::move(h)); }
+    std::size_t subscriberCount() const { return event.subscriberCount(); }
+};
+}  // namespace
+
 TEST(Event, HandlersRunInSubscriptionOrder) {
-    Event<int> e;
+    Source<int> e;
     std::string seen;
     auto a = e.subscribe([&](int v) { seen += "a" + std::to_string(v); });
     auto b = e.subscribe([&](int v) { seen += "b" + std::to_string(v); });
-    e(1);
+    e.fire(1);
     EXPECT_EQ(seen, "a1b1");
     a.reset();
-    e(2);
+    e.fire(2);
     EXPECT_EQ(seen, "a1b1b2");
 }
 
 TEST(Event, ChangesDuringDispatchTakeEffectNextTime) {
-    Event<> e;
+    Source<> e;
     std::string seen;
     Subscription late, second;
     auto first = e.subscribe([&] {
@@ -33,16 +45,16 @@ TEST(Event, ChangesDuringDispatchTakeEffectNextTime) {
         if (!late.active()) late = e.subscribe([&] { seen += "L"; });
     });
     second = e.subscribe([&] { seen += "2"; });
-    e();
+    e.fire();
     EXPECT_EQ(seen, "12");
-    e();
+    e.fire();
     EXPECT_EQ(seen, "121L");
 }
 
 TEST(Event, SubscriptionOutlivingEventIsHarmless) {
     Subscription s;
     {
-        Event<> e;
+        Source<> e;
         s = e.subscribe([] {});
         EXPECT_EQ(e.subscriberCount(), 1u);
     }
@@ -81,33 +93,33 @@ TEST(Log, CaptureIsSafeWithSeveralLoggingThreads) {
 }
 
 TEST(Event, HandlerMayDropItsOwnSubscriptionAndFireTheEventAgain) {
-    Event<int> e;
+    Source<int> e;
     std::string seen;
     Subscription self;
     self = e.subscribe([&](int depth) {
         seen += "s" + std::to_string(depth);
-        if (depth == 0) e(1);  // nested dispatch sees the same handlers
-        self.reset();          // dropping itself while running is safe
+        if (depth == 0) e.fire(1);  // nested dispatch sees the same handlers
+        self.reset();               // dropping itself while running is safe
     });
     auto other = e.subscribe([&](int depth) { seen += "o" + std::to_string(depth); });
-    e(0);
+    e.fire(0);
     EXPECT_EQ(seen, "s0s1o1o0");
-    e(5);
+    e.fire(5);
     EXPECT_EQ(seen, "s0s1o1o0o5");
 }
 
 TEST(Event, MovedSubscriptionsKeepExactlyOneOwner) {
-    Event<> e;
+    Source<> e;
     int calls = 0;
     Subscription a = e.subscribe([&] { ++calls; });
     Subscription b = std::move(a);
     EXPECT_FALSE(a.active());
     a.reset();  // the moved-from handle no longer unsubscribes anything
-    e();
+    e.fire();
     EXPECT_EQ(calls, 1);
     Subscription c = e.subscribe([&] { calls += 10; });
     b = std::move(c);  // assigning over b drops b's old handler
-    e();
+    e.fire();
     EXPECT_EQ(calls, 11);
     EXPECT_EQ(e.subscriberCount(), 1u);
     b.release();
@@ -115,29 +127,49 @@ TEST(Event, MovedSubscriptionsKeepExactlyOneOwner) {
 }
 
 TEST(Event, ACopyStartsWithNoHandlers) {
-    Event<int> e;
+    Source<int> e;
     int seen = 0;
     auto s = e.subscribe([&](int v) { seen += v; });
-    Event<int> copy = e;
+    Source<int> copy = e;
     EXPECT_EQ(copy.subscriberCount(), 0u);
-    copy(5);
+    copy.fire(5);
     EXPECT_EQ(seen, 0);
-    e(1);
+    e.fire(1);
     EXPECT_EQ(seen, 1);
 }
 
 TEST(SubscriptionSet, DropsEverySubscriptionAndCopiesStartEmpty) {
-    Event<> e;
+    Source<> e;
     engine::SubscriptionSet set;
     int seen = 0;
     set.add(e.subscribe([&] { ++seen; }));
     set.add(e.subscribe([&] { ++seen; }));
     engine::SubscriptionSet copy = set;
     EXPECT_EQ(copy.size(), 0u);
-    e();
+    e.fire();
     EXPECT_EQ(seen, 2);
     set.clear();
-    e();
+    e.fire();
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(e.subscriberCount(), 0u);
+}
+
+TEST(Event, OwnerClearDropsEveryHandlerAndSubscribersSeeAPlainEvent) {
+    Source<int> owner;
+    // Subscribers need only the plain event type, which cannot be fired.
+    engine::Event<int>& seenFromOutside = owner.event;
+    int seen = 0;
+    auto a = seenFromOutside.subscribe([&](int v) { seen += v; });
+    auto b = seenFromOutside.subscribe([&](int v) { seen += 10 * v; });
+    owner.fire(1);
+    EXPECT_EQ(seen, 11);
+    owner.clear();
+    EXPECT_TRUE(seenFromOutside.empty());
+    owner.fire(1);
+    EXPECT_EQ(seen, 11);
+    a.reset();  // unsubscribing a cleared handler is harmless
+    auto c = seenFromOutside.subscribe([&](int v) { seen += 100 * v; });
+    owner.fire(1);
+    EXPECT_EQ(seen, 111);
+    EXPECT_EQ(owner.subscriberCount(), 1u);
 }

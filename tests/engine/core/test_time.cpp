@@ -3,9 +3,23 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/core/Time.h"
+#include "engine/core/Engine.h"
 
 namespace {
+
+// Sees the clock from inside the fixed steps, as game code does.
+class StepProbe : public engine::Component {
+public:
+    std::uint64_t steps = 0;
+    std::vector<double> stepDeltas, stepTimes;
+
+protected:
+    void fixedUpdate() override {
+        ++steps;
+        stepDeltas.push_back(time().deltaTime());
+        stepTimes.push_back(time().time());
+    }
+};
 
 struct FixedStepCase {
     const char* name;
@@ -23,18 +37,13 @@ class FixedSteps : public ::testing::TestWithParam<FixedStepCase> {};
 
 TEST_P(FixedSteps, AccumulateGameTime) {
     const auto& c = GetParam();
-    engine::Time t;
+    engine::Engine eng;
+    auto& probe = engine::GameObject::create("probe").addComponent<StepProbe>();
+    engine::Time& t = eng.time();
     t.setTimeScale(c.timeScale);
-    std::uint64_t steps = 0;
-    for (double d : c.deltas) {
-        t.beginFrame(d);
-        while (t.beginFixedStep()) {
-            ++steps;
-            EXPECT_DOUBLE_EQ(t.deltaTime(), 0.02);
-            t.endFixedStep();
-        }
-    }
-    EXPECT_EQ(steps, c.expectedSteps);
+    for (double d : c.deltas) eng.runFrame(d);
+    EXPECT_EQ(probe.steps, c.expectedSteps);
+    for (double d : probe.stepDeltas) EXPECT_DOUBLE_EQ(d, 0.02);
     EXPECT_EQ(t.fixedStepCount(), c.expectedSteps);
     EXPECT_NEAR(t.time(), c.expectedGameTime, 1e-9);
     EXPECT_EQ(t.frameCount(), c.deltas.size());
@@ -55,10 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Time, ScaleStopsGameTimeButNotRealTime) {
-    engine::Time t;
-    t.beginFrame(0.1);
+    engine::Engine eng;
+    engine::Time& t = eng.time();
+    eng.runFrame(0.1);
     t.setTimeScale(0);
-    t.beginFrame(0.1);
+    eng.runFrame(0.1);
     EXPECT_DOUBLE_EQ(t.deltaTime(), 0);
     EXPECT_DOUBLE_EQ(t.unscaledDeltaTime(), 0.1);
     EXPECT_NEAR(t.time(), 0.1, 1e-12);
@@ -68,11 +78,14 @@ TEST(Time, ScaleStopsGameTimeButNotRealTime) {
 }
 
 TEST(Time, InsideAFixedStepTimeReportsTheFixedClock) {
-    engine::Time t;
-    t.beginFrame(0.05);
-    ASSERT_TRUE(t.beginFixedStep());
-    EXPECT_NEAR(t.time(), 0.02, 1e-12);
-    t.endFixedStep();
+    engine::Engine eng;
+    auto& probe = engine::GameObject::create("probe").addComponent<StepProbe>();
+    eng.runFrame(0.05);
+    ASSERT_EQ(probe.stepTimes.size(), 2u);
+    EXPECT_NEAR(probe.stepTimes[0], 0.02, 1e-12);
+    EXPECT_NEAR(probe.stepTimes[1], 0.04, 1e-12);
+    const engine::Time& t = eng.time();
+    EXPECT_FALSE(t.inFixedStep());
     EXPECT_NEAR(t.time(), 0.05, 1e-12);
     EXPECT_NEAR(t.deltaTime(), 0.05, 1e-12);
 }
