@@ -265,6 +265,55 @@ TEST_F(SettingsTest, EveryDroppedEntryIsLogged) {
     EXPECT_EQ(damagedFiles().size(), 1u) << "one copy for the whole file";
 }
 
+// While the file size limit is low, every write fails part way, as on a full disk.
+struct FullDisk {
+    ::rlimit saved{};
+    void (*oldSignal)(int);
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::rlimit tiny = saved;
+        tiny.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldSignal);
+    }
+};
+
+TEST_F(SettingsTest, BadEntriesWithoutACopyAreNeverSavedOver) {
+    const std::string text =
+        "{\"format\":1,\"settings\":{\"a\":{\"int\":\"1\"},\"b\":{\"int\":2}}}";
+    write(text);
+    engine::LogCapture log;
+    std::optional<Settings> s;
+    {
+        FullDisk full;
+        s.emplace(file);
+    }
+    EXPECT_EQ(s->getInt("b"), 2) << "the good entries are still read";
+    EXPECT_FALSE(s->setAside());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "cannot keep a copy"));
+    s->setInt("b", 3);
+    EXPECT_FALSE(s->save()) << "saving would lose \"a\" for good";
+    EXPECT_EQ(read(file), text);
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), file);
+}
+
+TEST_F(SettingsTest, AMistypedReadWithoutACopyLogsTheStoredValue) {
+    write("{\"format\":1,\"settings\":{\"launch_count\":{\"string\":\"seven\"}}}");
+    Settings s(file);
+    engine::LogCapture log;
+    {
+        FullDisk full;
+        EXPECT_EQ(s.getInt("launch_count", 1), 1);
+    }
+    EXPECT_FALSE(s.setAside());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"seven\""));
+    EXPECT_TRUE(damagedFiles().empty()) << "no partial copy left behind";
+}
+
 // A well-formed entry read with a getter of another type: the caller gets its
 // fallback, as always, but a stored value about to be overwritten is no longer
 // lost without a word.
