@@ -12,8 +12,7 @@ constexpr const char* kRunsKey = "sandbox_runs";
 
 void SandboxProbe::start() {
     auto& settings = engine::Settings::instance();
-    const int runs = settings.getInt(kRunsKey) + 1;
-    settings.setInt(kRunsKey, runs);
+    const int runs = settings.increment(kRunsKey);
     settings.save();
     engine::Log::info("sandbox: run " + std::to_string(runs));
     startTask(countFrames());

@@ -25,8 +25,11 @@ using nlohmann::json;
 namespace {
 // File layout: {"format": 1, "settings": {"key": {"int": 3}, "name": {"string": "x"},
 // "volume": {"float": 0.5}}}. The type travels with each value so a float that
-// happens to be whole stays a float.
-constexpr int kFormat = 1;
+// happens to be whole stays a float. A file without "format" is taken as format
+// 1; a later layout must raise the number so that this version keeps off it.
+constexpr std::uint64_t kFormat = 1;
+// Indexed by the variant's alternative, in the file's spelling.
+constexpr const char* kTypeNames[] = {"string", "int", "float"};
 
 std::unique_ptr<Settings>& singleton() {
     static std::unique_ptr<Settings> s;
@@ -50,6 +53,56 @@ bool fitsInt32(const json& v) {
            v.get<std::int64_t>() <= INT32_MAX;
 }
 
+// A key or text as JSON shows it, quoted and escaped, bad UTF-8 replaced.
+std::string shown(const std::string& s) {
+    return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string heldAs(const json& v) {
+    switch (v.type()) {
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a float";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "null";
+    }
+}
+
+// Reads one {"type": value} entry; the reason it cannot be kept otherwise.
+std::optional<std::string> readEntry(const json& entry,
+                                     std::variant<std::string, std::int32_t, float>& out) {
+    if (!entry.is_object() || entry.size() != 1) return "not a single typed value";
+    const std::string& type = entry.begin().key();
+    const json& v = entry.begin().value();
+    const auto mismatch = [&] { return "declared " + type + " but holds " + heldAs(v); };
+    if (type == "string") {
+        if (!v.is_string()) return mismatch();
+        out = v.get<std::string>();
+    } else if (type == "int") {
+        if (!v.is_number_integer()) return mismatch();
+        if (!fitsInt32(v)) return "outside the 32-bit integer range";
+        out = static_cast<std::int32_t>(v.get<std::int64_t>());
+    } else if (type == "float") {
+        if (!v.is_number()) return mismatch();
+        if (std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+            return "outside the float range";
+        out = static_cast<float>(v.get<double>());
+    } else {
+        return "has the unknown type " + shown(type);
+    }
+    return std::nullopt;
+}
+
 // Writes all of data to fd; false on any short or failed write.
 bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -62,6 +115,31 @@ bool writeAll(int fd, const std::string& data) {
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Writes bytes to a fresh <file>.damaged-<UTC time> (never over an older one)
+// and makes it durable; the path, or nothing with error set.
+std::optional<fs::path> keepCopy(const fs::path& file, const std::string& bytes,
+                                 std::string& error) {
+    const std::string base = file.string() + ".damaged-" + utcStamp();
+    for (int n = 0; n < 1000; ++n) {
+        const fs::path aside = n == 0 ? base : base + "-" + std::to_string(n);
+        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const int savedErrno = errno;
+        ::close(fd);
+        if (written) return aside;
+        error = std::strerror(savedErrno);
+        ::unlink(aside.c_str());
+        return std::nullopt;
+    }
+    error = "no free name for the copy";
+    return std::nullopt;
 }
 }  // namespace
 
@@ -82,33 +160,79 @@ Settings& Settings::useFile(fs::path file) {
 
 std::string Settings::getString(std::string_view key, std::string_view fallback) const {
     auto it = values_.find(key);
-    if (it != values_.end())
+    if (it != values_.end()) {
         if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+        reportTypeMismatch(key, it->second, "string");
+    }
     return std::string(fallback);
 }
 
 std::int32_t Settings::getInt(std::string_view key, std::int32_t fallback) const {
     auto it = values_.find(key);
-    if (it != values_.end())
+    if (it != values_.end()) {
         if (auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
+        reportTypeMismatch(key, it->second, "int");
+    }
     return fallback;
 }
 
 float Settings::getFloat(std::string_view key, float fallback) const {
     auto it = values_.find(key);
-    if (it != values_.end())
+    if (it != values_.end()) {
         if (auto* v = std::get_if<float>(&it->second)) return *v;
+        reportTypeMismatch(key, it->second, "float");
+    }
     return fallback;
 }
 
+void Settings::reportTypeMismatch(std::string_view key, const Value& stored,
+                                  const char* wanted) const {
+    auto it = fromFile_.find(key);
+    if (it == fromFile_.end()) return;  // set by the program itself, or already reported
+    fromFile_.erase(it);
+    std::string kept;
+    if (!setAside_) {
+        std::string error;
+        if (auto copy = keepCopy(file_, loadedText_, error)) {
+            setAside_ = std::move(copy);
+            std::string().swap(loadedText_);
+        } else {
+            // Without a copy, the log is the only place the value survives.
+            std::string value;
+            if (auto* s = std::get_if<std::string>(&stored))
+                value = shown(*s);
+            else if (auto* i = std::get_if<std::int32_t>(&stored))
+                value = std::to_string(*i);
+            else
+                value = json(static_cast<double>(std::get<float>(stored))).dump();
+            kept =
+                "; no copy of the file could be kept (" + error + "), the stored value is " + value;
+        }
+    }
+    if (setAside_) kept = "; a copy of the file as loaded is kept as " + setAside_->string();
+    Log::error("Settings: " + shown(std::string(key)) + " in " + file_.string() + " is stored as " +
+               kTypeNames[stored.index()] + " but read as " + wanted + "; the default is used" +
+               kept);
+}
+
 void Settings::setString(std::string_view key, std::string value) {
+    if (auto it = fromFile_.find(key); it != fromFile_.end()) fromFile_.erase(it);
     values_.insert_or_assign(std::string(key), Value(std::move(value)));
 }
 void Settings::setInt(std::string_view key, std::int32_t value) {
+    if (auto it = fromFile_.find(key); it != fromFile_.end()) fromFile_.erase(it);
     values_.insert_or_assign(std::string(key), Value(value));
 }
 void Settings::setFloat(std::string_view key, float value) {
+    if (auto it = fromFile_.find(key); it != fromFile_.end()) fromFile_.erase(it);
     values_.insert_or_assign(std::string(key), Value(value));
+}
+
+std::int32_t Settings::increment(std::string_view key) {
+    const std::int32_t now = getInt(key);
+    const std::int32_t next = now == std::numeric_limits<std::int32_t>::max() ? now : now + 1;
+    setInt(key, next);
+    return next;
 }
 
 bool Settings::hasKey(std::string_view key) const {
@@ -117,10 +241,12 @@ bool Settings::hasKey(std::string_view key) const {
 
 void Settings::deleteKey(std::string_view key) {
     if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+    if (auto it = fromFile_.find(key); it != fromFile_.end()) fromFile_.erase(it);
 }
 
 void Settings::deleteAll() {
     values_.clear();
+    fromFile_.clear();
 }
 
 std::vector<std::string> Settings::keys() const {
@@ -130,8 +256,16 @@ std::vector<std::string> Settings::keys() const {
 }
 
 bool Settings::save() {
+    if (!saveRefusal_.empty()) {
+        Log::error("Settings: not saving over " + file_.string() + ": " + saveRefusal_);
+        return false;
+    }
+    return write(values_);
+}
+
+bool Settings::write(const Values& entries) const {
     json values = json::object();
-    for (const auto& [key, value] : values_) {
+    for (const auto& [key, value] : entries) {
         if (auto* s = std::get_if<std::string>(&value))
             values[key] = {{"string", *s}};
         else if (auto* i = std::get_if<std::int32_t>(&value))
@@ -149,10 +283,7 @@ bool Settings::save() {
     } catch (const json::type_error&) {
         // JSON text is UTF-8. Rather than lose the whole save over one value
         // (a name pasted from elsewhere), its bad bytes are stored as U+FFFD.
-        const auto shown = [](const std::string& s) {
-            return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
-        };
-        for (const auto& [key, value] : values_) {
+        for (const auto& [key, value] : entries) {
             const auto* s = std::get_if<std::string>(&value);
             if (shown(key) != json(key).dump(-1, ' ', false, json::error_handler_t::ignore) ||
                 (s && shown(*s) != json(*s).dump(-1, ' ', false, json::error_handler_t::ignore)))
@@ -203,62 +334,103 @@ void Settings::reload() {
 
 void Settings::load() {
     values_.clear();
+    fromFile_.clear();
+    std::string().swap(loadedText_);
     setAside_.reset();
+    saveRefusal_.clear();
     std::error_code ec;
     if (!fs::exists(file_, ec)) return;
 
-    std::string problem;
-    std::map<std::string, Value, std::less<>> read;
+    std::string text;
+    std::string problem;  // set when the file cannot be read as a whole
     {
         std::ifstream in(file_, std::ios::binary);
         std::ostringstream buf;
         buf << in.rdbuf();
         if (!in.is_open() || (in.fail() && !in.eof())) problem = "cannot be read";
-        if (problem.empty()) {
-            // Everything is checked before anything is kept: all or nothing.
-            json doc = json::parse(buf.str(), nullptr, false);
-            if (doc.is_discarded())
-                problem = "is not valid JSON";
-            else if (!doc.is_object() || !doc.contains("settings") || !doc["settings"].is_object())
-                problem = "has no settings object";
-            else
-                for (auto& [key, entry] : doc["settings"].items()) {
-                    if (!entry.is_object() || entry.size() != 1) {
-                        problem = "has a malformed entry \"" + key + "\"";
-                        break;
-                    }
-                    const std::string type = entry.begin().key();
-                    const json& v = entry.begin().value();
-                    if (type == "string" && v.is_string())
-                        read.emplace(key, Value(v.get<std::string>()));
-                    else if (type == "int" && fitsInt32(v))
-                        read.emplace(key, Value(static_cast<std::int32_t>(v.get<std::int64_t>())));
-                    else if (type == "float" && v.is_number() &&
-                             std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())
-                        read.emplace(key, Value(static_cast<float>(v.get<double>())));
-                    else {
-                        problem = "has a bad value for \"" + key + "\"";
-                        break;
-                    }
-                }
+        text = std::move(buf).str();
+    }
+    json doc;
+    if (problem.empty()) {
+        doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded()) problem = "is not valid JSON";
+    }
+    // The format is looked at before the layout: a newer version may lay the
+    // file out in a way this one cannot tell from damage.
+    if (problem.empty() && doc.is_object() && doc.contains("format")) {
+        const json& format = doc["format"];
+        if (!format.is_number_unsigned() || format.get<std::uint64_t>() == 0) {
+            problem = "has a bad \"format\" " +
+                      format.dump(-1, ' ', false, json::error_handler_t::replace);
+        } else if (format.get<std::uint64_t>() > kFormat) {
+            saveRefusal_ =
+                "it was written by a newer version of the game (format " + format.dump() + ")";
+            Log::warning("Settings: " + file_.string() +
+                         " was written by a newer version of the game (format " + format.dump() +
+                         "); it is left untouched, defaults are used and nothing is saved over it");
+            return;
         }
     }
-    if (problem.empty()) {
-        values_ = std::move(read);
+    if (problem.empty() &&
+        (!doc.is_object() || !doc.contains("settings") || !doc["settings"].is_object()))
+        problem = "has no settings object";
+    if (!problem.empty()) {
+        fs::path aside = file_.string() + ".damaged-" + utcStamp();
+        for (int n = 1; fs::exists(aside, ec); ++n)
+            aside = file_.string() + ".damaged-" + utcStamp() + "-" + std::to_string(n);
+        fs::rename(file_, aside, ec);
+        if (ec) {
+            saveRefusal_ = "it is damaged and could not be set aside";
+            Log::error("Settings: " + file_.string() + " " + problem +
+                       "; it could not be set aside (" + ec.message() +
+                       "); using defaults, and it will not be saved over");
+            return;
+        }
+        setAside_ = aside;
+        Log::error("Settings: " + file_.string() + " " + problem + "; moved to " + aside.string() +
+                   "; using defaults");
         return;
     }
-    fs::path aside = file_.string() + ".damaged-" + utcStamp();
-    for (int n = 1; fs::exists(aside, ec); ++n)
-        aside = file_.string() + ".damaged-" + utcStamp() + "-" + std::to_string(n);
-    fs::rename(file_, aside, ec);
-    if (ec) {
-        Log::error("Settings: " + file_.string() + " " + problem + "; it could not be set aside (" +
-                   ec.message() + "); using defaults");
+
+    std::vector<std::pair<std::string, std::string>> dropped;  // key, why
+    for (auto& [key, entry] : doc["settings"].items()) {
+        std::variant<std::string, std::int32_t, float> value;
+        if (auto why = readEntry(entry, value)) {
+            dropped.emplace_back(key, std::move(*why));
+            continue;
+        }
+        fromFile_.insert(key);
+        values_.emplace(key, std::move(value));
+    }
+    if (dropped.empty()) {
+        loadedText_ = std::move(text);
         return;
     }
-    setAside_ = aside;
-    Log::error("Settings: " + file_.string() + " " + problem + "; moved to " + aside.string() +
-               "; using defaults");
+
+    for (const auto& [key, why] : dropped)
+        Log::error("Settings: " + file_.string() + ": dropped " + shown(key) + ": " + why);
+    std::string error;
+    auto copy = keepCopy(file_, text, error);
+    if (!copy) {
+        // Rewriting the file now would lose the dropped entries for good.
+        saveRefusal_ = "its damaged entries could not be copied aside";
+        loadedText_ = std::move(text);
+        Log::error("Settings: cannot keep a copy of " + file_.string() + " (" + error +
+                   "); it is left as it is and will not be saved over");
+        return;
+    }
+    setAside_ = std::move(copy);
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    Log::error("Settings: " + file_.string() + " had " +
+               count(dropped.size(), "damaged entry", "damaged entries") + "; a copy is kept as " +
+               setAside_->string() + "; " +
+               count(values_.size(), "other setting is", "other settings are") + " kept");
+    // With the copy safe, drop the bad entries from the file so the next start
+    // does not report them again. If this fails the file stays as it was, and
+    // the next load repeats all this.
+    write(values_);
 }
 
 }  // namespace engine

@@ -58,6 +58,18 @@ TEST_F(AppRun, HeadlessSandboxRunsTheAskedFramesAndKeepsSettingsInTheGivenFolder
     EXPECT_NE(r.output.find("sandbox: run 2"), std::string::npos) << r.output;
 }
 
+TEST_F(AppRun, SandboxRunCounterStopsAtItsLimit) {
+    {
+        engine::Settings s(dir / "config" / "settings.json");
+        s.setInt("sandbox_runs", INT32_MAX);
+        ASSERT_TRUE(s.save());
+    }
+    GameRun r = runGame("--headless --frames 2 --scene sandbox " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("sandbox: run 2147483647"), std::string::npos) << r.output;
+    EXPECT_EQ(engine::Settings(dir / "config" / "settings.json").getInt("sandbox_runs"), INT32_MAX);
+}
+
 struct ExitCase {
     const char* args;
     int code;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -33,6 +34,11 @@ struct SettingsTest : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    static std::string read(const fs::path& path) {
+        std::ostringstream out;
+        out << std::ifstream(path, std::ios::binary).rdbuf();
+        return out.str();
+    }
     std::vector<fs::path> damagedFiles() const {
         std::vector<fs::path> out;
         for (auto& e : fs::directory_iterator(dir))
@@ -64,7 +70,6 @@ TEST_F(SettingsTest, EachTypeRoundTripsThroughTheFile) {
     EXPECT_EQ(again.getInt("max"), INT32_MAX);
     EXPECT_EQ(again.getFloat("SoundVolume"), 0.1f);
     EXPECT_EQ(again.getFloat("whole"), 2.0f);
-    EXPECT_EQ(again.getInt("whole", -1), -1) << "a float is not read as an integer";
     EXPECT_EQ(again.getFloat("tiny"), 1e-38f);
     EXPECT_FALSE(again.setAside());
 }
@@ -91,6 +96,7 @@ TEST_F(SettingsTest, KeysWithOddCharactersSaveWithoutThrowing) {
 }
 
 TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheFallback) {
+    engine::LogCapture log;
     Settings s(file);
     s.setInt("isOnline", 1);
     EXPECT_EQ(s.getString("isOnline", "none"), "none");
@@ -100,6 +106,8 @@ TEST_F(SettingsTest, MissingKeysAndWrongTypesGiveTheFallback) {
     s.setString("isOnline", "yes");  // a write may change the type
     EXPECT_EQ(s.getString("isOnline"), "yes");
     EXPECT_EQ(s.getInt("isOnline", 7), 7);
+    EXPECT_TRUE(log.lines().empty()) << "a type the program itself set is no damage";
+    EXPECT_TRUE(damagedFiles().empty());
 }
 
 TEST_F(SettingsTest, DeleteAndUnsavedChanges) {
@@ -131,7 +139,7 @@ TEST_F(SettingsTest, MissingFileStartsEmptyWithoutComplaint) {
     EXPECT_EQ(Settings(dir / "sub" / "settings.json").getInt("x"), 1);
 }
 
-// Damaged files are set aside whole and the settings start empty.
+// Files that cannot be read as a whole are set aside and the settings start empty.
 class DamagedFiles : public SettingsTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DamagedFiles, AreSetAsideAndDefaultsUsed) {
@@ -157,15 +165,311 @@ TEST_P(DamagedFiles, AreSetAsideAndDefaultsUsed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DamagedFiles,
+    ::testing::Values("", "garbage \x01\x02",
+                      "{\"format\":1,\"settings\":{\"a\":{\"int\":1}",  // cut short
+                      "[1,2,3]", "{\"format\":1}",                      // no settings
+                      "{\"format\":1,\"settings\":[]}",                 // not an object
+                      // A format that is not a version number says nothing of the layout.
+                      "{\"format\":\"1\",\"settings\":{\"a\":{\"int\":1}}}",
+                      "{\"format\":0,\"settings\":{\"a\":{\"int\":1}}}",
+                      "{\"format\":1.5,\"settings\":{\"a\":{\"int\":1}}}"));
+
+TEST_F(SettingsTest, ASetAsideFileKeepsEveryByte) {
+    // Not text at all: NUL bytes, bytes that are not UTF-8, no final newline.
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) % 256);
+    write(bytes);
+    Settings s(file);
+    ASSERT_TRUE(s.setAside());
+    EXPECT_EQ(read(*s.setAside()), bytes);
+}
+
+// One bad entry among good ones: the good ones are kept, the bad one is
+// dropped and named in the log, and a copy of the file as it was is kept.
+struct EntryCase {
+    const char* name;
+    const char* entry;  // the JSON of the bad entry
+    const char* why;    // what the log says of it
+};
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class DamagedEntries : public SettingsTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(DamagedEntries, AreDroppedAndTheOthersKept) {
+    // Hand-edited layout (CRLF, odd spacing) so that the copy cannot pass by
+    // being a fresh dump of the same values.
+    const std::string text = std::string("{ \"format\": 1,\r\n  \"settings\": {\r\n") +
+                             "    \"nameJWhite\": {\"string\": \"Rija\"},\r\n" +
+                             "    \"NbManches\":  {\"int\": 3},\r\n" +
+                             "    \"bad\": " + GetParam().entry + ",\r\n" +
+                             "    \"SoundVolume\": {\"float\": 0.25}\r\n  }\r\n}";
+    write(text);
+    engine::LogCapture log;
+    Settings s(file);
+    EXPECT_EQ(s.keys(), (std::vector<std::string>{"NbManches", "SoundVolume", "nameJWhite"}));
+    EXPECT_EQ(s.getString("nameJWhite"), "Rija");
+    EXPECT_EQ(s.getInt("NbManches"), 3);
+    EXPECT_EQ(s.getFloat("SoundVolume"), 0.25f);
+    bool named = false;
+    for (const auto& line : log.lines())
+        named |= line.level == engine::LogLevel::Error &&
+                 line.text.find("\"bad\"") != std::string::npos &&
+                 line.text.find(GetParam().why) != std::string::npos;
+    EXPECT_TRUE(named) << "the log names the dropped key and why";
+
+    ASSERT_TRUE(s.setAside());
+    EXPECT_EQ(damagedFiles(), std::vector<fs::path>{*s.setAside()});
+    EXPECT_EQ(read(*s.setAside()), text) << "the copy is the file as it was, byte for byte";
+
+    // The file now holds the good entries only, so the next start is quiet
+    // and sets nothing more aside.
+    log.clear();
+    Settings next(file);
+    EXPECT_EQ(next.keys(), s.keys());
+    EXPECT_EQ(next.getInt("NbManches"), 3);
+    EXPECT_FALSE(next.setAside());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(damagedFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DamagedEntries,
     ::testing::Values(
-        "", "garbage \x01\x02", "{\"format\":1,\"settings\":{\"a\":{\"int\":1}",  // cut short
-        "[1,2,3]", "{\"format\":1}",                                              // no settings
-        "{\"format\":1,\"settings\":{\"a\":{\"int\":1},\"b\":{\"int\":\"x\"}}}",  // bad value
-        "{\"format\":1,\"settings\":{\"a\":{\"int\":4294967296}}}",               // out of range
-        "{\"format\":1,\"settings\":{\"a\":{\"int\":18446744073709551615}}}",  // would wrap to -1
-        "{\"format\":1,\"settings\":{\"a\":{\"float\":1e300}}}",               // beyond a float
-        "{\"format\":1,\"settings\":{\"a\":{\"bool\":true}}}",                 // unknown type
-        "{\"format\":1,\"settings\":{\"a\":7}}"));                             // bare value
+        EntryCase{"intHoldsText", "{\"int\": \"x\"}", "declared int but holds a string"},
+        EntryCase{"intHoldsFraction", "{\"int\": 3.5}", "declared int but holds a float"},
+        EntryCase{"intHoldsNull", "{\"int\": null}", "declared int but holds null"},
+        EntryCase{"floatHoldsText", "{\"float\": \"0.5\"}", "declared float but holds a string"},
+        EntryCase{"stringHoldsNumber", "{\"string\": 5}", "declared string but holds an integer"},
+        EntryCase{"stringHoldsList", "{\"string\": [\"a\"]}", "declared string but holds an array"},
+        EntryCase{"intAboveRange", "{\"int\": 4294967296}", "outside the 32-bit integer range"},
+        EntryCase{"intWouldWrapToMinusOne", "{\"int\": 18446744073709551615}",
+                  "outside the 32-bit integer range"},
+        EntryCase{"intBelowRange", "{\"int\": -2147483649}", "outside the 32-bit integer range"},
+        EntryCase{"floatBeyondRange", "{\"float\": 1e300}", "outside the float range"},
+        EntryCase{"unknownType", "{\"bool\": true}", "unknown type \"bool\""},
+        EntryCase{"bareValue", "7", "not a single typed value"},
+        EntryCase{"twoTypes", "{\"int\": 1, \"string\": \"1\"}", "not a single typed value"},
+        EntryCase{"noType", "{}", "not a single typed value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, EveryDroppedEntryIsLogged) {
+    write(
+        "{\"format\":1,\"settings\":{\"a\":{\"int\":\"1\"},\"b\":{\"int\":2},"
+        "\"c\":{\"float\":null}}}");
+    engine::LogCapture log;
+    Settings s(file);
+    EXPECT_EQ(s.keys(), std::vector<std::string>{"b"});
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"a\""));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"c\""));
+    EXPECT_EQ(damagedFiles().size(), 1u) << "one copy for the whole file";
+}
+
+// While the file size limit is low, every write fails part way, as on a full disk.
+struct FullDisk {
+    ::rlimit saved{};
+    void (*oldSignal)(int);
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::rlimit tiny = saved;
+        tiny.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldSignal);
+    }
+};
+
+TEST_F(SettingsTest, BadEntriesWithoutACopyAreNeverSavedOver) {
+    const std::string text =
+        "{\"format\":1,\"settings\":{\"a\":{\"int\":\"1\"},\"b\":{\"int\":2}}}";
+    write(text);
+    engine::LogCapture log;
+    std::optional<Settings> s;
+    {
+        FullDisk full;
+        s.emplace(file);
+    }
+    EXPECT_EQ(s->getInt("b"), 2) << "the good entries are still read";
+    EXPECT_FALSE(s->setAside());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "cannot keep a copy"));
+    s->setInt("b", 3);
+    EXPECT_FALSE(s->save()) << "saving would lose \"a\" for good";
+    EXPECT_EQ(read(file), text);
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), file);
+}
+
+TEST_F(SettingsTest, AMistypedReadWithoutACopyLogsTheStoredValue) {
+    write("{\"format\":1,\"settings\":{\"launch_count\":{\"string\":\"seven\"}}}");
+    Settings s(file);
+    engine::LogCapture log;
+    {
+        FullDisk full;
+        EXPECT_EQ(s.getInt("launch_count", 1), 1);
+    }
+    EXPECT_FALSE(s.setAside());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"seven\""));
+    EXPECT_TRUE(damagedFiles().empty()) << "no partial copy left behind";
+}
+
+// A well-formed entry read with a getter of another type: the caller gets its
+// fallback, as always, but a stored value about to be overwritten is no longer
+// lost without a word.
+enum class Getter { Int, Float, String };
+struct MismatchCase {
+    const char* name;
+    const char* entry;
+    Getter getter;
+};
+void PrintTo(const MismatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class StoredTypeMismatch : public SettingsTest,
+                           public ::testing::WithParamInterface<MismatchCase> {};
+
+TEST_P(StoredTypeMismatch, IsReportedOnceAndTheFileCopied) {
+    const std::string text = std::string("{\"format\":1,\"settings\":{\"launch_count\":") +
+                             GetParam().entry + ",\"keep\":{\"int\":9}}}";
+    write(text);
+    engine::LogCapture log;
+    Settings s(file);
+    ASSERT_FALSE(s.setAside()) << "the file itself reads well";
+    ASSERT_TRUE(log.lines().empty());
+    const auto readIt = [&] {
+        switch (GetParam().getter) {
+            case Getter::Int:
+                EXPECT_EQ(s.getInt("launch_count", -7), -7);
+                break;
+            case Getter::Float:
+                EXPECT_EQ(s.getFloat("launch_count", -7.0f), -7.0f);
+                break;
+            case Getter::String:
+                EXPECT_EQ(s.getString("launch_count", "fallback"), "fallback");
+                break;
+        }
+    };
+    readIt();
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"launch_count\""));
+    ASSERT_TRUE(s.setAside());
+    EXPECT_EQ(read(*s.setAside()), text);
+
+    log.clear();
+    readIt();
+    EXPECT_TRUE(log.lines().empty()) << "reported once, not at every read";
+    EXPECT_EQ(damagedFiles().size(), 1u);
+    EXPECT_EQ(s.getInt("keep"), 9);
+
+    // The usual caller then stores its own value; the old one survives in the copy.
+    s.setInt("launch_count", 1);
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(s.getInt("launch_count"), 1);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(read(damagedFiles().at(0)), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StoredTypeMismatch,
+    ::testing::Values(MismatchCase{"textReadAsInt", "{\"string\":\"5\"}", Getter::Int},
+                      MismatchCase{"floatReadAsInt", "{\"float\":2.0}", Getter::Int},
+                      MismatchCase{"textReadAsFloat", "{\"string\":\"0.5\"}", Getter::Float},
+                      MismatchCase{"intReadAsFloat", "{\"int\":1}", Getter::Float},
+                      MismatchCase{"intReadAsText", "{\"int\":1}", Getter::String}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file from a newer version of the game: this version cannot know what it
+// holds, so it neither reads nor replaces it.
+class NewerFormat : public SettingsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NewerFormat, IsLeftUntouchedAndNeverSavedOver) {
+    const std::string text = GetParam();
+    write(text);
+    engine::LogCapture log;
+    Settings s(file);
+    EXPECT_TRUE(s.keys().empty()) << "defaults in memory";
+    EXPECT_FALSE(s.setAside());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "newer version"));
+
+    s.setInt("a", 5);
+    EXPECT_EQ(s.getInt("a"), 5) << "the game still runs on its in-memory settings";
+    log.clear();
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "newer version"));
+    s.reload();
+    EXPECT_FALSE(s.save());
+    EXPECT_EQ(read(file), text);
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path(), file) << "nothing written beside it either";
+
+    // The refusal follows the file: once it is gone, saving works again.
+    fs::remove(file);
+    s.reload();
+    s.setInt("a", 6);
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file).getInt("a"), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, NewerFormat,
+    ::testing::Values("{\"format\":2,\"settings\":{\"a\":{\"int\":1},\"b\":{\"bool\":true}}}",
+                      "{\"format\":2,\"profiles\":[{\"name\":\"Soa\"}]}",  // another layout
+                      "{\"format\":17,\"settings\":{}}"));
+
+TEST_F(SettingsTest, AFileWithoutAFormatReadsAsTheCurrentOne) {
+    write("{\"settings\":{\"a\":{\"int\":1}}}");
+    Settings s(file);
+    EXPECT_EQ(s.getInt("a"), 1);
+    EXPECT_FALSE(s.setAside());
+    EXPECT_TRUE(s.save());
+}
+
+// Counters stop at the largest value instead of wrapping to the most negative.
+struct IncrementCase {
+    std::optional<std::int32_t> stored;
+    std::int32_t expected;
+};
+void PrintTo(const IncrementCase& c, std::ostream* os) {
+    *os << (c.stored ? std::to_string(*c.stored) : "absent");
+}
+class Increment : public SettingsTest, public ::testing::WithParamInterface<IncrementCase> {};
+
+TEST_P(Increment, AddsOneAndSaturates) {
+    Settings s(file);
+    if (GetParam().stored) s.setInt("launch_count", *GetParam().stored);
+    EXPECT_EQ(s.increment("launch_count"), GetParam().expected);
+    EXPECT_EQ(s.getInt("launch_count"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Increment,
+                         ::testing::Values(IncrementCase{std::nullopt, 1}, IncrementCase{0, 1},
+                                           IncrementCase{41, 42}, IncrementCase{-10, -9},
+                                           IncrementCase{INT32_MIN, INT32_MIN + 1},
+                                           IncrementCase{INT32_MAX - 1, INT32_MAX},
+                                           IncrementCase{INT32_MAX, INT32_MAX}));
+
+TEST_F(SettingsTest, ASaturatedCounterStaysAtItsLimitAcrossRuns) {
+    {
+        Settings s(file);
+        s.setInt("runs", INT32_MAX - 1);
+        ASSERT_TRUE(s.save());
+    }
+    for (int run = 0; run < 3; ++run) {
+        Settings s(file);
+        s.increment("runs");
+        ASSERT_TRUE(s.save());
+    }
+    EXPECT_EQ(Settings(file).getInt("runs"), INT32_MAX);
+}
+
+TEST_F(SettingsTest, IncrementOverATextEntryReportsItFirst) {
+    write("{\"format\":1,\"settings\":{\"runs\":{\"string\":\"12\"}}}");
+    engine::LogCapture log;
+    Settings s(file);
+    EXPECT_EQ(s.increment("runs"), 1);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "\"runs\""));
+    EXPECT_TRUE(s.setAside());
+}
 
 TEST_F(SettingsTest, FailedSaveReportsAndKeepsTheOldFile) {
     Settings s(file);
