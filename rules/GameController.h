@@ -6,8 +6,8 @@
 // game.
 //
 // While enabled it listens to onGameOver of the main board. Enabling it also
-// starts a game between two people on a clean board side (see
-// TwoPersonGame.h).
+// clears the board's non-human colour when the stored settings describe a
+// game between two people (see TwoPersonGame.h).
 //
 // Controls of the game scene bind to it:
 //   - the give-up confirmation of player p ends the game for the opponent:
