@@ -1,0 +1,7 @@
+#include "rules/ClearVela.h"
+
+#include "rules/VelaRegistration.h"
+
+void ClearVela::onEnable() {
+    VelaRegistration::store(VelaRegistration::kNobody);
+}
