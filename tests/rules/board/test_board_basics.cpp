@@ -8,6 +8,7 @@
 #include "rules/board/Board.h"
 #include "rules/board/Board4.h"
 #include "rules/board/Position.h"
+#include "tests/rules/board/BoardPrinter.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ TEST(BoardTest, CopyTakesTheStateNotTheSubscribers) {
     int updates = 0;
     auto s = original.onBoardUpdated.subscribe([&] { ++updates; });
     Board copy = original;
+    EXPECT_EQ(copy.state(), original.state());
     copy.switchPlayer(1);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(copy.takingWhite, 5);
@@ -232,7 +234,7 @@ TEST(BoardTest, CopyTakesTheStateNotTheSubscribers) {
     int targetUpdates = 0;
     auto t = target.onBoardUpdated.subscribe([&] { ++targetUpdates; });
     target = copy;
-    EXPECT_EQ(target.board, copy.board);
+    EXPECT_EQ(target.state(), copy.state());
     target.switchPlayer(2);  // white has not moved: ignored
     ASSERT_EQ(target.move(4, 3, 4, 2), 0);
     EXPECT_EQ(targetUpdates, 1);
