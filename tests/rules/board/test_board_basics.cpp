@@ -138,6 +138,27 @@ TEST(Board4Test, ResetKeepsOwnedFieldsAndFiresInOrder) {
     b.nonHumanPlayer = 0;
 }
 
+// A reset in the middle of a turn (a pawn selected, a choice pending, after a
+// game against the computer and under the vela rule) leaves nothing of that
+// turn: the state is the opening's but for the two owned fields.
+TEST(Board4Test, ResetMidTurnLeavesOnlyTheOwnedFields) {
+    Board4& b = freshBoard4();
+    const BoardState opening = b.state();
+    b.nonHumanPlayer = 2;
+    b.switchPlayer(1);
+    b.selectPawnAt(5, 2);
+    ASSERT_EQ(b.move(5, 2, 4, 2), 0);
+    ASSERT_TRUE(b.isWaitingCapture);
+    b.velaMasterPlayer = 1;
+    b.reset();
+    BoardState expected = opening;
+    expected.velaMasterPlayer = 1;
+    expected.nonHumanPlayer = 2;
+    EXPECT_EQ(b.state(), expected);
+    b.velaMasterPlayer = 0;
+    b.nonHumanPlayer = 0;
+}
+
 TEST(Board4Test, OpeningActivePawnsPerColour) {
     struct Case {
         int first;
