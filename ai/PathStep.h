@@ -30,8 +30,3 @@ inline PathStep makeStep(int col, int row, int direction) {
 
 // "(col;row;dir) " text of one step as the turn log writes it.
 std::string describeStep(const PathStep& step);
-
-#include <ostream>
-inline void PrintTo(const PathStep& s, std::ostream* os) {
-    *os << describeStep(s);
-}

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/arena/ArenaGame.h"
+#include "ai/arena/ArenaGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"

@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bench/perft/TurnEnumerator.h"
 #include "rules/board/Board.h"
+#include "rules/turns/TurnEnumerator.h"
 
 namespace {
 

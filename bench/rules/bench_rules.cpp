@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "bench/perft/TurnEnumerator.h"
 #include "bench/rules/RandomPlayout.h"
 #include "rules/board/Board.h"
+#include "rules/turns/TurnEnumerator.h"
 
 namespace {
 

@@ -28,42 +28,6 @@ constexpr uint32_t kFirstCaptureBit = 65536;
 
 }  // namespace
 
-Board::Board(const Board& other)
-    : board(other.board),
-      map(other.map),
-      velaMasterPlayer(other.velaMasterPlayer),
-      currentPlayer(other.currentPlayer),
-      isWaitingCapture(other.isWaitingCapture),
-      nonHumanPlayer(other.nonHumanPlayer),
-      lastRow(other.lastRow),
-      lastCol(other.lastCol),
-      lastDirection(other.lastDirection),
-      moveCount(other.moveCount),
-      takingWhite(other.takingWhite),
-      takingBlack(other.takingBlack),
-      movedWithoutCapture(other.movedWithoutCapture),
-      linkSetsOf_(other.linkSetsOf_),
-      linkSets_(other.linkSets_) {}
-
-Board& Board::operator=(const Board& other) {
-    board = other.board;
-    map = other.map;
-    velaMasterPlayer = other.velaMasterPlayer;
-    currentPlayer = other.currentPlayer;
-    isWaitingCapture = other.isWaitingCapture;
-    nonHumanPlayer = other.nonHumanPlayer;
-    lastRow = other.lastRow;
-    lastCol = other.lastCol;
-    lastDirection = other.lastDirection;
-    moveCount = other.moveCount;
-    takingWhite = other.takingWhite;
-    takingBlack = other.takingBlack;
-    movedWithoutCapture = other.movedWithoutCapture;
-    linkSetsOf_ = other.linkSetsOf_;
-    linkSets_ = other.linkSets_;
-    return *this;
-}
-
 // --- Static helpers -------------------------------------------------------------
 
 uint8_t Board::computeDirection(int fromCol, int fromRow, int toCol, int toRow) {

@@ -40,7 +40,29 @@ using PawnMovedPositionRotation = std::function<void(int col, int row, float ang
 using GameOverHandler = std::function<void(int winner)>;
 using BoardResetHandler = std::function<void()>;
 
-class Board {
+// Everything a board holds but its subscribers: the cells, the link map and
+// the variables of the turn in progress, as one value, so that copying and
+// comparing boards never list the fields. Board derives from it, so the fields
+// are read and written by their own names (board.currentPlayer).
+struct BoardState {
+    CellGrid board{};               // all zero until a subclass fills it
+    LinkGrid map{};                 // all zero until a subclass fills it
+    uint32_t velaMasterPlayer = 0;  // 0, or the player under the vela restriction
+    uint8_t currentPlayer = 0;      // 0 before the first turn, then 1 or 2
+    bool isWaitingCapture = false;  // a choice between approach and withdrawal is pending
+    int nonHumanPlayer = 0;         // colour not played on this device; 0 when both are
+    int lastRow = -1;               // selected pawn; -1 when none
+    int lastCol = -1;
+    uint8_t lastDirection = 0;  // direction of the last move of this turn
+    int moveCount = 0;          // moves made in this turn
+    int takingWhite = 0;        // capture options found by the last recomputation
+    int takingBlack = 0;
+    bool movedWithoutCapture = false;
+
+    friend bool operator==(const BoardState&, const BoardState&) = default;
+};
+
+class Board : public BoardState {
 public:
     // --- Geometry -------------------------------------------------------------
     static constexpr int colsCount = 9;
@@ -115,26 +137,17 @@ public:
     engine::OwnedEvent<Board, int> onGameOver;  // 1 white, 2 black, 3 draw
     engine::OwnedEvent<Board> onBoardReset;     // back to the initial position
 
-    CellGrid board{};               // all zero until a subclass fills it
-    LinkGrid map{};                 // all zero until a subclass fills it
-    uint32_t velaMasterPlayer = 0;  // 0, or the player under the vela restriction
-    uint8_t currentPlayer = 0;      // 0 before the first turn, then 1 or 2
-    bool isWaitingCapture = false;  // a choice between approach and withdrawal is pending
-    int nonHumanPlayer = 0;         // colour not played on this device; 0 when both are
-    int lastRow = -1;               // selected pawn; -1 when none
-    int lastCol = -1;
-    uint8_t lastDirection = 0;  // direction of the last move of this turn
-    int moveCount = 0;          // moves made in this turn
-    int takingWhite = 0;        // capture options found by the last recomputation
-    int takingBlack = 0;
-    bool movedWithoutCapture = false;
+    // The cells, the link map and the turn variables: the BoardState base.
 
     Board() = default;
-    // Copies the state only; the copy starts with no subscribers.
-    Board(const Board& other);
-    // Copies the state only; this board keeps its own subscribers.
-    Board& operator=(const Board& other);
+    // Copies the state only: a copied event starts with no subscribers and an
+    // assigned one keeps its own.
+    Board(const Board&) = default;
+    Board& operator=(const Board&) = default;
     virtual ~Board() = default;
+
+    // The whole state as one value, e.g. to compare two boards.
+    const BoardState& state() const { return *this; }
 
     // --- Static helpers --------------------------------------------------------
     // Direction leading from one point to a neighbouring one (diagonals included), else 0.

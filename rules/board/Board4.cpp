@@ -11,15 +11,13 @@ Board4& Board4::getInstance() {
 }
 
 void Board4::init() {
-    currentPlayer = 0;
-    isWaitingCapture = false;
-    lastDirection = 0;
-    moveCount = 0;
-    takingWhite = takingBlack = 0;
-    movedWithoutCapture = false;
-    lastRow = lastCol = -1;
-    map = LINK_MAP;
-    board = INITIAL_POSITION;
+    // A fresh state, but for the two fields whose owners set them.
+    BoardState fresh;
+    fresh.board = INITIAL_POSITION;
+    fresh.map = LINK_MAP;
+    fresh.velaMasterPlayer = velaMasterPlayer;
+    fresh.nonHumanPlayer = nonHumanPlayer;
+    static_cast<BoardState&>(*this) = fresh;
 }
 
 void Board4::reset() {

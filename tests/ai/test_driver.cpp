@@ -101,25 +101,35 @@ TEST_F(TurnDriver, TurnOfTheOtherPlayerEmptiesTheListAndStartsNoSearch) {
     IAPlayer& ia = character<RandomIAPolitic>("CareFree(AI)", 2);
     ia.gameObject().setActive(true);
     ia.myBigList.push_back({makeStep(0, 0, 1)});
+    int chosen = 0;
+    auto sub = ia.onPathChosen.subscribe([&](const Path&, float) { ++chosen; });
     startTurn(Board::INITIAL_POSITION, 1);
-    EXPECT_TRUE(ia.myBigList.empty());
+    EXPECT_TRUE(ia.myBigList.empty()) << "every turn change empties the list";
     EXPECT_EQ(ia.runningTaskCount(), 0u);
-    EXPECT_TRUE(log.contains("IA Start thinking"));
-    EXPECT_FALSE(log.contains("My turn !"));
+    const CellGrid before = game.getBoard();
+    advance(10.0);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(game.getBoard(), before);
+    EXPECT_EQ(game.currentPlayer, 1);
 }
 
 TEST_F(TurnDriver, ACharacterWokenDuringItsTurnStartsTwoSecondsLater) {
     startTurn(Board::INITIAL_POSITION, 2);
     IAPlayer& ia = character<RandomIAPolitic>("CareFree(AI)", 2);
+    int chosen = 0, passed = 0;
+    auto s1 = ia.onPathChosen.subscribe([&](const Path&, float) { ++chosen; });
+    auto s2 = game.onPlayerSwitched.subscribe([&](int p) { passed += p == 1; });
     ia.gameObject().setActive(true);
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "bound to Board4.onPlayerSwitched"));
     advance(1.9);
-    EXPECT_FALSE(log.contains("My turn !"));
+    EXPECT_TRUE(ia.myBigList.empty());
+    EXPECT_EQ(ia.runningTaskCount(), 0u) << "no search before the delay";
     advance(0.2);
-    EXPECT_TRUE(log.contains("My turn !"));
     EXPECT_FALSE(ia.myBigList.empty());
+    EXPECT_GT(ia.runningTaskCount(), 0u);
     advance(10.0);
-    EXPECT_EQ(game.currentPlayer, 1) << "it played its turn and passed";
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(passed, 1) << "it played its turn and passed";
 }
 
 // The board outlives the game scene: the last game may have ended while the
@@ -143,11 +153,9 @@ TEST_P(StaleTurnAtWaking, OnlyTheNewGamesTurnsStartASearch) {
     game.switchPlayer(firstPlayer);
     advance(12.0);
 
-    int searches = 0;
-    for (const auto& line : log.lines()) searches += line.text == "My turn !";
-    const int expected = firstPlayer == 2 ? 1 : 0;
-    EXPECT_EQ(searches, expected);
-    EXPECT_EQ(chosen, expected);
+    // A second search in the computer's turn would choose a second time; a
+    // search in the person's turn finds nothing and forfeits.
+    EXPECT_EQ(chosen, firstPlayer == 2 ? 1 : 0);
     EXPECT_EQ(gameOver, 0) << "no forfeit of a turn it never had";
     EXPECT_EQ(game.currentPlayer, 1);
 }
@@ -172,9 +180,17 @@ TEST_F(TurnDriver, DisablingStopsTheSearchAndThePlay) {
     EXPECT_EQ(game.getBoard(), before);
     EXPECT_EQ(game.currentPlayer, 1);
     // No longer listening: a new turn of its colour starts nothing.
-    log.clear();
+    int chosen = 0;
+    auto sub = ia.onPathChosen.subscribe([&](const Path&, float) { ++chosen; });
+    ia.myBigList = {{makeStep(0, 0, 1)}};
     startTurn(Board::INITIAL_POSITION, 1);
-    EXPECT_FALSE(log.contains("IA Start thinking"));
+    const CellGrid opening = game.getBoard();
+    EXPECT_EQ(ia.myBigList.size(), 1u) << "a turn change heard would have emptied it";
+    EXPECT_EQ(ia.runningTaskCount(), 0u);
+    advance(10.0);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(game.getBoard(), opening);
+    EXPECT_EQ(game.currentPlayer, 1);
 }
 
 TEST_F(TurnDriver, AVirtualCharacterNeverListens) {
@@ -183,9 +199,14 @@ TEST_F(TurnDriver, AVirtualCharacterNeverListens) {
     ia.gameObject().setActive(true);
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "IA player enabled"));
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "this AI is virtual"));
+    int chosen = 0;
+    auto sub = ia.onPathChosen.subscribe([&](const Path&, float) { ++chosen; });
     startTurn(Board::INITIAL_POSITION, 1);
+    const CellGrid before = game.getBoard();
     advance(5.0);
-    EXPECT_FALSE(log.contains("IA Start thinking"));
+    EXPECT_EQ(ia.runningTaskCount(), 0u);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(game.getBoard(), before);
     EXPECT_EQ(game.currentPlayer, 1);
 }
 

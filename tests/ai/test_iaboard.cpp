@@ -41,6 +41,7 @@ TEST(IABoard, SharesNothingWithTheOriginalNorWithItsOwnCopies) {
     EXPECT_EQ(copy.getSource(), before) << "source never follows the moves";
 
     IABoard clone(copy);  // a whole copy, turn state included
+    EXPECT_EQ(clone.state(), copy.state());
     EXPECT_EQ(clone.lastDirection, Board::DIRECTION_N);
     clone.getBoard()[0][0] = 0;
     EXPECT_EQ(copy.getPawnAt(0, 0) & Board::MASK_PAWN, Board::PAWN_IS_BLACK);

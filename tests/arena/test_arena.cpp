@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/arena/ArenaGame.h"
+#include "ai/arena/ArenaGame.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"

@@ -7,6 +7,7 @@
 
 #include "engine/core/Event.h"
 #include "rules/board/Board.h"
+#include "tests/rules/board/BoardPrinter.h"
 
 // Five rows of nine characters: 'w' white, 'b' black, anything else empty.
 // The result has the real link map and no turn started (currentPlayer 0).
@@ -65,13 +66,3 @@ private:
     std::vector<engine::Subscription> subs_;
     std::vector<std::string> seen_;
 };
-
-// Everything a refused operation must leave untouched.
-inline bool sameState(const Board& a, const Board& b) {
-    return a.board == b.board && a.map == b.map && a.velaMasterPlayer == b.velaMasterPlayer &&
-           a.currentPlayer == b.currentPlayer && a.isWaitingCapture == b.isWaitingCapture &&
-           a.nonHumanPlayer == b.nonHumanPlayer && a.lastRow == b.lastRow &&
-           a.lastCol == b.lastCol && a.lastDirection == b.lastDirection &&
-           a.moveCount == b.moveCount && a.takingWhite == b.takingWhite &&
-           a.takingBlack == b.takingBlack && a.movedWithoutCapture == b.movedWithoutCapture;
-}

@@ -8,6 +8,7 @@
 #include "rules/board/Board.h"
 #include "rules/board/Board4.h"
 #include "rules/board/Position.h"
+#include "tests/rules/board/BoardPrinter.h"
 
 namespace {
 
@@ -137,6 +138,27 @@ TEST(Board4Test, ResetKeepsOwnedFieldsAndFiresInOrder) {
     b.nonHumanPlayer = 0;
 }
 
+// A reset in the middle of a turn (a pawn selected, a choice pending, after a
+// game against the computer and under the vela rule) leaves nothing of that
+// turn: the state is the opening's but for the two owned fields.
+TEST(Board4Test, ResetMidTurnLeavesOnlyTheOwnedFields) {
+    Board4& b = freshBoard4();
+    const BoardState opening = b.state();
+    b.nonHumanPlayer = 2;
+    b.switchPlayer(1);
+    b.selectPawnAt(5, 2);
+    ASSERT_EQ(b.move(5, 2, 4, 2), 0);
+    ASSERT_TRUE(b.isWaitingCapture);
+    b.velaMasterPlayer = 1;
+    b.reset();
+    BoardState expected = opening;
+    expected.velaMasterPlayer = 1;
+    expected.nonHumanPlayer = 2;
+    EXPECT_EQ(b.state(), expected);
+    b.velaMasterPlayer = 0;
+    b.nonHumanPlayer = 0;
+}
+
 TEST(Board4Test, OpeningActivePawnsPerColour) {
     struct Case {
         int first;
@@ -224,6 +246,7 @@ TEST(BoardTest, CopyTakesTheStateNotTheSubscribers) {
     int updates = 0;
     auto s = original.onBoardUpdated.subscribe([&] { ++updates; });
     Board copy = original;
+    EXPECT_EQ(copy.state(), original.state());
     copy.switchPlayer(1);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(copy.takingWhite, 5);
@@ -232,7 +255,7 @@ TEST(BoardTest, CopyTakesTheStateNotTheSubscribers) {
     int targetUpdates = 0;
     auto t = target.onBoardUpdated.subscribe([&] { ++targetUpdates; });
     target = copy;
-    EXPECT_EQ(target.board, copy.board);
+    EXPECT_EQ(target.state(), copy.state());
     target.switchPlayer(2);  // white has not moved: ignored
     ASSERT_EQ(target.move(4, 3, 4, 2), 0);
     EXPECT_EQ(targetUpdates, 1);

@@ -146,7 +146,7 @@ TEST(MoveRefusals, EachCodeInTestOrderChangesNothing) {
         const Board before = b;
         EventLog events(b);
         EXPECT_EQ(b.move(c.fromCol, c.fromRow, c.toCol, c.toRow), c.expected);
-        EXPECT_TRUE(sameState(b, before));
+        EXPECT_EQ(b.state(), before.state());
         EXPECT_EQ(events.take(), "");
     }
 }
@@ -155,7 +155,7 @@ TEST(MoveRefusals, CaptureChoiceOnUnmarkedPoint) {
     Board idle = openingWhite();
     const Board idleBefore = idle;
     EXPECT_EQ(idle.chooseCapture(3, 2), Board::CAPTURE_NON_MARKED_PAWN);
-    EXPECT_TRUE(sameState(idle, idleBefore));
+    EXPECT_EQ(idle.state(), idleBefore.state());
 
     Board waiting = openingWhite();
     ASSERT_EQ(waiting.move(5, 2, 4, 2), 0);
@@ -163,7 +163,7 @@ TEST(MoveRefusals, CaptureChoiceOnUnmarkedPoint) {
     EventLog events(waiting);
     EXPECT_EQ(waiting.chooseCapture(2, 2), Board::CAPTURE_NON_MARKED_PAWN);
     EXPECT_EQ(waiting.move(4, 1, 0), Board::CAPTURE_NON_MARKED_PAWN);
-    EXPECT_TRUE(sameState(waiting, before));
+    EXPECT_EQ(waiting.state(), before.state());
     EXPECT_TRUE(waiting.doubleCaptureEngaged());
     EXPECT_EQ(events.take(), "");
 }
@@ -172,13 +172,13 @@ TEST(MoveStepForm, DirectionsMatchTheCoordinateForm) {
     Board a = openingWhite(), b = openingWhite();
     EXPECT_EQ(a.move(4, 3, N), 0);
     EXPECT_EQ(b.move(4, 3, 4, 2), 0);
-    EXPECT_TRUE(sameState(a, b));
+    EXPECT_EQ(a.state(), b.state());
     // Off the board and non-directions are refused, never carried out.
     Board c = openingWhite();
     const Board before = c;
     EXPECT_EQ(c.move(8, 4, Board::DIRECTION_SE), Board::MOVE_OUT_BOARD);
     EXPECT_EQ(c.move(1, 1, uint8_t{3}), Board::MOVE_ON_DIRTY_DIRECTION);
-    EXPECT_TRUE(sameState(c, before));
+    EXPECT_EQ(c.state(), before.state());
 }
 
 TEST(Chains, PawnGoesOnCapturingAndStopsAtItsLimits) {
@@ -303,7 +303,7 @@ TEST(Turns, RefusedSwitchesDoNothing) {
         const Board before = b;
         EventLog events(b);
         c.call(b);
-        EXPECT_TRUE(sameState(b, before));
+        EXPECT_EQ(b.state(), before.state());
         EXPECT_EQ(events.take(), "");
     }
 }
@@ -351,7 +351,7 @@ TEST(Turns, EndGameOnlyFires) {
     EventLog events(b);
     b.endGame(3);
     EXPECT_EQ(events.take(), "G3");
-    EXPECT_TRUE(sameState(b, before));
+    EXPECT_EQ(b.state(), before.state());
 }
 
 TEST(Selection, MarksOnePointAndDoesNotChangeTheRules) {

@@ -151,12 +151,12 @@ TEST(Soak, RandomGamesKeepTheInvariantsAndEnd) {
                         if (o.endTurn) continue;
                         scratch = b;
                         apply(scratch, o);
-                        known = known || sameState(scratch, probe);
+                        known = known || scratch.state() == probe.state();
                     }
                     ASSERT_TRUE(known) << junk.col << "," << junk.row;
                 } else {
                     ++refusals;
-                    ASSERT_TRUE(sameState(probe, b)) << "code " << code;
+                    ASSERT_EQ(probe.state(), b.state()) << "code " << code;
                     ASSERT_EQ(probeEvents.count, before);
                     ASSERT_EQ(std::popcount(static_cast<unsigned>(code)), 1);
                     ASSERT_LE(code, Board::MOVE_TWICE_WITH_NO_CAPTURE);

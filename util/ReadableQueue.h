@@ -1,7 +1,7 @@
 #pragma once
 // A growable list read from the front: every list operation of std::vector is
-// available (adding appends at the end), plus Dequeue. Used by the computer
-// opponent's search and anything that needs a queue that can also be browsed.
+// available (adding appends at the end), plus Dequeue. For anything that needs
+// a queue that can also be browsed.
 #include <utility>
 #include <vector>
 

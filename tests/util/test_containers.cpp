@@ -3,9 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "ai/PathStep.h"
-#include "ai/ReadableQueue.h"
-#include "ai/ReadableStack.h"
+#include "util/ReadableQueue.h"
+#include "util/ReadableStack.h"
 
 TEST(ReadableQueue, DequeuesInInsertionOrderAndDefaultsWhenEmpty) {
     ReadableQueue<int> q;
@@ -39,14 +38,4 @@ TEST(ReadableStack, EmptyStackOfObjectsGivesNoObject) {
     auto p = s.Depile();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(*p, 4);
-}
-
-TEST(PathStep, TruncatesComponentsAndDescribesItself) {
-    PathStep s{4.9f, 2.2f, 64.f};
-    EXPECT_EQ(s.col(), 4);
-    EXPECT_EQ(s.row(), 2);
-    EXPECT_EQ(s.direction(), 64);
-    EXPECT_FALSE(s.isCaptureChoice());
-    EXPECT_TRUE(makeStep(3, 2, 0).isCaptureChoice());
-    EXPECT_EQ(describeStep(makeStep(5, 2, 4)), "(5;2;4)");
 }

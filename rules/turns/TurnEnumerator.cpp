@@ -1,4 +1,4 @@
-#include "bench/perft/TurnEnumerator.h"
+#include "rules/turns/TurnEnumerator.h"
 
 #include <memory>
 #include <vector>

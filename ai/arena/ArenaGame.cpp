@@ -1,4 +1,4 @@
-#include "bench/arena/ArenaGame.h"
+#include "ai/arena/ArenaGame.h"
 
 #include "ai/AIManager.h"
 #include "ai/IAPolitic.h"

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "TestBoards.h"
-#include "bench/perft/TurnEnumerator.h"
 #include "rules/board/Board.h"
+#include "rules/turns/TurnEnumerator.h"
+#include "tests/rules/board/TestBoards.h"
 
 namespace {
 
