@@ -8,6 +8,13 @@
 // point owns the square cell around it, one spacing across; the point objects
 // (pawns, marks, trails) anchor to that cell so they follow the board when it
 // is moved or resized, and stay exactly on the picture's points.
+//
+// A board assembled from these parts, children of the board rectangle in
+// drawing order: a trail container stretched over the board (the FxContainer
+// and container of every point), the 45 Status marks, the 45 points (Spot,
+// Elastic, ComboFX, FxGlobalManager on one object each), then the beads. The
+// line template lives outside the container, hidden. Lifted pawns are made
+// last under the board, so they draw over everything on it.
 #include "engine/render/Geometry.h"
 
 namespace engine {
