@@ -209,7 +209,9 @@ private:
             engine::GameObject& bead = engine::GameObject::create(
                 "Bead " + std::to_string(c) + " " + std::to_string(r) + " " + std::to_string(k),
                 board);
-            bead.addComponent<engine::RectTransform>().place({0, 0}, Elastic::kParked, {30, 30});
+            auto& beadRt = bead.addComponent<engine::RectTransform>();
+            beadRt.place({0, 0}, {}, {30, 30});
+            beadRt.setPosition(Elastic::kParked);
             bead.addComponent<engine::Image>().raycastTarget = false;
             *slots[k] = &bead;
             beads[r][c][k] = &bead;
