@@ -106,6 +106,50 @@ Buffer concat(const std::vector<Buffer>& parts) {
     return out;
 }
 
+Buffer strike(double fundamental, const std::vector<Partial>& partials, double seconds, float level,
+              double tapSeconds, unsigned seed) {
+    const std::size_t n = sampleCount(seconds);
+    Buffer out(n, 0.0f);
+    const double nyquist = kRate / 2.0;
+    float total = 0.0f;
+    for (const Partial& p : partials) total += std::abs(p.level);
+    const float norm = total > 0.0f ? 1.0f / total : 0.0f;
+    for (const Partial& p : partials) {
+        const double f = fundamental * p.ratio;
+        if (f <= 0.0 || f >= nyquist) continue;
+        const double fall = p.decay > 0 ? 1.0 / p.decay : 1e9;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            out[i] += static_cast<float>(norm * p.level * std::exp(-fall * t) *
+                                         std::sin(2.0 * std::numbers::pi * f * t));
+        }
+    }
+    // A 1 ms fade-in keeps the onset from clicking; the partials' decay and a
+    // short fade-out end the clip in silence.
+    const double fadeIn = 0.001, fadeOut = std::min(0.01, seconds / 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double g = level;
+        if (t < fadeIn) g *= t / fadeIn;
+        if (seconds - t < fadeOut) g *= std::max(0.0, (seconds - t) / fadeOut);
+        out[i] = static_cast<float>(out[i] * g);
+    }
+    if (tapSeconds > 0) {
+        const Envelope tapEnv{0.0005, tapSeconds, 0.0, 0.0};
+        out = mix(out, noise(tapSeconds, seed, fundamental * 6.0, tapEnv, level * 0.5f));
+    }
+    return out;
+}
+
+Buffer woodKnock(double fundamental, double seconds, float level, unsigned seed) {
+    // Modes of a free bar (1, 2.76, 5.40, 8.93), damped harder the higher
+    // they are: hard wood rings briefly and mostly at its fundamental.
+    return strike(
+        fundamental,
+        {{1.0, 1.0f, 0.045}, {2.76, 0.45f, 0.018}, {5.40, 0.2f, 0.008}, {8.93, 0.08f, 0.004}},
+        seconds, level, 0.003, seed);
+}
+
 double noteFrequency(int midi) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }

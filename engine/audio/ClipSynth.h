@@ -34,6 +34,21 @@ Buffer silence(double seconds);
 Buffer mix(const Buffer& a, const Buffer& b, double offsetSeconds = 0.0);
 Buffer concat(const std::vector<Buffer>& parts);
 
+// A struck body: partials at multiples `ratio` of the fundamental, each
+// starting at `level` and dying away exponentially (`decay`: seconds to fall
+// to 1/e), over a short low-passed noise tap, the contact of the strike.
+// Wood, glass, a bell, by the choice of partials.
+struct Partial {
+    double ratio = 1.0;
+    float level = 1.0f;
+    double decay = 0.05;
+};
+Buffer strike(double fundamental, const std::vector<Partial>& partials, double seconds,
+              float level = 0.6f, double tapSeconds = 0.004, unsigned seed = 1);
+// A knock on a small block of hard wood: the uneven partials of a free bar,
+// the high ones short-lived, and a dry tap.
+Buffer woodKnock(double fundamental, double seconds = 0.12, float level = 0.6f, unsigned seed = 1);
+
 // Frequency of a note: MIDI number (69 = A4 = 440 Hz).
 double noteFrequency(int midi);
 

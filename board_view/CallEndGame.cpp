@@ -1,0 +1,40 @@
+#include "board_view/CallEndGame.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "rules/board/Board4.h"
+
+namespace {
+void show(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (engine::GameObject* g = o.get()) g->setActive(on);
+}
+}  // namespace
+
+void CallEndGame::callSurrend(std::int32_t surrending) {
+    if (surrending == Board4::getInstance().nonHumanPlayer) return;
+    show(pauseMenu, false);
+    show(surrendDialog, true);
+    engine::Log::info(std::to_string(surrending) + " surrendered !");
+    if (surrending == 1) {
+        show(surrendConfirm1, true);
+        show(surrendMessage2, true);
+        show(surrendConfirm2, false);
+        show(surrendMessage1, false);
+    } else if (surrending == 2) {
+        show(surrendConfirm2, true);
+        show(surrendMessage1, true);
+        show(surrendConfirm1, false);
+        show(surrendMessage2, false);
+    }
+}
+
+void CallEndGame::onCloned(const engine::CloneMap& map) {
+    pauseMenu = map.remap(pauseMenu);
+    surrendDialog = map.remap(surrendDialog);
+    surrendMessage1 = map.remap(surrendMessage1);
+    surrendMessage2 = map.remap(surrendMessage2);
+    surrendConfirm1 = map.remap(surrendConfirm1);
+    surrendConfirm2 = map.remap(surrendConfirm2);
+}

@@ -1,0 +1,44 @@
+#include "board_view/Laka.h"
+
+#include "engine/core/Log.h"
+#include "engine/device/Platform.h"
+#include "engine/storage/Settings.h"
+#include "engine/ui/Screen.h"
+#include "rules/board/Board4.h"
+
+void Laka::setScreenOrientation(engine::Orientation orientation) {
+    if (engine::Platform* p = engine::Platform::current())
+        p->graphics().setOrientation(orientation);
+    engine::Screen::set(engine::Screen::width(), engine::Screen::height(), engine::Screen::dpi(),
+                        orientation);
+}
+
+void Laka::start() {
+    Board4& board = Board4::getInstance();
+    board.reset();  // the match series applies the vela registration here
+    int first;
+    switch (board.velaMasterPlayer) {
+        case 2:
+            first = 1;
+            break;
+        case 1:
+            first = 2;
+            break;
+        default:
+            first = engine::Settings::instance().getInt("playerMain");
+    }
+    board.switchPlayer(first);
+}
+
+void Laka::update() {
+    if (Board4::getInstance().nonHumanPlayer == 1 && !hasRotated) {
+        engine::Log::info("rotate ");
+        setScreenOrientation(engine::Orientation::LandscapeRight);
+        hasRotated = true;
+    }
+}
+
+void Laka::onDisable() {
+    setScreenOrientation(engine::Orientation::LandscapeLeft);
+    hasRotated = false;
+}

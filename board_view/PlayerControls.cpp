@@ -1,0 +1,63 @@
+#include "board_view/PlayerControls.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Selectable.h"
+#include "rules/board/Board4.h"
+
+bool FilterPlayer::activeFor(std::int32_t owner) {
+    const int nonHuman = Board4::getInstance().nonHumanPlayer;
+    return !(owner == nonHuman && nonHuman != 0 && nonHuman != 3);
+}
+
+void FilterPlayer::onEnable() {
+    isActive = activeFor(owner);
+}
+
+void FilterPlayer::update() {
+    isActive = activeFor(owner);
+}
+
+void DisableForNonHuman::start() {
+    if (!button) button = gameObject().getComponent<engine::Button>();
+    if (!button)
+        engine::Log::warning("DisableForNonHuman on " + gameObject().name() + ": no Button");
+}
+
+void DisableForNonHuman::update() {
+    if (engine::Button* b = button.get())
+        b->interactable = player != Board4::getInstance().nonHumanPlayer;
+}
+
+void DisableForNonHuman::onCloned(const engine::CloneMap& map) {
+    button = map.remap(button);
+}
+
+void SwitchPlayer::start() {
+    if (!myAnimator) myAnimator = gameObject().getComponent<engine::Animator>();
+}
+
+void SwitchPlayer::fixedUpdate() {
+    if (engine::Animator* a = myAnimator.get()) {
+        const int current = Board4::getInstance().currentPlayer;
+        a->setBool("isThinking", current != 0 && current != playerColor);
+    }
+}
+
+void SwitchPlayer::onPointerUp(engine::PointerEvent& e) {
+    // Sliding off the control before lifting the finger takes the press back,
+    // as on any button.
+    const engine::GameObject* over = e.hitObject;
+    if (!over || (over != &gameObject() && !over->isDescendantOf(gameObject()))) return;
+    const FilterPlayer* filter = gameObject().getComponent<FilterPlayer>();
+    if (!filter) {
+        engine::Log::warning("SwitchPlayer on " + gameObject().name() + ": no FilterPlayer");
+        return;
+    }
+    if (filter->isActive) Board4::getInstance().switchPlayer(playerColor);
+}
+
+void SwitchPlayer::onCloned(const engine::CloneMap& map) {
+    myAnimator = map.remap(myAnimator);
+}

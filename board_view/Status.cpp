@@ -1,0 +1,35 @@
+#include "board_view/Status.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "rules/board/Board4.h"
+
+void Status::start() {
+    image = gameObject().getComponent<engine::Image>();
+    if (!image) image = &gameObject().addComponent<engine::Image>();
+    image->raycastTarget = false;
+    image->preserveAspect = true;
+    update();  // no blank panel before the first frame's update
+}
+
+void Status::update() {
+    value = Board4::getInstance().getPawnAt(col, row);
+    if (engine::Image* img = image.get()) {
+        if (value & Board::POSITION_IS_DIRTY) {
+            img->sprite = isDirty;
+            img->setEnabled(true);
+        } else if (value & Board::POSITION_IS_WAITING_CAPTURE) {
+            img->sprite = markedForDeath;
+            img->setEnabled(true);
+        } else {
+            img->setEnabled(false);
+        }
+    }
+    if (auto* rt = gameObject().getComponent<engine::RectTransform>())
+        rt->localScale = {kMarkScale, kMarkScale};
+}
+
+void Status::onCloned(const engine::CloneMap& map) {
+    image = map.remap(image);
+}

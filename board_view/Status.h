@@ -1,0 +1,32 @@
+#pragma once
+// The mark of one point: a point the moving pawn has left during this turn
+// (it may not come back), or a pawn waiting for the capture choice (touch it
+// to capture its line). Put it on its own object over the point's cell, drawn
+// under the point so a ring shows around the pawn; it never takes touches.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Image;
+}
+
+class Status : public engine::CloneableComponent<Status> {
+public:
+    static constexpr float kMarkScale = 0.66f;  // the pawn's size on its cell
+
+    std::string isDirty;         // picture of a point left during the turn
+    std::string markedForDeath;  // picture of a pawn waiting for the capture choice
+    std::int32_t row = 0;
+    std::int32_t col = 0;
+    std::uint32_t value = 0;           // the cell word read at the last frame
+    engine::Ref<engine::Image> image;  // added when the component starts
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void start() override;
+    void update() override;
+};
