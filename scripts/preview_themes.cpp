@@ -1,29 +1,35 @@
-// Renders the board themes' pictures with the same SVG rasteriser the game
-// uses (SDL_image), so what these sheets show is what a player sees; a
-// browser or another renderer draws features the game silently drops.
+// Draws the board themes' pictures through the engine's own sprite cache and
+// SVG rasteriser on a headless frame, so what these sheets show is what a
+// player sees: a browser or another renderer draws features the game drops.
 //
 // preview_themes THEMES_DIR OUT_DIR
-//   OUT_DIR/<THEME>_game.png   background and board at 1500 x 900 with the
-//                              opening position, a move's marks, trail and beads
+//   OUT_DIR/<THEME>_game.png   background and board at 1500 x 900, the opening
+//                              position after white's first move: the point left,
+//                              its trail, both lines waiting for the capture
+//                              choice, a drag's rubber band
 //   OUT_DIR/<THEME>_parts.png  every pawn at play size and at 40 px, both marks
 //                              around both default pawns, stacked and diagonal
 //                              trails, a rubber band
 //   OUT_DIR/miniatures.png     the set-up screen's theme miniatures
 //   OUT_DIR/timings.txt        raster time of every picture at its sheet size
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/render/Display.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/SpriteCache.h"
+
 namespace fs = std::filesystem;
+using engine::Color;
+using engine::Rect;
 
 namespace {
 
@@ -39,92 +45,49 @@ constexpr double kTrailRatio = 3.444508;
 
 int failures = 0;
 std::ofstream timings;
+std::vector<fs::path> folders;
 
-struct Picture {
-    std::string text;
-};
-
-std::map<std::string, Picture> pictures;
-
-void collect(const fs::path& dir) {
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".svg") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        pictures[entry.path().stem().string()] = {ss.str()};
-    }
-}
-
-SDL_Surface* rasterise(const std::string& name, int w, int h) {
-    auto it = pictures.find(name);
-    if (it == pictures.end()) {
-        std::fprintf(stderr, "missing picture %s\n", name.c_str());
-        ++failures;
-        return nullptr;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    SDL_RWops* rw = SDL_RWFromConstMem(it->second.text.data(), int(it->second.text.size()));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    timings << name << " " << w << "x" << h << " " << ms << " ms\n";
-    if (!s) {
-        std::fprintf(stderr, "cannot rasterise %s: %s\n", name.c_str(), IMG_GetError());
-        ++failures;
-    }
-    return s;
-}
-
+// A sheet is a headless frame of the engine, drawing pictures by name
+// through the sprite cache, as the game's scenes do.
 class Sheet {
 public:
-    Sheet(int w, int h) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        SDL_SetRenderDrawColor(renderer_, 96, 96, 96, 255);
-        SDL_RenderClear(renderer_);
-    }
-    ~Sheet() {
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    Sheet(const Sheet&) = delete;
-    Sheet& operator=(const Sheet&) = delete;
-
-    void fill(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
-        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
-        const SDL_Rect rect{x, y, w, h};
-        SDL_RenderFillRect(renderer_, &rect);
+    Sheet(int w, int h) : display_(engine::Display::createHeadless(w, h)), g_(*display_) {
+        for (const auto& f : folders) g_.sprites().addSearchFolder(f);
+        g_.clear({96, 96, 96, 255});
     }
 
-    // Draws the picture rasterised at w x h with its centre at (cx, cy),
-    // turned clockwise by degrees about that centre, at the given opacity.
+    void fill(int x, int y, int w, int h, Color c) {
+        g_.fillRect({float(x), float(y), float(w), float(h)}, c);
+    }
+
+    // Draws the picture at w x h with its centre at (cx, cy), turned
+    // clockwise by degrees about that centre, at the given opacity.
     void draw(const std::string& name, double cx, double cy, int w, int h, double degrees = 0,
-              Uint8 alpha = 255) {
-        SDL_Surface* s = rasterise(name, w, h);
-        if (!s) return;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureAlphaMod(t, alpha);
-        const SDL_Rect dst{int(std::lround(cx - s->w / 2.0)), int(std::lround(cy - s->h / 2.0)),
-                           s->w, s->h};
-        SDL_RenderCopyEx(renderer_, t, nullptr, &dst, degrees, nullptr, SDL_FLIP_NONE);
-        SDL_DestroyTexture(t);
-        SDL_FreeSurface(s);
+              std::uint8_t alpha = 255) {
+        if (g_.sprites().isMissing(name)) {
+            std::fprintf(stderr, "missing picture %s\n", name.c_str());
+            ++failures;
+        }
+        const int before = g_.sprites().rasterisedCount();
+        const auto start = std::chrono::steady_clock::now();
+        const engine::TextureRef t = g_.sprites().get(name, w, h);
+        if (g_.sprites().rasterisedCount() != before) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            timings << name << " " << w << "x" << h << " " << ms << " ms\n";
+        }
+        const Rect dst{float(cx - w / 2.0), float(cy - h / 2.0), float(w), float(h)};
+        g_.drawTexture(t, dst, {255, 255, 255, alpha}, float(degrees));
     }
 
     void save(const fs::path& path) {
-        SDL_RenderPresent(renderer_);
-        if (IMG_SavePNG(surface_, path.string().c_str()) != 0) {
-            std::fprintf(stderr, "cannot save %s: %s\n", path.string().c_str(), IMG_GetError());
-            ++failures;
-        }
+        if (!display_->savePng(path.string())) ++failures;
     }
 
 private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::Display> display_;
+    engine::Graphics g_;
 };
 
 double pointX(double col) {
@@ -231,7 +194,7 @@ void partsSheet(const std::string& theme, const std::string& t, const fs::path& 
 
 void miniatureSheet(const fs::path& out) {
     Sheet s(2 * 340 + 20, 3 * 200 + 20);
-    s.fill(0, 0, 700, 620, 236, 232, 224);
+    s.fill(0, 0, 700, 620, {236, 232, 224, 255});
     const char* names[] = {"SIMPLEWOOD", "MICROCOSMOS", "OLDPAPER", "SWEETCANDY", "boardMore"};
     for (int i = 0; i < 5; ++i) {
         const int col = i % 2, row = i / 2;
@@ -250,10 +213,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s THEMES_DIR OUT_DIR\n", argv[0]);
         return 2;
     }
+    const fs::path themes = argv[1];
     const fs::path out = argv[2];
     fs::create_directories(out);
     timings.open(out / "timings.txt");
-    collect(argv[1]);
+    // The game searches every theme folder for every name, and the themes
+    // folder itself for the "more themes" picture.
+    folders.push_back(themes);
+    for (const auto& entry : fs::directory_iterator(themes))
+        if (entry.is_directory()) folders.push_back(entry.path());
+    int pictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(themes))
+        if (entry.path().extension() == ".svg") ++pictures;
     for (const std::string theme : {"SIMPLEWOOD", "MICROCOSMOS", "OLDPAPER", "SWEETCANDY"}) {
         std::string t = theme;
         for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -261,8 +232,7 @@ int main(int argc, char** argv) {
         partsSheet(theme, t, out);
     }
     miniatureSheet(out);
-    IMG_Quit();
-    std::printf("%zu pictures, %d failures; sheets in %s\n", pictures.size(), failures,
+    std::printf("%d pictures, %d failures; sheets in %s\n", pictures, failures,
                 out.string().c_str());
     return failures == 0 ? 0 : 1;
 }
