@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,29 @@ TEST(CSVReader, DecodedTextIsAlwaysWellFormedAndKeepsValidText) {
             }
             EXPECT_EQ(out.back(), 'z') << "a plain byte is never swallowed";
         }
+    }
+}
+
+TEST(CSVReader, AnyBytesEndAfterAtMostOneRecordPerByteWithWellFormedFields) {
+    // Table-like noise: separators, quotes, line ends, backslash-n and broken
+    // UTF-8. Every record read must consume input, so a reader that stalls
+    // (and would hang the loader) fails here.
+    const char alphabet[] = {',', '"', '"', '\r',   '\n',   '\\',
+                             'n', 'a', ' ', '\xC3', '\xA9', '\xFF'};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        CSVReader reader(bytesOf(text));
+        std::size_t records = 0;
+        std::int32_t last = reader.offset();
+        while (const std::vector<std::string>* r = reader.ReadCSV()) {
+            ASSERT_GT(reader.offset(), last) << "no progress on: " << text;
+            last = reader.offset();
+            ASSERT_LE(++records, text.size()) << text;
+            for (const std::string& field : *r) ASSERT_TRUE(wellFormed(field)) << text;
+        }
+        EXPECT_FALSE(reader.canRead()) << text;
     }
 }
 
