@@ -38,5 +38,9 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     auto backend = makeBackend(options);
     engine.scenes().loadScene(scene);
     // run() runs at least one frame once the backend is up: 0 means it failed to start.
-    return engine.run(*backend, options.frames) > 0 ? 0 : 1;
+    if (engine.run(*backend, options.frames) == 0) {
+        if (!options.headless) engine::Log::error("Run with --headless to play without a window");
+        return 1;
+    }
+    return 0;
 }

@@ -3,10 +3,33 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
+
+// Without a reachable display SDL settles on one of its invisible drivers,
+// where a window opens, draws and is never seen. That is a failure unless the
+// user asked for the driver by name.
+bool invisibleDriverNotAskedFor() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy") return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return !asked || std::string_view(asked).find(driver) == std::string_view::npos;
+}
+
+std::string whyNoDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "DISPLAY is not set";
+    std::string why = "cannot connect to";
+    if (x11 && *x11) why += std::string(" DISPLAY=") + x11;
+    if (wayland && *wayland) why += std::string(" WAYLAND_DISPLAY=") + wayland;
+    return why;
+}
 
 class WindowDisplay final : public Display {
 public:
@@ -74,7 +97,12 @@ private:
 
 std::unique_ptr<Display> Display::createWindow(const WindowOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::error(std::string("No video device: ") + SDL_GetError());
+        Log::error(std::string("No display could be opened: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (invisibleDriverNotAskedFor()) {
+        Log::error("No display could be opened: " + whyNoDisplay());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

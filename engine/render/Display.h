@@ -28,7 +28,8 @@ public:
     virtual ~Display() = default;
 
     // A resizable, high-DPI aware window. Returns null (and logs why) when no
-    // video device can be opened.
+    // display can be reached (SDL's invisible drivers count only when named
+    // in SDL_VIDEODRIVER) or the window cannot be made.
     static std::unique_ptr<Display> createWindow(const WindowOptions& options);
     // An off-screen frame of the given pixel size; never touches the video
     // subsystem. Returns null (and logs why) only when out of memory.

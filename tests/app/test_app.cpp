@@ -15,13 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the game binary; returns its exit code and merged output.
+// Runs the game binary (after `env` settings, if any, such as "-u DISPLAY");
+// returns its exit code and merged output. A run that hangs is killed and
+// reads as code -1 rather than stalling the suite.
 struct GameRun {
     int code;
     std::string output;
 };
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(QUILLON_BINARY) + " " + args + " 2>&1";
+GameRun runGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd =
+        "env " + env + " timeout -s KILL 120 " + std::string(QUILLON_BINARY) + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return {-1, "popen failed"};
     std::string out;
@@ -91,6 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"--scene= --help", 2, "--scene needs a value"},
                       ExitCase{"--bogus", 2, "unknown option '--bogus'"},
                       ExitCase{"--headless=yes", 2, "--headless takes no value"}));
+
+// A windowed run that cannot show its window stops at once and says how to
+// run without one, instead of running unseen on SDL's invisible driver.
+TEST_F(AppRun, WindowedRunWithoutADisplayStopsAndSuggestsHeadless) {
+    const char* envs[] = {
+        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999",  // a display nobody serves
+        "SDL_VIDEODRIVER=nosuchdriver",
+    };
+    for (const char* env : envs) {
+        const GameRun r = runGame("--frames 3 --scene sandbox " + folders(), env);
+        EXPECT_EQ(r.code, 1) << env << "\n" << r.output;
+        EXPECT_NE(r.output.find("No display could be opened"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Display: "), std::string::npos) << r.output;
+    }
+}
 
 TEST(AppOptions, ParsesEveryOption) {
     const ParsedOptions p = parseOptions({"--headless", "--frames", "12", "--scene", "Menu",
