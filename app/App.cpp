@@ -42,5 +42,9 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
         if (!options.headless) engine::Log::error("Run with --headless to play without a window");
         return 1;
     }
+    if (!options.screenshot.empty() && !backend->screenshotSaved()) {
+        engine::Log::error("No screenshot was saved to " + options.screenshot);
+        return 1;
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "app/AppOptions.h"
 
+#include <cctype>
 #include <charconv>
 #include <functional>
+#include <string_view>
 
 namespace {
 struct Option {
@@ -18,6 +20,14 @@ std::string setFrames(AppOptions& o, const std::string& v) {
         return "--frames needs a positive whole number, not '" + v + "'";
     o.frames = n;
     return {};
+}
+
+bool endsWithNoCase(const std::string& s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    return true;
 }
 
 const std::vector<Option>& table() {
@@ -55,6 +65,8 @@ const std::vector<Option>& table() {
          }},
         {"--screenshot", "FILE", "save the last frame as a PNG (with --frames)",
          [](AppOptions& o, const std::string& v) {
+             if (!endsWithNoCase(v, ".png"))
+                 return "--screenshot needs a file name ending in .png, not '" + v + "'";
              o.screenshot = v;
              return std::string();
          }},

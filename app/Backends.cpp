@@ -1,10 +1,9 @@
 #include "app/Backends.h"
 
 #include "engine/core/Resources.h"
-#include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
 
-std::unique_ptr<engine::Backend> makeBackend(const AppOptions& options) {
+std::unique_ptr<engine::Platform> makeBackend(const AppOptions& options) {
     engine::PlatformOptions p;
     p.headless = options.headless;
     p.orientation =

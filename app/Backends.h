@@ -4,6 +4,6 @@
 #include <memory>
 
 #include "app/AppOptions.h"
-#include "engine/core/Engine.h"
+#include "engine/device/Platform.h"
 
-std::unique_ptr<engine::Backend> makeBackend(const AppOptions& options);
+std::unique_ptr<engine::Platform> makeBackend(const AppOptions& options);

@@ -134,7 +134,7 @@ void Platform::render() {
 void Platform::afterFrame() {
     if (!options_.screenshotPath.empty() &&
         engine_->time().frameCount() == options_.screenshotFrame)
-        saveScreenshot(options_.screenshotPath);
+        screenshotSaved_ = saveScreenshot(options_.screenshotPath);
     graphics_->present();
     AudioDevice::current().update(engine_->time().unscaledDeltaTime());
     HttpClient::shared().update();

@@ -58,6 +58,9 @@ public:
     DeviceInfo deviceInfo() const;
     // Saves the frame drawn so far.
     bool saveScreenshot(const std::string& path) const;
+    // Whether the screenshot of the options was written: false while its
+    // frame has not come, and after a failed write.
+    bool screenshotSaved() const { return screenshotSaved_; }
 
 private:
     void beforeFrame();
@@ -73,6 +76,7 @@ private:
     std::vector<Subscription> subs_;
     std::uint64_t lastCounter_ = 0;
     bool sdlStarted_ = false;
+    bool screenshotSaved_ = false;
 };
 
 }  // namespace engine

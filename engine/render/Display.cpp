@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -93,6 +99,71 @@ private:
     SDL_Renderer* renderer_;
 };
 
+// An SDL stream into a growing byte buffer, so the encoder never touches the
+// file and every write to it can be checked here.
+struct MemoryStream {
+    std::vector<unsigned char> bytes;
+    std::size_t pos = 0;
+};
+
+SDL_RWops* openMemoryStream(MemoryStream& m) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &m;
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return static_cast<Sint64>(
+            static_cast<MemoryStream*>(c->hidden.unknown.data1)->bytes.size());
+    };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        auto* m = static_cast<MemoryStream*>(c->hidden.unknown.data1);
+        Sint64 base = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(m->pos)
+                                              : static_cast<Sint64>(m->bytes.size());
+        if (base + offset < 0) return SDL_SetError("seek before the start");
+        m->pos = static_cast<std::size_t>(base + offset);
+        return static_cast<Sint64>(m->pos);
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t count) -> size_t {
+        auto* m = static_cast<MemoryStream*>(c->hidden.unknown.data1);
+        const std::size_t n = size * count;
+        if (m->bytes.size() < m->pos + n) m->bytes.resize(m->pos + n);
+        std::memcpy(m->bytes.data() + m->pos, data, n);
+        m->pos += n;
+        return count;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+// Writes the whole buffer; the reason on failure, empty on success. A
+// regular file left half-written is removed rather than kept as a broken
+// picture.
+std::string writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    std::string error;
+    std::size_t done = 0;
+    while (done < bytes.size() && error.empty()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Delayed write errors (quota, network folders) show up at close.
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    if (!error.empty() && regular) ::unlink(path.c_str());
+    return error;
+}
+
 }  // namespace
 
 std::unique_ptr<Display> Display::createWindow(const WindowOptions& o) {
@@ -165,13 +236,20 @@ bool Display::savePng(const std::string& path) const {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(s);
     if (!rgb) return false;
-    const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+    MemoryStream png;
+    SDL_RWops* rw = openMemoryStream(png);
+    const bool encoded = rw && IMG_SavePNG_RW(rgb, rw, 1) == 0 && !png.bytes.empty();
     SDL_FreeSurface(rgb);
-    if (!ok)
+    if (!encoded) {
         Log::error("Cannot save the screenshot " + path + ": " + IMG_GetError());
-    else
-        Log::info("Screenshot saved to " + path);
-    return ok;
+        return false;
+    }
+    if (const std::string error = writeWholeFile(path, png.bytes); !error.empty()) {
+        Log::error("Cannot save the screenshot " + path + ": " + error);
+        return false;
+    }
+    Log::info("Screenshot saved to " + path);
+    return true;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"--data-dir '' --help", 2, "--data-dir needs a value"},
                       ExitCase{"--scene= --help", 2, "--scene needs a value"},
                       ExitCase{"--bogus", 2, "unknown option '--bogus'"},
-                      ExitCase{"--headless=yes", 2, "--headless takes no value"}));
+                      ExitCase{"--headless=yes", 2, "--headless takes no value"},
+                      ExitCase{"--headless --frames 2 --screenshot shot.jpg", 2,
+                               "--screenshot needs a file name ending in .png, not 'shot.jpg'"},
+                      ExitCase{"--headless --frames 2 --screenshot shot", 2, "ending in .png"}));
 
 // A windowed run that cannot show its window stops at once and says how to
 // run without one, instead of running unseen on SDL's invisible driver.
@@ -110,6 +114,50 @@ TEST_F(AppRun, WindowedRunWithoutADisplayStopsAndSuggestsHeadless) {
         EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("Display: "), std::string::npos) << r.output;
     }
+}
+
+// A screenshot that did not reach the disk is a failed run, whatever the
+// reason; only a written file says "saved".
+TEST_F(AppRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
+    fs::create_directories(dir / "folder.png");
+    fs::create_directories(dir / "read-only");
+    fs::create_symlink("/dev/full", dir / "full.png");
+    fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        std::string path;
+        bool rootCanWrite;  // permission bits do not stop root
+    } cases[] = {
+        {(dir / "missing" / "shot.png").string(), false},
+        {(dir / "folder.png").string(), false},
+        {(dir / "read-only" / "shot.png").string(), true},
+        {"/sys/quillon-shot.png", false},      // no one may create files there
+        {(dir / "full.png").string(), false},  // every write fails: disk full
+    };
+    for (const Case& c : cases) {
+        if (c.rootCanWrite && ::geteuid() == 0) continue;
+        const GameRun r = runGame("--headless --frames 2 --scene sandbox --screenshot=" + c.path +
+                                  " " + folders());
+        EXPECT_EQ(r.code, 1) << c.path << "\n" << r.output;
+        EXPECT_NE(r.output.find("Cannot save the screenshot " + c.path), std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("Screenshot saved"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "read-only")) << "no half-written picture is left behind";
+    fs::permissions(dir / "read-only", fs::perms::owner_all);
+}
+
+TEST_F(AppRun, ScreenshotIsAPngOfTheLastFrame) {
+    fs::create_directories(dir);
+    const fs::path shot = dir / "shot.PNG";
+    const GameRun r = runGame("--headless --frames 2 --scene gallery --screenshot " +
+                              shot.string() + " " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Screenshot saved to " + shot.string()), std::string::npos) << r.output;
+    std::ifstream in(shot, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+    EXPECT_GT(fs::file_size(shot), 1000u) << "a whole frame, not a stub";
 }
 
 TEST(AppOptions, ParsesEveryOption) {
