@@ -32,7 +32,10 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     const std::string scene =
         options.scene.empty() ? defaultStartScene(engine.scenes()) : options.scene;
     if (!engine.scenes().hasScene(scene)) {
-        engine::Log::error("Unknown scene '" + scene + "'");
+        std::string known;
+        for (const std::string& name : engine.scenes().registeredScenes())
+            known += (known.empty() ? "" : ", ") + name;
+        engine::Log::error("Unknown scene '" + scene + "'; the scenes are: " + known);
         return 1;
     }
     auto backend = makeBackend(options);

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/AppOptions.h"
+#include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
+#include "scenes/SceneRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,18 @@ TEST_F(AppRun, WindowedRunWithoutADisplayStopsAndSuggestsHeadless) {
 
 // A screenshot that did not reach the disk is a failed run, whatever the
 // reason; only a written file says "saved".
+TEST_F(AppRun, UnknownSceneIsNamedWithEverySceneThereIs) {
+    const GameRun r = runGame("--headless --frames 2 --scene nosuch " + folders());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Unknown scene 'nosuch'"), std::string::npos) << r.output;
+    engine::Engine engine;
+    registerScenes(engine.scenes());
+    ASSERT_FALSE(engine.scenes().registeredScenes().empty());
+    for (const std::string& name : engine.scenes().registeredScenes())
+        EXPECT_NE(r.output.find(name), std::string::npos) << name << " is not listed:\n"
+                                                          << r.output;
+}
+
 TEST_F(AppRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
     fs::create_directories(dir / "folder.png");
     fs::create_directories(dir / "read-only");
