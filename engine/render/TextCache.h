@@ -22,8 +22,8 @@ struct TextStyle {
     Color color;
     bool bold = false;
     TextAlign align = TextAlign::Left;
-    int wrapWidth = 0;   // pixels; 0 keeps each line whole
-    bool markup = true;  // interpret <color=...> and <b>
+    int wrapWidth = 0;    // pixels; 0 keeps each line whole
+    bool markup = false;  // read <color=...> and <b> (the game's own text only)
 };
 
 class TextCache {
