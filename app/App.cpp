@@ -23,6 +23,10 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
         std::fputs(usageText(program).c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("quillon %s\n", gameVersion());
+        return 0;
+    }
     if (!options.configDir.empty()) engine::StorageFolders::setConfigDir(options.configDir);
     if (!options.dataDir.empty()) engine::StorageFolders::setDataDir(options.dataDir);
     engine::Resources::setRoot(engine::Resources::locateRoot(options.assets, program));

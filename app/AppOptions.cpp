@@ -37,6 +37,11 @@ const std::vector<Option>& table() {
              o.help = true;
              return std::string();
          }},
+        {"--version", nullptr, "print the version and exit",
+         [](AppOptions& o, const std::string&) {
+             o.version = true;
+             return std::string();
+         }},
         {"--headless", nullptr, "run without a window; frames step by 1/60 s without waiting",
          [](AppOptions& o, const std::string&) {
              o.headless = true;
@@ -126,6 +131,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     if (!out.options.screenshot.empty() && out.options.frames == 0)
         out.error = "--screenshot needs --frames N (the frame to save)";
     return out;
+}
+
+const char* gameVersion() {
+    return QUILLON_VERSION;
 }
 
 std::string usageText(const std::string& program) {

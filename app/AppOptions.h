@@ -7,6 +7,7 @@
 
 struct AppOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;                  // no window; frames stepped at 1/60 s without waiting
     std::uint64_t frames = 0;               // run this many frames and exit (0: until quit)
     std::string scene;                      // start scene (empty: the default)
@@ -23,3 +24,6 @@ struct ParsedOptions {
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 std::string usageText(const std::string& program);
+
+// The game's version, from the build ("0.1").
+const char* gameVersion();

@@ -6,6 +6,7 @@
 std::unique_ptr<engine::Platform> makeBackend(const AppOptions& options) {
     engine::PlatformOptions p;
     p.headless = options.headless;
+    p.window.title = std::string("Quillon ") + gameVersion();
     p.orientation =
         engine::parseOrientation(options.orientation).value_or(engine::Orientation::LandscapeLeft);
     // The font folder is a setting so a system without DejaVu in the usual place can point to it.

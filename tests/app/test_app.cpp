@@ -120,6 +120,13 @@ TEST_F(AppRun, WindowedRunWithoutADisplayStopsAndSuggestsHeadless) {
 
 // A screenshot that did not reach the disk is a failed run, whatever the
 // reason; only a written file says "saved".
+TEST_F(AppRun, VersionIsTheProjectVersion) {
+    const GameRun r = runGame("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output, std::string("quillon ") + QUILLON_PROJECT_VERSION + "\n");
+    EXPECT_STREQ(gameVersion(), QUILLON_PROJECT_VERSION);
+}
+
 TEST_F(AppRun, UnknownSceneIsNamedWithEverySceneThereIs) {
     const GameRun r = runGame("--headless --frames 2 --scene nosuch " + folders());
     EXPECT_EQ(r.code, 1) << r.output;
