@@ -5,6 +5,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Backends.h"
+#include "app/QuitSignals.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -31,6 +32,7 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     if (!options.dataDir.empty()) engine::StorageFolders::setDataDir(options.dataDir);
     engine::Resources::setRoot(engine::Resources::locateRoot(options.assets, program));
 
+    const QuitSignals signals;  // outlives the engine: a signal during teardown is still ours
     engine::Engine engine;
     registerScenes(engine.scenes());
     const std::string scene =
@@ -43,6 +45,12 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
         return 1;
     }
     auto backend = makeBackend(options);
+    const engine::Subscription quitOnSignal = engine.hooks.afterFrame.subscribe([&engine] {
+        if (const int signal = QuitSignals::received(); signal && !engine.quitRequested()) {
+            engine::Log::info(std::string("Quitting on ") + QuitSignals::name(signal));
+            engine.requestQuit();
+        }
+    });
     engine.scenes().loadScene(scene);
     // run() runs at least one frame once the backend is up: 0 means it failed to start.
     if (engine.run(*backend, options.frames) == 0) {

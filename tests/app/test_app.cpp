@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "engine/core/Engine.h"
@@ -36,6 +40,72 @@ GameRun runGame(const std::string& args, const std::string& env = "") {
     const int status = ::pclose(p);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
+
+// The game started in the background, its merged output read from a pipe.
+class RunningGame {
+public:
+    explicit RunningGame(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 1);
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::vector<char*> argv{const_cast<char*>(QUILLON_BINARY)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(QUILLON_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~RunningGame() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return output_; }
+
+    // Reads until the output holds text; false when the output ends first
+    // (or after a minute, so a hung game fails the test instead of the suite).
+    bool waitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (output_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
+        }
+        return true;
+    }
+    // Reads to the end of the output and reaps the game: its wait status.
+    int finish() {
+        waitFor(std::string(1, '\0'));  // never printed: reads to the end
+        int status = -1;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) reaped_ = true;
+        return status;
+    }
+
+private:
+    bool readSome(int timeoutMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ < 0 || ::poll(&p, 1, timeoutMs) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) return false;
+        output_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool reaped_ = false;
+    std::string output_;
+};
 
 struct AppRun : ::testing::Test {
     fs::path dir;
@@ -120,6 +190,22 @@ TEST_F(AppRun, WindowedRunWithoutADisplayStopsAndSuggestsHeadless) {
 
 // A screenshot that did not reach the disk is a failed run, whatever the
 // reason; only a written file says "saved".
+// A headless run without --frames ends on SIGTERM or SIGINT like a closed
+// window: status 0 and the scene torn down (the probe's closing line).
+TEST_F(AppRun, HeadlessRunEndsCleanlyOnTermAndInt) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        RunningGame game({"--headless", "--scene", "sandbox", "--config-dir",
+                          (dir / "config").string(), "--data-dir", (dir / "data").string()});
+        ASSERT_TRUE(game.waitFor("sandbox: run")) << game.output();
+        ASSERT_EQ(::kill(game.pid(), signal), 0);
+        const int status = game.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n"
+                                       << game.output();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
+        EXPECT_NE(game.output().find(" updates, "), std::string::npos) << game.output();
+    }
+}
+
 TEST_F(AppRun, VersionIsTheProjectVersion) {
     const GameRun r = runGame("--version");
     EXPECT_EQ(r.code, 0);
