@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/AppOptions.h"
+#include "app/AssetsFolder.h"
 #include "app/Backends.h"
 #include "app/QuitSignals.h"
 #include "engine/core/Engine.h"
@@ -30,7 +31,11 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     }
     if (!options.configDir.empty()) engine::StorageFolders::setConfigDir(options.configDir);
     if (!options.dataDir.empty()) engine::StorageFolders::setDataDir(options.dataDir);
-    engine::Resources::setRoot(engine::Resources::locateRoot(options.assets, program));
+    engine::Resources::setRoot(locateAssets(options.assets));
+    if (engine::Resources::root().empty())
+        engine::Log::warning("No assets folder found: pictures will be missing (see --assets)");
+    else
+        engine::Log::info("Assets: " + engine::Resources::root().string());
 
     const QuitSignals signals;  // outlives the engine: a signal during teardown is still ours
     engine::Engine engine;
@@ -57,6 +62,7 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
         if (!options.headless) engine::Log::error("Run with --headless to play without a window");
         return 1;
     }
+    rememberWindow(*backend);
     if (!options.screenshot.empty() && !backend->screenshotSaved()) {
         engine::Log::error("No screenshot was saved to " + options.screenshot);
         return 1;

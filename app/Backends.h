@@ -7,3 +7,6 @@
 #include "engine/device/Platform.h"
 
 std::unique_ptr<engine::Platform> makeBackend(const AppOptions& options);
+
+// Remembers where the window was when the game ended, for the next start.
+void rememberWindow(const engine::Platform& platform);

@@ -85,6 +85,11 @@ bool Platform::attach(Engine& engine) {
 }
 
 void Platform::detach(Engine&) {
+    if (display_ && display_->window()) {
+        // A move or resize that arrived after the last frame's pump still counts.
+        SDL_PumpEvents();
+        closedWindowRect_ = display_->restorableRect();
+    }
     subs_.clear();
     Text::setMeasurer(nullptr);
     AudioDevice::install(nullptr);

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -25,6 +27,49 @@ bool invisibleDriverNotAskedFor() {
     if (driver != "offscreen" && driver != "dummy") return false;
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return !asked || std::string_view(asked).find(driver) == std::string_view::npos;
+}
+
+// Screen coordinates per interface point. X11 counts in pixels whatever the
+// screen's density, so a dense screen needs a larger minimum window there;
+// elsewhere the system already counts in points.
+float coordinateScale(int display) {
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    float dpi = 0;
+    if (driver != "x11" || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
+        return 1.0f;
+    return std::max(1.0f, std::round(dpi / 96.0f * 4.0f) / 4.0f);
+}
+
+std::vector<DisplayArea> displayAreas() {
+    std::vector<DisplayArea> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+        out.push_back({{r.x, r.y, r.w, r.h}, coordinateScale(i)});
+    }
+    return out;
+}
+
+// The window manager's picture of the window; a missing or broken file only
+// costs the icon.
+void setWindowIcon(SDL_Window* w, const std::filesystem::path& file) {
+    if (file.empty()) return;
+    SDL_Surface* icon = nullptr;
+    if (file.extension() == ".svg") {
+        if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+            icon = IMG_LoadSizedSVG_RW(rw, 128, 128);
+            SDL_RWclose(rw);
+        }
+    } else {
+        icon = IMG_Load(file.c_str());
+    }
+    if (!icon) {
+        Log::warning("Cannot load the window icon " + file.string() + ": " + IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
 }
 
 std::string whyNoDisplay() {
@@ -73,6 +118,16 @@ public:
     }
     bool fullscreen() const override {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    std::optional<ScreenRect> restorableRect() const override {
+        const Uint32 f = SDL_GetWindowFlags(window_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+            return std::nullopt;
+        ScreenRect r;
+        SDL_GetWindowPosition(window_, &r.x, &r.y);
+        SDL_GetWindowSize(window_, &r.w, &r.h);
+        if (r.w <= 0 || r.h <= 0) return std::nullopt;
+        return r;
     }
 
 private:
@@ -178,8 +233,15 @@ std::unique_ptr<Display> Display::createWindow(const WindowOptions& o) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* w = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    const WindowPlacement place = placeWindow(displayAreas(), o.remembered);
+    SDL_Window* w = nullptr;
+    if (o.width > 0 && o.height > 0) {
+        const int at = SDL_WINDOWPOS_CENTERED_DISPLAY(place.display);
+        w = SDL_CreateWindow(o.title.c_str(), at, at, o.width, o.height, flags);
+    } else {
+        const ScreenRect& r = place.rect;
+        w = SDL_CreateWindow(o.title.c_str(), r.x, r.y, r.w, r.h, flags);
+    }
     if (!w) {
         Log::error(std::string("Cannot open a window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -196,6 +258,10 @@ std::unique_ptr<Display> Display::createWindow(const WindowOptions& o) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    // After the renderer: making an OpenGL one can recreate the X11 window,
+    // which drops the size hints set before.
+    SDL_SetWindowMinimumSize(w, place.minWidth, place.minHeight);
+    setWindowIcon(w, o.icon);
     return std::make_unique<WindowDisplay>(w, r);
 }
 
