@@ -68,7 +68,7 @@ const std::vector<Option>& table() {
              o.assets = v;
              return std::string();
          }},
-        {"--screenshot", "FILE", "save the last frame as a PNG (with --frames)",
+        {"--screenshot", "FILE", "save the last frame as FILE, a .png (with --frames)",
          [](AppOptions& o, const std::string& v) {
              if (!endsWithNoCase(v, ".png"))
                  return "--screenshot needs a file name ending in .png, not '" + v + "'";
