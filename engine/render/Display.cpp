@@ -260,7 +260,10 @@ std::unique_ptr<Display> Display::createWindow(const WindowOptions& o) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     // After the renderer: making an OpenGL one can recreate the X11 window,
     // which drops the size hints set before.
-    SDL_SetWindowMinimumSize(w, place.minWidth, place.minHeight);
+    // An explicit size smaller than the usual minimum is what was asked for.
+    const bool explicitSize = o.width > 0 && o.height > 0;
+    SDL_SetWindowMinimumSize(w, explicitSize ? std::min(o.width, place.minWidth) : place.minWidth,
+                             explicitSize ? std::min(o.height, place.minHeight) : place.minHeight);
     setWindowIcon(w, o.icon);
     return std::make_unique<WindowDisplay>(w, r);
 }
