@@ -60,7 +60,7 @@ void LanguageManager::NotifyLanguageSelected() {
         engine::Log::warning("LanguageManager on " + name() + " has no language label");
         return;
     }
-    const std::string chosen = label->text;
+    const std::string chosen = label->text();
     for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
         if (chosen == kLanguages[i]) {
             TextLocalization::SelectLanguage(kLanguages[i]);
@@ -81,5 +81,5 @@ void LanguageManager::showOnDropdown(const std::string& name) {
         if (it != d->options.end())
             d->setValueWithoutNotify(static_cast<int>(it - d->options.begin()));
     }
-    if (engine::Text* label = language.get()) label->text = name;
+    if (engine::Text* label = language.get()) label->setText(name);
 }

@@ -47,9 +47,9 @@ std::vector<std::string> LocalizedKeys(const engine::GameObject& root) {
         if (!t->key.empty()) {
             keys.push_back(t->key);
         } else if (engine::Text* label = t->label.get()) {
-            if (!label->text.empty()) keys.push_back(label->text);
+            if (!label->text().empty()) keys.push_back(label->text());
         } else if (auto* own = t->gameObject().getComponent<engine::Text>()) {
-            if (!own->text.empty()) keys.push_back(own->text);
+            if (!own->text().empty()) keys.push_back(own->text());
         }
     }
     return keys;

@@ -6,13 +6,13 @@
 
 void TextLocalize::value(std::string_view text) {
     if (text.empty()) return;
-    if (engine::Text* t = label.get()) t->text = std::string(text);
+    if (engine::Text* t = label.get()) t->setRichText(std::string(text));
 }
 
 void TextLocalize::OnLocalize() {
     engine::Text* t = label.get();
     if (!t) return;
-    if (key.empty()) key = t->text;
+    if (key.empty()) key = t->text();
     if (key.empty()) return;
     value(TextLocalization::Get(key));
 }

@@ -36,7 +36,7 @@ protected:
     Text& label(const std::string& text, GameObject* parent = nullptr) {
         GameObject& o = box("Label " + text, 100, 100, 400, 96, parent, false);
         auto& t = o.addComponent<Text>();
-        t.text = text;
+        t.setText(text);
         o.addComponent<TextLocalize>();
         return t;
     }
@@ -47,30 +47,30 @@ TEST_F(LocalizedScene, LabelsFollowTheLanguageAndKeepTheirKey) {
     Text& empty = label("EN_EMPTY");
     Text& unknown = label("NOT_A_KEY");
     frame();
-    EXPECT_EQ(play.text, "PLAY") << "no language selected yet";
+    EXPECT_EQ(play.text(), "PLAY") << "no language selected yet";
 
     ASSERT_TRUE(TextLocalization::SelectLanguage("Malagasy"));
-    EXPECT_EQ(play.text, "Hilalao");
-    EXPECT_EQ(empty.text, "Foana");
+    EXPECT_EQ(play.text(), "Hilalao");
+    EXPECT_EQ(empty.text(), "Foana");
     ASSERT_TRUE(TextLocalization::SelectLanguage("English"));
-    EXPECT_EQ(play.text, "Play");
-    EXPECT_EQ(empty.text, "Foana") << "an empty text leaves the label as it is";
-    EXPECT_EQ(unknown.text, "NOT_A_KEY");
+    EXPECT_EQ(play.text(), "Play");
+    EXPECT_EQ(empty.text(), "Foana") << "an empty text leaves the label as it is";
+    EXPECT_EQ(unknown.text(), "NOT_A_KEY");
     ASSERT_TRUE(TextLocalization::SelectLanguage("Français"));
-    EXPECT_EQ(play.text, "Jouer") << "the key was kept, not the shown text";
+    EXPECT_EQ(play.text(), "Jouer") << "the key was kept, not the shown text";
     EXPECT_EQ(play.gameObject().getComponent<TextLocalize>()->key, "PLAY");
 
     EXPECT_FALSE(TextLocalization::SelectLanguage("Deutsch"));
-    EXPECT_EQ(play.text, "PLAY") << "no language: the key shows";
+    EXPECT_EQ(play.text(), "PLAY") << "no language: the key shows";
 }
 
 TEST_F(LocalizedScene, AnExplicitKeyWinsOverTheLabelText) {
     GameObject& o = box("Caption", 100, 100, 400, 96, nullptr, false);
     auto& t = o.addComponent<Text>();
-    t.text = "placeholder";
+    t.setText("placeholder");
     o.addComponent<TextLocalize>().key = "OPTIONS";
     ASSERT_TRUE(TextLocalization::SelectLanguage("Malagasy"));
-    EXPECT_EQ(t.text, "Safidy");
+    EXPECT_EQ(t.text(), "Safidy");
 }
 
 TEST_F(LocalizedScene, AHiddenPageShowsTheCurrentLanguageWhenItOpens) {
@@ -78,13 +78,13 @@ TEST_F(LocalizedScene, AHiddenPageShowsTheCurrentLanguageWhenItOpens) {
     page.setActive(false);
     Text& play = label("PLAY", &page);
     ASSERT_TRUE(TextLocalization::SelectLanguage("English"));
-    EXPECT_EQ(play.text, "PLAY") << "never woken: not yet subscribed";
+    EXPECT_EQ(play.text(), "PLAY") << "never woken: not yet subscribed";
     page.setActive(true);
-    EXPECT_EQ(play.text, "Play") << "refreshed when enabled";
+    EXPECT_EQ(play.text(), "Play") << "refreshed when enabled";
 
     page.setActive(false);
     ASSERT_TRUE(TextLocalization::SelectLanguage("Malagasy"));
-    EXPECT_EQ(play.text, "Hilalao") << "a woken label follows while hidden";
+    EXPECT_EQ(play.text(), "Hilalao") << "a woken label follows while hidden";
 }
 
 TEST_F(LocalizedScene, CopiesFollowOnTheirOwnAndDestroyedLabelsUnsubscribe) {
@@ -96,15 +96,15 @@ TEST_F(LocalizedScene, CopiesFollowOnTheirOwnAndDestroyedLabelsUnsubscribe) {
     EXPECT_EQ(TextLocalization::LocalizationChanged.subscriberCount(), before + 2);
 
     ASSERT_TRUE(TextLocalization::SelectLanguage("English"));
-    EXPECT_EQ(original.text, "Play");
-    EXPECT_EQ(copied->text, "Play");
+    EXPECT_EQ(original.text(), "Play");
+    EXPECT_EQ(copied->text(), "Play");
     EXPECT_EQ(copy.getComponent<TextLocalize>()->label.get(), copied) << "its own label";
 
     original.gameObject().destroy();
     frame();
     EXPECT_EQ(TextLocalization::LocalizationChanged.subscriberCount(), before + 1);
     ASSERT_TRUE(TextLocalization::SelectLanguage("Malagasy"));
-    EXPECT_EQ(copied->text, "Hilalao");
+    EXPECT_EQ(copied->text(), "Hilalao");
 }
 
 TEST_F(LocalizedScene, GameInitStoresFrenchOnTheFirstRunAndSelectsTheStoredLanguage) {
@@ -113,14 +113,14 @@ TEST_F(LocalizedScene, GameInitStoresFrenchOnTheFirstRunAndSelectsTheStoredLangu
     first.addComponent<GameInit>();
     EXPECT_EQ(savedString("Langue"), "Français") << "stored and saved";
     EXPECT_TRUE(log.contains(LogLevel::Info, "Init language"));
-    EXPECT_EQ(play.text, "Jouer");
+    EXPECT_EQ(play.text(), "Jouer");
 
     settings().setString("Langue", "English");
     first.setActive(false);
     first.setActive(true);
     EXPECT_TRUE(log.contains(LogLevel::Info, "LANGUE :English"));
     EXPECT_EQ(TextLocalization::CurrentLanguage(), "English");
-    EXPECT_EQ(play.text, "Play");
+    EXPECT_EQ(play.text(), "Play");
 }
 
 class LanguageSelector : public LocalizedScene {
@@ -158,7 +158,7 @@ TEST_F(LanguageSelector, PickingALanguageRelabelsTheSceneAndStoresIt) {
     LanguageManager& m = selector();
     frame();
     EXPECT_EQ(dropdown->options, (std::vector<std::string>{"Français", "English", "Malagasy"}));
-    EXPECT_EQ(caption->text, "Malagasy");
+    EXPECT_EQ(caption->text(), "Malagasy");
     EXPECT_EQ(m.lng, "Malagasy");
     EXPECT_EQ(dropdown->value(), 2) << "the list agrees with the caption";
 
@@ -166,12 +166,12 @@ TEST_F(LanguageSelector, PickingALanguageRelabelsTheSceneAndStoresIt) {
     auto sub = TextLocalization::LocalizationChanged.subscribe([&] { ++notified; });
     pick(1);
     EXPECT_EQ(notified, 1);
-    EXPECT_EQ(play.text, "Play");
+    EXPECT_EQ(play.text(), "Play");
     EXPECT_TRUE(log.contains(LogLevel::Info, "En"));
     EXPECT_EQ(savedString("Langue"), "English");
 
     pick(2);
-    EXPECT_EQ(play.text, "Hilalao");
+    EXPECT_EQ(play.text(), "Hilalao");
     EXPECT_TRUE(log.contains(LogLevel::Info, "Mg"));
     EXPECT_EQ(savedString("Langue"), "Malagasy");
 }
@@ -183,11 +183,11 @@ TEST_F(LanguageSelector, TheStoredLanguageCanBeLeftForTheFirstOption) {
     Text& play = label("PLAY");
     selector({"Français", "English", "Malagasy"});
     frame();
-    ASSERT_EQ(caption->text, "English");
+    ASSERT_EQ(caption->text(), "English");
     pick(0);
-    EXPECT_EQ(caption->text, "Français");
+    EXPECT_EQ(caption->text(), "Français");
     EXPECT_EQ(TextLocalization::CurrentLanguage(), "Français");
-    EXPECT_EQ(play.text, "Jouer");
+    EXPECT_EQ(play.text(), "Jouer");
     EXPECT_TRUE(log.contains(LogLevel::Info, "Fr"));
     EXPECT_EQ(savedString("Langue"), "Français");
 }
@@ -196,11 +196,11 @@ TEST_F(LanguageSelector, WithNothingStoredFrenchIsShownStoredAndSelected) {
     Text& play = label("PLAY");
     LanguageManager& m = selector();
     EXPECT_EQ(m.lng, "");
-    EXPECT_EQ(caption->text, "Français");
+    EXPECT_EQ(caption->text(), "Français");
     EXPECT_EQ(settings().getString("Langue"), "Français");
     EXPECT_EQ(savedString("Langue"), "") << "no explicit save here";
     EXPECT_TRUE(log.contains(LogLevel::Info, "LANGUE :Français"));
-    EXPECT_EQ(play.text, "Jouer");
+    EXPECT_EQ(play.text(), "Jouer");
 }
 
 TEST_F(LanguageSelector, AnUnknownCaptionIsStoredWithoutChangingTheLanguage) {
@@ -217,7 +217,7 @@ TEST_F(LanguageSelector, AnUnknownCaptionIsStoredWithoutChangingTheLanguage) {
     // Shown as stored on the next opening of the screen.
     m.gameObject().setActive(false);
     m.gameObject().setActive(true);
-    EXPECT_EQ(caption->text, "Deutsch");
+    EXPECT_EQ(caption->text(), "Deutsch");
     EXPECT_EQ(m.lng, "Deutsch");
 }
 
@@ -228,7 +228,7 @@ TEST_F(LanguageSelector, ADisabledSelectorIgnoresTheDropdown) {
     dropdown->setValue(2);
     EXPECT_EQ(savedString("Langue"), "");
     m.setEnabled(true);
-    EXPECT_EQ(caption->text, "English") << "re-initialised from the stored value";
+    EXPECT_EQ(caption->text(), "English") << "re-initialised from the stored value";
     EXPECT_EQ(dropdown->value(), 1);
 }
 

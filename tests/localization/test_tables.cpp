@@ -196,7 +196,7 @@ TEST_F(CheckFunctions, LocalizedKeysCollectsEveryLabelOfASceneHiddenOrNot) {
     auto labelled = [&](const char* name, const char* text, const char* key,
                         engine::GameObject* parent) -> engine::GameObject& {
         engine::GameObject& o = engine::GameObject::create(name, parent);
-        o.addComponent<engine::Text>().text = text;
+        o.addComponent<engine::Text>().setText(text);
         o.addComponent<TextLocalize>().key = key;
         return o;
     };
@@ -206,7 +206,7 @@ TEST_F(CheckFunctions, LocalizedKeysCollectsEveryLabelOfASceneHiddenOrNot) {
     labelled("Hidden", "HIDDEN", "", &page);
     labelled("Keyed", "shown text", "KEYED", &page);
     labelled("Blank", "", "", &root);
-    engine::GameObject::create("Plain", &root).addComponent<engine::Text>().text = "NOT_LOCALIZED";
+    engine::GameObject::create("Plain", &root).addComponent<engine::Text>().setText("NOT_LOCALIZED");
     EXPECT_EQ(LocalizedKeys(root), (std::vector<std::string>{"HIDDEN", "KEYED", "TITLE"}))
         << "depth first, in child order";
 }
