@@ -1,6 +1,5 @@
 #include "startup/GamePreparator.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -53,7 +52,8 @@ void GamePreparator::setStatus(std::string text) {
 
 std::shared_ptr<engine::HttpRequest> GamePreparator::post(const std::string& url,
                                                           const engine::FormFields& fields) const {
-    const long timeoutMs = std::max(1L, std::lround(static_cast<double>(requestTimeout) * 1000.0));
+    // Under a millisecond (or unset) is the client's default, never "no time at all".
+    const long timeoutMs = std::lround(static_cast<double>(requestTimeout) * 1000.0);
     return engine::HttpClient::shared().postForm(url, fields, timeoutMs);
 }
 

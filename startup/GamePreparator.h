@@ -37,7 +37,7 @@ public:
     std::string registerBaseURL;
     std::string registerExtension;
     std::string sessionExtension;
-    float requestTimeout = 15;  // seconds each request may take
+    float requestTimeout = 15;  // seconds each request may take; 0 or less: 15
 
     // All three parts of the service's address are set.
     bool serviceSet() const;

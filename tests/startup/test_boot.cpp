@@ -185,8 +185,12 @@ TEST_F(BootTest, FailedRequestsAreLoggedAndTheStartGoesOn) {
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[1].path, kSession);
         EXPECT_EQ(regSaved(), c.registered);
-        if (c.registerError) EXPECT_TRUE(logged(server.base() + kRegister, c.registerError));
-        if (c.sessionError) EXPECT_TRUE(logged(server.base() + kSession, c.sessionError));
+        if (c.registerError) {
+            EXPECT_TRUE(logged(server.base() + kRegister, c.registerError));
+        }
+        if (c.sessionError) {
+            EXPECT_TRUE(logged(server.base() + kSession, c.sessionError));
+        }
         EXPECT_EQ(log.contains(engine::LogLevel::Info, "welcome"), c.registered);
     }
 }
