@@ -25,7 +25,7 @@ public:
 };
 
 // Done when the test says so, or (when `timed`) once it timed out.
-class Task : public engine::CloneableComponent<Task, PreparationTask> {
+class HeldTask : public engine::CloneableComponent<HeldTask, PreparationTask> {
 public:
     bool finished = false;
     bool timed = false;
@@ -74,8 +74,8 @@ protected:
 
 TEST_F(SceneLoading, AChangeWaitsForEveryTaskThenLoadsInTheFrameTheyAreDone) {
     addTimedScene("Rules");
-    auto& first = GameObject::create("Inspector").addComponent<Task>();
-    auto& second = GameObject::create("Logger").addComponent<Task>();
+    auto& first = GameObject::create("Inspector").addComponent<HeldTask>();
+    auto& second = GameObject::create("Logger").addComponent<HeldTask>();
     Page& blank = survivingPage();
     GameObject& statusObject = GameObject::create("Status");
     statusObject.dontDestroyOnLoad();
@@ -113,7 +113,7 @@ TEST_F(SceneLoading, AChangeWaitsForEveryTaskThenLoadsInTheFrameTheyAreDone) {
 TEST_F(SceneLoading, ATaskThatNeverEndsHoldsTheChangeUntilItTimesOut) {
     addTimedScene("Infos");
     engine.time().setTimeScale(0);  // the time limit counts real time
-    auto& inspector = GameObject::create("Inspector").addComponent<Task>();
+    auto& inspector = GameObject::create("Inspector").addComponent<HeldTask>();
     inspector.timed = true;
     inspector.StartTask();
     LoadScene& loader = loaderWith();
@@ -125,7 +125,7 @@ TEST_F(SceneLoading, ATaskThatNeverEndsHoldsTheChangeUntilItTimesOut) {
 
 TEST_F(SceneLoading, ATaskWhoseObjectIsGoneNoLongerHolds) {
     addTimedScene("Options");
-    auto& task = GameObject::create("Start").addComponent<Task>();
+    auto& task = GameObject::create("Start").addComponent<HeldTask>();
     LoadScene& loader = loaderWith();
     loader.callScene(LoadScene::SCENE_OTPTIONS);
     for (int i = 0; i < 3; ++i) frame();
