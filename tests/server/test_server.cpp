@@ -423,13 +423,16 @@ TEST(ServerLifecycle, AClientDestroyedWhileEventsArriveLeavesNothingRunning) {
 }
 
 TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
-    ServerProcess server({"--idle-timeout", "0.5"});
+    // The busy client speaks every 0.1 s against a 2 s time-out: the margin
+    // holds when the test, the server and other work share one loaded core.
+    const auto idle = 2s;
+    ServerProcess server({"--idle-timeout", "2"});
     ASSERT_TRUE(server.running());
     TestClient silent, busy;
+    const auto beforeSilentLogin = Clock::now();
     ASSERT_FALSE(silent.connectAndLogin(server.port(), "Silent").empty());
     ASSERT_FALSE(busy.connectAndLogin(server.port(), "Busy").empty());
-    const auto start = Clock::now();
-    auto lastSend = start;
+    auto lastSend = Clock::now();
     ASSERT_TRUE(waitUntil(
         [&] {
             if (Clock::now() - lastSend > 100ms) {
@@ -439,6 +442,8 @@ TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
             return silent.count<ConnectionLostEvent>() > 0;
         },
         {&silent.client, &busy.client}));
+    // Not before its time: the login was its last word.
+    EXPECT_GE(Clock::now() - beforeSilentLogin, idle);
     EXPECT_EQ(silent.last<ConnectionLostEvent>()->reason, "idle");
     EXPECT_EQ(busy.count<ConnectionLostEvent>(), 0u);
     EXPECT_TRUE(busy.client.isConnected());
