@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "ai/AICharacters.h"
 #include "ai/AIManager.h"
@@ -198,13 +199,13 @@ void GameSceneController::playAgain() {
     if (s.getString("miniName") != theme) s.setString("miniName", theme);
     PauseManager::isPaused = false;
     Log::info("game scene: play again " + theme);
-    if (GameController* c = controller.get()) c->launcheGame();
+    pending_ = Pending::PlayAgain;
 }
 
 void GameSceneController::toMenu() {
     PauseManager::isPaused = false;
     Log::info("game scene: menu, loading \"void\"");
-    scenes().loadScene("void", LoadMode::Single);
+    pending_ = Pending::Menu;
 }
 
 void GameSceneController::onEnable() {
@@ -275,6 +276,17 @@ void GameSceneController::onDisable() {
 }
 
 void GameSceneController::update() {
+    // Scene changes wait for the frame: a press handled outside one would
+    // free the pressed button while it is still answering.
+    const Pending pending = std::exchange(pending_, Pending::None);
+    if (pending == Pending::PlayAgain) {
+        if (GameController* c = controller.get()) c->launcheGame();
+        return;
+    }
+    if (pending == Pending::Menu) {
+        scenes().loadScene("void", LoadMode::Single);
+        return;
+    }
     const Board4& b = Board4::getInstance();
     for (int i = 0; i < 2; ++i)
         if (GameObject* t = thinking[i].get())

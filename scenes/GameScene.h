@@ -111,9 +111,10 @@ public:
     // The point's centre on the screen (pixels, y up).
     engine::Vec2 pointOnScreen(int col, int row) const;
 
-    // "Play again": the same theme again, as the set-up would start it.
+    // "Play again": the same theme again, as the set-up would start it (at
+    // the next update).
     void playAgain();
-    // "Menu": until the menus exist, the empty scene.
+    // "Menu": until the menus exist, the empty scene (at the next update).
     void toMenu();
 
     void onCloned(const engine::CloneMap& map) override;
@@ -125,8 +126,10 @@ protected:
 
 private:
     void closeDialogs();
+    enum class Pending { None, PlayAgain, Menu };
     engine::SubscriptionSet subs_;
     bool endShown_ = false;
+    Pending pending_ = Pending::None;
 };
 
 // The builder of a theme's game scene, and the empty scene.
