@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "app/AppOptions.h"
+#include "app/AssetsFolder.h"
 #include "app/Backends.h"
+#include "app/QuitSignals.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -23,20 +25,47 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
         std::fputs(usageText(program).c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("quillon %s\n", gameVersion());
+        return 0;
+    }
     if (!options.configDir.empty()) engine::StorageFolders::setConfigDir(options.configDir);
     if (!options.dataDir.empty()) engine::StorageFolders::setDataDir(options.dataDir);
-    engine::Resources::setRoot(engine::Resources::locateRoot(options.assets, program));
+    engine::Resources::setRoot(locateAssets(options.assets));
+    if (engine::Resources::root().empty())
+        engine::Log::warning("No assets folder found: pictures will be missing (see --assets)");
+    else
+        engine::Log::info("Assets: " + engine::Resources::root().string());
 
+    const QuitSignals signals;  // outlives the engine: a signal during teardown is still ours
     engine::Engine engine;
     registerScenes(engine.scenes());
     const std::string scene =
         options.scene.empty() ? defaultStartScene(engine.scenes()) : options.scene;
     if (!engine.scenes().hasScene(scene)) {
-        engine::Log::error("Unknown scene '" + scene + "'");
+        std::string known;
+        for (const std::string& name : engine.scenes().registeredScenes())
+            known += (known.empty() ? "" : ", ") + name;
+        engine::Log::error("Unknown scene '" + scene + "'; the scenes are: " + known);
         return 1;
     }
     auto backend = makeBackend(options);
+    const engine::Subscription quitOnSignal = engine.hooks.afterFrame.subscribe([&engine] {
+        if (const int signal = QuitSignals::received(); signal && !engine.quitRequested()) {
+            engine::Log::info(std::string("Quitting on ") + QuitSignals::name(signal));
+            engine.requestQuit();
+        }
+    });
     engine.scenes().loadScene(scene);
     // run() runs at least one frame once the backend is up: 0 means it failed to start.
-    return engine.run(*backend, options.frames) > 0 ? 0 : 1;
+    if (engine.run(*backend, options.frames) == 0) {
+        if (!options.headless) engine::Log::error("Run with --headless to play without a window");
+        return 1;
+    }
+    rememberWindow(*backend);
+    if (!options.screenshot.empty() && !backend->screenshotSaved()) {
+        engine::Log::error("No screenshot was saved to " + options.screenshot);
+        return 1;
+    }
+    return 0;
 }

@@ -1,7 +1,9 @@
 #include "app/AppOptions.h"
 
+#include <cctype>
 #include <charconv>
 #include <functional>
+#include <string_view>
 
 namespace {
 struct Option {
@@ -20,11 +22,24 @@ std::string setFrames(AppOptions& o, const std::string& v) {
     return {};
 }
 
+bool endsWithNoCase(const std::string& s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
+            return false;
+    return true;
+}
+
 const std::vector<Option>& table() {
     static const std::vector<Option> options = {
         {"--help", nullptr, "show this help and exit",
          [](AppOptions& o, const std::string&) {
              o.help = true;
+             return std::string();
+         }},
+        {"--version", nullptr, "print the version and exit",
+         [](AppOptions& o, const std::string&) {
+             o.version = true;
              return std::string();
          }},
         {"--headless", nullptr, "run without a window; frames step by 1/60 s without waiting",
@@ -53,8 +68,10 @@ const std::vector<Option>& table() {
              o.assets = v;
              return std::string();
          }},
-        {"--screenshot", "FILE", "save the last frame as a PNG (with --frames)",
+        {"--screenshot", "FILE", "save the last frame as FILE, a .png (with --frames)",
          [](AppOptions& o, const std::string& v) {
+             if (!endsWithNoCase(v, ".png"))
+                 return "--screenshot needs a file name ending in .png, not '" + v + "'";
              o.screenshot = v;
              return std::string();
          }},
@@ -114,6 +131,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     if (!out.options.screenshot.empty() && out.options.frames == 0)
         out.error = "--screenshot needs --frames N (the frame to save)";
     return out;
+}
+
+const char* gameVersion() {
+    return QUILLON_VERSION;
 }
 
 std::string usageText(const std::string& program) {

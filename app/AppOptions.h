@@ -7,12 +7,13 @@
 
 struct AppOptions {
     bool help = false;
-    bool headless = false;           // no window; frames stepped at 1/60 s without waiting
-    std::uint64_t frames = 0;        // run this many frames and exit (0: until quit)
-    std::string scene;               // start scene (empty: the default)
-    std::string configDir, dataDir;  // override the storage folders
-    std::string assets;              // assets folder
-    std::string screenshot;          // PNG of the last frame (needs --frames)
+    bool version = false;
+    bool headless = false;                  // no window; frames stepped at 1/60 s without waiting
+    std::uint64_t frames = 0;               // run this many frames and exit (0: until quit)
+    std::string scene;                      // start scene (empty: the default)
+    std::string configDir, dataDir;         // override the storage folders
+    std::string assets;                     // assets folder
+    std::string screenshot;                 // PNG of the last frame (needs --frames)
     std::string orientation = "landscape";  // or "landscape-right": the view turned by 180 degrees
 };
 
@@ -23,3 +24,6 @@ struct ParsedOptions {
 
 ParsedOptions parseOptions(const std::vector<std::string>& args);
 std::string usageText(const std::string& program);
+
+// The game's version, from the build ("0.1").
+const char* gameVersion();

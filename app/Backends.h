@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "app/AppOptions.h"
-#include "engine/core/Engine.h"
+#include "engine/device/Platform.h"
 
-std::unique_ptr<engine::Backend> makeBackend(const AppOptions& options);
+std::unique_ptr<engine::Platform> makeBackend(const AppOptions& options);
+
+// Remembers where the window was when the game ended, for the next start.
+void rememberWindow(const engine::Platform& platform);

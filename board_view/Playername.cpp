@@ -13,5 +13,5 @@ void Playername::start() {
         engine::Log::warning("Playername on " + gameObject().name() + ": no Text");
         return;
     }
-    label->text = engine::Settings::instance().getString(key);
+    label->setText(engine::Settings::instance().getString(key));
 }

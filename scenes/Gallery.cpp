@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Log.h"
+#include "engine/render/TextMarkup.h"
 #include "scenes/UiKit.h"
 
 using namespace engine;
@@ -34,7 +35,7 @@ AudioClipPtr clickClip() {
 void GalleryController::report(const std::string& what) {
     Log::info("gallery: " + what);
     if (Text* s = status.get())
-        s->text = "<b>Last action:</b> <color=#F0A030FF>" + what + "</color>";
+        s->setRichText("<b>Last action:</b> <color=#F0A030FF>" + escapeMarkup(what) + "</color>");
     if (auto* src = gameObject().getComponent<AudioSource>()) src->playOneShot(clickClip());
 }
 
@@ -60,7 +61,7 @@ void GalleryController::onEnable() {
     if (Slider* s = volume.get())
         subs_.add(s->onValueChanged.subscribe([this](float v) {
             const int pct = static_cast<int>(std::lround(v * 100));
-            if (Text* l = volumeLabel.get()) l->text = "Volume: " + std::to_string(pct) + " %";
+            if (Text* l = volumeLabel.get()) l->setText("Volume: " + std::to_string(pct) + " %");
             char buf[32];
             std::snprintf(buf, sizeof buf, "%.2f", v);
             report(std::string("volume ") + buf);
@@ -149,8 +150,10 @@ void buildGallery(SceneBuild& scene) {
         nrt.stretch();
         nrt.sizeDelta = {-64, 0};
         auto& t = name.addComponent<Text>();
-        t.text = i == 1 ? "<b>Joueur 1</b>  <color=#F0A030FF>\u2605 main</color>"
-                        : "Joueur " + std::to_string(i);
+        if (i == 1)
+            t.setRichText("<b>Joueur 1</b>  <color=#F0A030FF>\u2605 main</color>");
+        else
+            t.setText("Joueur " + std::to_string(i));
         t.color = p.text;
         t.fontSize = uikit::kTextSize;
     }
@@ -177,8 +180,8 @@ void buildGallery(SceneBuild& scene) {
     GameObject& bar = uikit::element("Status bar", canvas, kMargin, 976, 1920 - 2 * kMargin, 80);
     auto& barImg = uikit::panel(bar, p.panel, 24);
     barImg.raycastTarget = false;
-    Text& status = uikit::label("Status", bar, 32, 0, 1920 - 2 * kMargin - 64, 80,
-                                "<b>Last action:</b> <color=#A8B2C4FF>none yet</color>", 32);
+    Text& status = uikit::label("Status", bar, 32, 0, 1920 - 2 * kMargin - 64, 80, "", 32);
+    status.setRichText("<b>Last action:</b> <color=#A8B2C4FF>none yet</color>");
     ctl.status = &status;
     (void)scene;
 }

@@ -39,7 +39,7 @@ Text& label(const std::string& name, GameObject& parent, float x, float y, float
             const std::string& text, float size, Color color, bool bold, TextAnchor align) {
     GameObject& o = element(name, parent, x, y, w, h);
     auto& t = o.addComponent<Text>();
-    t.text = text;
+    t.setText(text);
     t.fontSize = size;
     t.color = color;
     t.bold = bold;
@@ -53,7 +53,7 @@ Text& caption(GameObject& parent, const std::string& text, Color color, float si
     rt.stretch();
     rt.sizeDelta = {-32, 0};
     auto& t = o.addComponent<Text>();
-    t.text = text;
+    t.setText(text);
     t.fontSize = size;
     t.color = color;
     t.bold = bold;
@@ -198,7 +198,6 @@ InputField& inputField(const std::string& name, GameObject& parent, float x, flo
                      p.mutedText);
     Text& txt = label("Text", area, 0, 0, w - 64, kControlHeight, "");
     txt.wrap = false;
-    txt.richText = false;
     GameObject& caret = element("Caret", txt.gameObject(), 0, 20, 4, kControlHeight - 40);
     auto& caretImg = caret.addComponent<Image>();
     caretImg.color = p.accent;

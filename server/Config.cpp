@@ -1,13 +1,26 @@
 #include "server/Config.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
-#ifndef QUILLON_DEFAULT_SERVER_CONFIG
-#define QUILLON_DEFAULT_SERVER_CONFIG "assets/server/zones.json"
+#include "server/Zone.h"
+
+// Given by the build: the project's version and the two places of zones.json
+// besides the executable's folder.
+#ifndef QUILLON_VERSION
+#error "QUILLON_VERSION must name the project's version"
+#endif
+#ifndef QUILLON_INSTALLED_SERVER_CONFIG
+#error "QUILLON_INSTALLED_SERVER_CONFIG must name zones.json in the data folder"
+#endif
+#ifndef QUILLON_SOURCE_SERVER_CONFIG
+#error "QUILLON_SOURCE_SERVER_CONFIG must name zones.json in the source tree"
 #endif
 
 namespace gameserver {
@@ -20,8 +33,9 @@ bool readRoom(const json& j, RoomConfig& room, std::string& error) {
         return false;
     }
     room.name = j["name"].get<std::string>();
-    if (room.name.empty() || room.name.size() > 32) {
-        error = "room name \"" + room.name + "\" must have 1 to 32 bytes";
+    if (room.name.empty() || room.name.size() > kMaxNameBytes) {
+        error = "room name \"" + room.name + "\" must have 1 to " + std::to_string(kMaxNameBytes) +
+                " bytes";
         return false;
     }
     if (j.contains("isGame")) {
@@ -33,8 +47,9 @@ bool readRoom(const json& j, RoomConfig& room, std::string& error) {
     }
     if (j.contains("maxUsers")) {
         if (!j["maxUsers"].is_number_integer() || j["maxUsers"].get<std::int64_t>() < 1 ||
-            j["maxUsers"].get<std::int64_t>() > 1000000) {
-            error = "room \"" + room.name + "\": \"maxUsers\" must be an integer from 1 to 1000000";
+            j["maxUsers"].get<std::int64_t>() > kMaxRoomUsers) {
+            error = "room \"" + room.name + "\": \"maxUsers\" must be an integer from 1 to " +
+                    std::to_string(kMaxRoomUsers);
             return false;
         }
         room.maxUsers = j["maxUsers"].get<std::int32_t>();
@@ -80,8 +95,9 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
         if (z.contains("userRoomMaxUsers")) {
             if (!z["userRoomMaxUsers"].is_number_integer() ||
                 z["userRoomMaxUsers"].get<std::int64_t>() < 0 ||
-                z["userRoomMaxUsers"].get<std::int64_t>() > 1000) {
-                error = "zone \"" + zone.name + "\": \"userRoomMaxUsers\" must be 0 to 1000";
+                z["userRoomMaxUsers"].get<std::int64_t>() > kMaxUserRoomUsers) {
+                error = "zone \"" + zone.name + "\": \"userRoomMaxUsers\" must be 0 to " +
+                        std::to_string(kMaxUserRoomUsers);
                 return std::nullopt;
             }
             zone.userRoomMaxUsers = z["userRoomMaxUsers"].get<std::int32_t>();
@@ -105,6 +121,10 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
                 zone.rooms.push_back(room);
             }
         }
+        if (std::string fault = loginReplyFault(zone); !fault.empty()) {
+            error = "zone \"" + zone.name + "\": " + fault;
+            return std::nullopt;
+        }
         config.zones.push_back(std::move(zone));
     }
     return config;
@@ -116,30 +136,91 @@ std::optional<ServerConfig> loadServerConfig(const std::string& path, std::strin
         error = "cannot read " + path;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto config = parseServerConfig(ss.str(), error);
+    // One byte past the limit tells a long file (or an endless one) from one
+    // of exactly the limit, without reading the rest.
+    std::string text(kMaxConfigFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got > kMaxConfigFileBytes) {
+        error = path + ": larger than " + std::to_string(kMaxConfigFileBytes) +
+                " bytes, the most a config file may have";
+        return std::nullopt;
+    }
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    text.resize(got);
+    auto config = parseServerConfig(text, error);
     if (!config) error = path + ": " + error;
     return config;
 }
 
-std::string serverUsage() {
+std::vector<ConfigLocation> defaultConfigLocations() {
+    std::vector<ConfigLocation> out;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) out.push_back({(exe.parent_path() / "zones.json").string(), "beside the executable"});
+    out.push_back({QUILLON_INSTALLED_SERVER_CONFIG, "in the installed data folder"});
+    out.push_back({QUILLON_SOURCE_SERVER_CONFIG, "in the source tree"});
+    return out;
+}
+
+std::optional<ConfigLocation> findConfig(const std::vector<ConfigLocation>& locations) {
+    for (const auto& l : locations) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(l.path, ec) && access(l.path.c_str(), R_OK) == 0)
+            return l;
+    }
+    return std::nullopt;
+}
+
+std::string serverVersion() {
+    return "quillon-server " QUILLON_VERSION;
+}
+
+std::string serverUsage(const std::vector<ConfigLocation>& locations) {
+    std::string config = "                       default: ";
+    if (auto found = findConfig(locations)) {
+        config += found->path + " (" + found->where + ")\n";
+    } else {
+        config += "none found, looked for\n";
+        for (const auto& l : locations) config += "                         " + l.path + "\n";
+    }
+    const auto seconds = std::to_string(static_cast<long long>(kMaxOptionValue));
     return "usage: quillon-server [options]\n"
            "  --port N             TCP port (default 9933; 0 picks a free port)\n"
-           "  --bind ADDRESS       address to listen on (default 127.0.0.1)\n"
-           "  --config FILE        zones and rooms (default " QUILLON_DEFAULT_SERVER_CONFIG
+           "  --bind HOST          address or host name to listen on (default 127.0.0.1)\n"
+           "  --config FILE        zones and rooms, at most " +
+           std::to_string(kMaxConfigFileBytes) +
+           " bytes; without it the first\n"
+           "                       zones.json found beside the executable, in the installed\n"
+           "                       data folder or in the source tree\n" +
+           config + "  --idle-timeout S     close connections silent for S seconds (default " +
+           std::to_string(static_cast<int>(kDefaultIdleTimeoutSeconds)) +
            ")\n"
-           "  --idle-timeout S     close connections silent for S seconds (default 300)\n"
-           "  --login-timeout S    close sockets not logged in after S seconds (default 5)\n"
-           "  --max-connections N  refuse sockets past N connections (default 10000)\n"
-           "  --rate-limit R       requests per second per connection (default 50)\n"
-           "  --threads N          network threads (default 2)\n"
-           "  --quiet              no per-connection log lines\n";
+           "  --login-timeout S    close sockets not logged in after S seconds (default " +
+           std::to_string(static_cast<int>(kDefaultLoginTimeoutSeconds)) +
+           ")\n"
+           "  --max-connections N  refuse sockets past N connections (default " +
+           std::to_string(kDefaultMaxConnections) + ", at most " +
+           std::to_string(kMaxConnectionsLimit) +
+           ")\n"
+           "  --rate-limit R       requests per second per connection (default " +
+           std::to_string(static_cast<int>(kDefaultRateLimit)) +
+           ")\n"
+           "  --threads N          network threads (default " +
+           std::to_string(kDefaultThreads) + ", at most " + std::to_string(kMaxThreads) +
+           ")\n"
+           "  --quiet              no per-connection log lines\n"
+           "  --version            print the version and exit\n"
+           "  --help               print this text and exit\n"
+           "Times and the rate are numbers above 0 and at most " +
+           seconds + ".\n";
 }
 
 std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::string& error) {
     ServerOptions o;
-    o.configPath = QUILLON_DEFAULT_SERVER_CONFIG;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -154,25 +235,34 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
         long long n = 0;
         double d = 0;
         if (arg == "--help" || arg == "-h") {
-            error = serverUsage();
-            return std::nullopt;
+            o.command = ServerOptions::Command::Help;
+        } else if (arg == "--version") {
+            o.command = ServerOptions::Command::Version;
         } else if (arg == "--quiet") {
             o.quiet = true;
         } else if (arg == "--port") {
             if (!value(v)) return std::nullopt;
             if (!parseInt(v, n) || n < 0 || n > 65535) {
-                error = "--port must be 0 to 65535";
+                error = "--port must be 0 to 65535 (got " + v + ")";
                 return std::nullopt;
             }
             o.port = static_cast<std::uint16_t>(n);
         } else if (arg == "--bind") {
             if (!value(o.bind)) return std::nullopt;
+            if (o.bind.empty()) {
+                error = "--bind needs an address or a host name";
+                return std::nullopt;
+            }
         } else if (arg == "--config") {
             if (!value(o.configPath)) return std::nullopt;
         } else if (arg == "--idle-timeout" || arg == "--login-timeout" || arg == "--rate-limit") {
             if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, d) || !(d > 0) || d > 1e7) {
-                error = arg + " must be a positive number";
+            if (!parseNumber(v, d) || !(d > 0) || d > kMaxOptionValue) {
+                error = arg + " must be a number of " +
+                        (arg == "--rate-limit" ? "requests per second" : "seconds") +
+                        " above 0 and at most " +
+                        std::to_string(static_cast<long long>(kMaxOptionValue)) + " (got " + v +
+                        ")";
                 return std::nullopt;
             }
             (arg == "--idle-timeout"    ? o.idleTimeoutSeconds
@@ -180,13 +270,15 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
                                         : o.rateLimit) = d;
         } else if (arg == "--max-connections" || arg == "--threads") {
             if (!value(v)) return std::nullopt;
-            if (!parseInt(v, n) || n < 1 || n > (arg == "--threads" ? 64 : 1000000)) {
-                error = arg + " is out of range";
+            const int most = arg == "--threads" ? kMaxThreads : kMaxConnectionsLimit;
+            if (!parseInt(v, n) || n < 1 || n > most) {
+                error = arg + " must be a whole number from 1 to " + std::to_string(most) +
+                        " (got " + v + ")";
                 return std::nullopt;
             }
             (arg == "--threads" ? o.threads : o.maxConnections) = static_cast<int>(n);
         } else {
-            error = "unknown option " + arg + "\n" + serverUsage();
+            error = "unknown option " + arg + " (--help lists them)";
             return std::nullopt;
         }
     }

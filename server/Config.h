@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gameserver/protocol/Limits.h"
+
 namespace gameserver {
 
 struct RoomConfig {
@@ -25,25 +27,41 @@ struct ServerConfig {
     std::vector<ZoneConfig> zones;
 };
 
-// Parses the config text; on failure returns nothing and sets `error`.
+// Parses the config text; on failure returns nothing and sets `error`. A zone
+// whose room list could not reach a client at login is refused here.
 std::optional<ServerConfig> parseServerConfig(const std::string& text, std::string& error);
+// Reads at most kMaxConfigFileBytes; a longer file is refused unread.
 std::optional<ServerConfig> loadServerConfig(const std::string& path, std::string& error);
 
+// A place the server looks for zones.json when --config is not given.
+struct ConfigLocation {
+    std::string path;
+    std::string where;  // "beside the executable", ...
+};
+// In order: beside the executable, in the installed data folder, in the source tree.
+std::vector<ConfigLocation> defaultConfigLocations();
+// The first of `locations` that is a readable file, if any.
+std::optional<ConfigLocation> findConfig(const std::vector<ConfigLocation>& locations);
+
 struct ServerOptions {
-    std::string bind = "127.0.0.1";
-    std::uint16_t port = 9933;  // 0: any free port, printed at start
-    std::string configPath;
-    double idleTimeoutSeconds = 300;
-    double loginTimeoutSeconds = 5;
-    int maxConnections = 10000;
-    double rateLimit = 50;  // requests per second per connection
-    int threads = 2;
+    enum class Command { Serve, Help, Version };
+    Command command = Command::Serve;
+    std::string bind = "127.0.0.1";  // an address, or a host name that resolves to one
+    std::uint16_t port = 9933;       // 0: any free port, printed at start
+    std::string configPath;          // empty: the first of defaultConfigLocations() found
+    double idleTimeoutSeconds = kDefaultIdleTimeoutSeconds;
+    double loginTimeoutSeconds = kDefaultLoginTimeoutSeconds;
+    int maxConnections = kDefaultMaxConnections;
+    double rateLimit = kDefaultRateLimit;  // requests per second per connection
+    int threads = kDefaultThreads;
     bool quiet = false;  // no per-connection info lines
 };
 
-// Parses argv; on failure returns nothing and sets `error` (also for --help,
-// with the usage text in `error`).
+// Parses argv; on failure returns nothing and sets `error`.
 std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::string& error);
-std::string serverUsage();
+// The usage text; it names the config file used when --config is not given.
+std::string serverUsage(const std::vector<ConfigLocation>& locations);
+// "quillon-server <version of the project>".
+std::string serverVersion();
 
 }  // namespace gameserver

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "server/Session.h"
@@ -16,6 +17,28 @@ std::vector<std::unique_ptr<asio::io_context>> makeContexts(int n) {
     std::vector<std::unique_ptr<asio::io_context>> out;
     for (int i = 0; i < std::max(n, 1); ++i) out.push_back(std::make_unique<asio::io_context>(1));
     return out;
+}
+
+// A numeric address as given; a host name as it resolves, an IPv4 address
+// first: the default and the clients' default are IPv4 loopback, and
+// "localhost" often resolves to ::1 as well.
+std::optional<asio::ip::address> bindAddress(asio::io_context& io, const std::string& host,
+                                             std::string& error) {
+    asio::error_code ec;
+    const auto numeric = asio::ip::make_address(host, ec);
+    if (!ec) return numeric;
+    asio::ip::tcp::resolver resolver(io);
+    // No "address configured" filter: a machine with loopback only must still
+    // resolve "localhost" to 127.0.0.1.
+    const auto results = resolver.resolve(host, "", asio::ip::resolver_base::flags(), ec);
+    if (ec || results.empty()) {
+        error = "--bind " + host + ": cannot resolve the host name" +
+                (ec ? ": " + ec.message() : std::string());
+        return std::nullopt;
+    }
+    for (const auto& r : results)
+        if (r.endpoint().address().is_v4()) return r.endpoint().address();
+    return results.begin()->endpoint().address();
 }
 }  // namespace
 
@@ -61,8 +84,7 @@ std::size_t Server::raiseOpenFileLimit() {
 
 int Server::run() {
     const std::size_t files = raiseOpenFileLimit();
-    // Descriptors kept for the listener, the event loop, the config and the reserve.
-    constexpr std::size_t kSpareFiles = 32;
+    // kSpareFiles: for the listener, the event loops, the config and the reserve.
     connectionLimit_ = std::min<std::size_t>(static_cast<std::size_t>(options_.maxConnections),
                                              files > kSpareFiles ? files - kSpareFiles : 1);
     if (connectionLimit_ < static_cast<std::size_t>(options_.maxConnections))
@@ -70,17 +92,20 @@ int Server::run() {
                              " by the open files limit");
     reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-    asio::error_code ec;
-    const auto address = asio::ip::make_address(options_.bind, ec);
-    if (ec) {
-        engine::Log::error("bad --bind address " + options_.bind);
+    std::string bindError;
+    const auto address = bindAddress(io_, options_.bind, bindError);
+    if (!address) {
+        engine::Log::error(bindError);
         return 2;
     }
-    asio::ip::tcp::endpoint endpoint(address, options_.port);
+    if (address->to_string() != options_.bind)
+        engine::Log::info("--bind " + options_.bind + ": " + address->to_string());
+    asio::error_code ec;
+    asio::ip::tcp::endpoint endpoint(*address, options_.port);
     acceptor_.open(endpoint.protocol(), ec);
     if (!ec) acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
-    if (!ec) acceptor_.listen(4096, ec);
+    if (!ec) acceptor_.listen(kListenBacklog, ec);
     if (ec) {
         engine::Log::error("cannot listen on " + options_.bind + ":" +
                            std::to_string(options_.port) + ": " + ec.message());
@@ -94,7 +119,7 @@ int Server::run() {
         if (e) return;
         engine::Log::info(std::string("signal ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
                           ": shutting down");
-        shutdown("shutdown");
+        shutdown(CloseReason::Shutdown);
     });
     accept();
     sweep();
@@ -151,7 +176,7 @@ void Server::onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket
         session->start();
     } else {
         // Full: tell the client why, best effort, and close at once.
-        const std::string bye = encodeFrame(ServerMessage{msg::Bye{"server full"}});
+        const std::string bye = encodeFrame(ServerMessage{byeFor(CloseReason::ServerFull)});
         asio::error_code e;
         socket.non_blocking(true, e);
         socket.write_some(asio::buffer(bye), e);
@@ -176,7 +201,7 @@ void Server::sweep() {
         const auto now = Session::Clock::now();
         const auto idle = std::chrono::duration<double>(options_.idleTimeoutSeconds);
         const auto login = std::chrono::duration<double>(options_.loginTimeoutSeconds);
-        std::vector<std::pair<std::shared_ptr<Session>, const char*>> toClose;
+        std::vector<std::pair<std::shared_ptr<Session>, CloseReason>> toClose;
         std::vector<std::shared_ptr<Session>> stuck;
         {
             std::lock_guard lock(sessionsMutex_);
@@ -185,9 +210,9 @@ void Server::sweep() {
                     if (s->stuckClosing(now)) stuck.push_back(s);
                 } else if (!s->loggedIn()) {
                     if (now - s->loginClockStart() > login)
-                        toClose.emplace_back(s, "login timeout");
+                        toClose.emplace_back(s, CloseReason::LoginTimeout);
                 } else if (now - s->lastActivity() > idle) {
-                    toClose.emplace_back(s, "idle");
+                    toClose.emplace_back(s, CloseReason::Idle);
                 }
             }
         }
@@ -206,7 +231,7 @@ void Server::flushCounts() {
     });
 }
 
-void Server::shutdown(const std::string& reason) {
+void Server::shutdown(CloseReason reason) {
     if (stopping_.exchange(true)) return;
     asio::error_code ec;
     acceptor_.close(ec);
@@ -219,7 +244,7 @@ void Server::shutdown(const std::string& reason) {
     }
     for (auto& s : all) s->closeWithReason(reason);
     // Wait a little for the byes to be written, then stop whatever is left.
-    shutdownDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    shutdownDeadline_ = std::chrono::steady_clock::now() + kByeFlushTimeout;
     waitForSessionsToEnd();
 }
 

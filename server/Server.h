@@ -39,7 +39,7 @@ private:
     void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
     void sweep();
     void flushCounts();
-    void shutdown(const std::string& reason);
+    void shutdown(CloseReason reason);
     void waitForSessionsToEnd();
     std::size_t raiseOpenFileLimit();
 

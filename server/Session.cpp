@@ -16,7 +16,7 @@ Session::Session(Server& server, asio::ip::tcp::socket socket, std::int32_t id)
       socket_(std::move(socket)),
       executor_(socket_.get_executor()),
       id_(id),
-      tokens_(std::max(server.options().rateLimit, 5.0)),
+      tokens_(std::max(server.options().rateLimit, kMinRequestBurst)),
       lastRefill_(Clock::now()),
       lastActivity_(nowTicks()),
       loginStart_(nowTicks()) {
@@ -70,9 +70,9 @@ void Session::onReadable(const asio::error_code& ec) {
             const auto status = decoder_.next(payload);
             if (status == FrameDecoder::Status::NeedMore) break;
             if (status == FrameDecoder::Status::TooLarge) {
-                fail("frame of " + std::to_string(decoder_.rejectedSize()) +
-                         " bytes exceeds the 64 KiB limit",
-                     true);
+                fail(CloseReason::ProtocolError,
+                     "frame of " + std::to_string(decoder_.rejectedSize()) + " bytes exceeds the " +
+                         std::to_string(kMaxFramePayload / 1024) + " KiB limit");
                 return;
             }
             if (!handleFrame(payload)) return;
@@ -86,19 +86,19 @@ bool Session::handleFrame(const std::string& payload) {
     lastActivity_.store(nowTicks(), std::memory_order_relaxed);
     auto decoded = decodeClientMessage(payload);
     if (!decoded.ok()) {
-        fail("bad request: " + decoded.error(), true);
+        fail(CloseReason::ProtocolError, "bad request: " + decoded.error());
         return false;
     }
     if (!greeted_) {
         const auto* hello = std::get_if<msg::Hello>(&decoded.value());
         if (!hello) {
-            fail("request before the version handshake", true);
+            fail(CloseReason::ProtocolError, "request before the version handshake");
             return false;
         }
         if (hello->version != kProtocolVersion) {
             server_.info("connection " + std::to_string(id_) + ": protocol version " +
                          std::to_string(hello->version) + " not supported");
-            fail("version", true);
+            fail(CloseReason::Version);
             return false;
         }
         greeted_ = true;
@@ -106,7 +106,7 @@ bool Session::handleFrame(const std::string& payload) {
         return true;
     }
     if (std::holds_alternative<msg::Hello>(decoded.value())) {
-        fail("second version handshake", true);
+        fail(CloseReason::ProtocolError, "second version handshake");
         return false;
     }
     if (!admitRequest()) return false;
@@ -116,7 +116,7 @@ bool Session::handleFrame(const std::string& payload) {
 
 bool Session::admitRequest() {
     const double rate = server_.options().rateLimit;
-    const double capacity = std::max(rate, 5.0);
+    const double capacity = std::max(rate, kMinRequestBurst);
     const auto now = Clock::now();
     tokens_ = std::min(capacity,
                        tokens_ + std::chrono::duration<double>(now - lastRefill_).count() * rate);
@@ -129,7 +129,7 @@ bool Session::admitRequest() {
         sendNow(msg::Warning{"request rate limit exceeded: slow down or be disconnected"});
     }
     if (tokens_ < -capacity) {
-        fail("flood", true);
+        fail(CloseReason::Flood);
         return false;
     }
     return true;
@@ -175,10 +175,7 @@ void Session::handle(const ClientMessage& message) {
             } else if constexpr (std::is_same_v<T, msg::CreateRoom>) {
                 zone_->createRoom(*user_, m);
             } else if constexpr (std::is_same_v<T, msg::SetUserVariables>) {
-                if (m.vars.size() > kMaxVarsPerUser)
-                    sendNow(msg::Warning{"at most 32 variables per user"});
-                else
-                    zone_->setVariables(*user_, m.vars);
+                zone_->setVariables(*user_, m.vars);
             } else if constexpr (std::is_same_v<T, msg::SendPublicMessage>) {
                 zone_->publicMessage(*user_, m.text);
             }
@@ -265,15 +262,18 @@ void Session::onWritten(const asio::error_code& ec) {
     }
 }
 
-void Session::closeWithReason(const std::string& reason) {
-    asio::post(executor_, [self = shared_from_this(), reason] { self->fail(reason, true); });
+void Session::closeWithReason(CloseReason reason) {
+    asio::post(executor_, [self = shared_from_this(), reason] { self->fail(reason); });
 }
 
-void Session::fail(const std::string& reason, bool sendBye) {
+void Session::fail(CloseReason reason, const std::string& detail) {
     if (tornDown_ || closing_) return;
-    const std::string line = "closing connection " + std::to_string(id_) + ": " + reason;
+    const std::string line = "closing connection " + std::to_string(id_) + ": " +
+                             (detail.empty() ? std::string(closeReasonText(reason)) : detail);
     // What the peer did wrong is always logged; the ordinary ends only without --quiet.
-    if (reason == "idle" || reason == "login timeout" || reason == "shutdown")
+    const bool ordinary = reason == CloseReason::Idle || reason == CloseReason::LoginTimeout ||
+                          reason == CloseReason::Shutdown;
+    if (ordinary)
         server_.info(line);
     else
         server_.warning(line);
@@ -283,17 +283,11 @@ void Session::fail(const std::string& reason, bool sendBye) {
         user_.reset();
         loggedIn_.store(false);
     }
-    if (!sendBye) return teardown();
-    const std::string byeReason =
-        reason.rfind("frame of", 0) == 0 || reason.rfind("bad request", 0) == 0 ||
-                reason.rfind("request before", 0) == 0 || reason.rfind("second version", 0) == 0
-            ? "protocol error"
-            : reason;
     bool startWrite = false;
     {
         std::lock_guard lock(outMutex_);
         if (closed_ || closeAfterFlush_) return;
-        queue_.push_back(makeFrame(msg::Bye{byeReason}));
+        queue_.push_back(makeFrame(byeFor(reason)));
         closeAfterFlush_ = true;
         closingSince_.store(nowTicks());
         if (!writing_) writing_ = startWrite = true;
@@ -304,7 +298,7 @@ void Session::fail(const std::string& reason, bool sendBye) {
 
 bool Session::stuckClosing(Clock::time_point now) const {
     const auto since = closingSince_.load(std::memory_order_relaxed);
-    return since != 0 && now - Clock::time_point(Clock::duration(since)) > std::chrono::seconds(2);
+    return since != 0 && now - Clock::time_point(Clock::duration(since)) > kByeFlushTimeout;
 }
 
 void Session::forceClose() {

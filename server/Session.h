@@ -15,16 +15,13 @@
 #include <vector>
 
 #include "gameserver/protocol/Frame.h"
+#include "gameserver/protocol/Limits.h"
 #include "gameserver/protocol/Messages.h"
 #include "server/Zone.h"
 
 namespace gameserver {
 
 class Server;
-
-inline constexpr std::size_t kMaxQueuedFrames = 4096;
-inline constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
-inline constexpr std::size_t kMaxFramesPerWrite = 64;
 
 class Session : public Peer, public std::enable_shared_from_this<Session> {
 public:
@@ -38,7 +35,7 @@ public:
     void deliver(const SharedFrame& frame) override;
     std::int32_t peerId() const override { return id_; }
     // Any thread: sends a "bye" with the reason, then closes once it is written.
-    void closeWithReason(const std::string& reason);
+    void closeWithReason(CloseReason reason);
 
     // Read by the server's sweep (any thread).
     bool loggedIn() const { return loggedIn_.load(std::memory_order_relaxed); }
@@ -63,7 +60,9 @@ private:
     void startWriteLocked();
     void writeSome();
     void onWritten(const asio::error_code& ec);
-    void fail(const std::string& reason, bool sendBye);
+    // Logs the end (`detail` says more than the reason, if given), takes the
+    // user out of the zone, sends the bye and closes once it is written.
+    void fail(CloseReason reason, const std::string& detail = {});
     void teardown();
 
     Server& server_;

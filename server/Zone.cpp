@@ -1,13 +1,12 @@
 #include "server/Zone.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "gameserver/protocol/Frame.h"
 
 namespace gameserver {
 namespace {
-
-constexpr std::size_t kRoomsPerListFrame = 200;  // 200 rooms stay well under a frame
 
 std::string foldCase(const std::string& s) {
     std::string out = s;
@@ -16,38 +15,66 @@ std::string foldCase(const std::string& s) {
     return out;
 }
 
-bool validVarName(const std::string& name) {
-    if (name.empty() || name.size() > kMaxVarNameBytes) return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f) return false;
-    return true;
-}
-
 }  // namespace
 
 SharedFrame makeFrame(const ServerMessage& message) {
     return std::make_shared<const std::string>(encodeFrame(message));
 }
 
-std::string truncateUtf8(const std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    std::size_t cut = maxBytes;
-    // Step back over continuation bytes so no sequence is split.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
+namespace {
+std::size_t emptyListBytes() {
+    static const std::size_t n = encode(ServerMessage{msg::RoomList{}}).size();
+    return n;
+}
+}  // namespace
+
+std::size_t roomListEntryBytes(std::int32_t id, const std::string& name, bool isGame,
+                               std::int32_t maxUsers) {
+    RoomInfo info;
+    info.id = id;
+    info.name = name;
+    info.isGame = isGame;
+    info.maxUsers = maxUsers;
+    info.userCount = maxUsers;
+    info.seq = std::numeric_limits<std::uint64_t>::max();
+    return encode(ServerMessage{msg::RoomList{{info}}}).size() - emptyListBytes();
 }
 
-std::string sanitizeName(const std::string& name) {
-    std::string kept;
-    for (unsigned char c : name)
-        if (c >= 0x20 && c != 0x7f) kept.push_back(static_cast<char>(c));
-    auto first = kept.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    auto last = kept.find_last_not_of(' ');
-    kept = kept.substr(first, last - first + 1);
-    kept = truncateUtf8(kept, kMaxNameBytes);
-    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-    return kept;
+LoginReplySize loginReplySize(const std::string& zoneName, std::size_t rooms,
+                              std::size_t entryBytes) {
+    // Parts are `{"rooms":[e1,e2,...],"t":"rooms"}`: the empty list's bytes, the
+    // entries, a comma between two entries. A zone without rooms still sends one.
+    const std::size_t parts =
+        std::max<std::size_t>(1, (rooms + kRoomsPerListFrame - 1) / kRoomsPerListFrame);
+    const std::size_t commas = rooms > parts ? rooms - parts : 0;
+    // The login frame at its longest: the largest id, a name of escaped characters.
+    static const std::size_t loginBytes =
+        kFrameHeaderSize +
+        encode(ServerMessage{msg::LoginOk{
+                   {std::numeric_limits<std::int32_t>::max(), std::string(kMaxNameBytes, '\\'), {}},
+                   {}}})
+            .size();
+    LoginReplySize size;
+    size.frames = parts + 1;
+    size.bytes = parts * (kFrameHeaderSize + emptyListBytes()) + entryBytes + commas + loginBytes +
+                 zoneName.size() * 6;  // the zone's name, each byte escaped at worst
+    return size;
+}
+
+std::string loginReplyFault(const ZoneConfig& zone) {
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < zone.rooms.size(); ++i) {
+        const RoomConfig& r = zone.rooms[i];
+        entries +=
+            roomListEntryBytes(static_cast<std::int32_t>(i + 1), r.name, r.isGame, r.maxUsers);
+        if (loginReplySize(zone.name, i + 1, entries).fits()) continue;
+        return std::to_string(zone.rooms.size()) +
+               " rooms make a login reply larger than a connection's send queue can take (" +
+               std::to_string(kMaxLoginReplyBytes) + " bytes and " +
+               std::to_string(kMaxLoginReplyFrames) + " frames, half of the queue); " +
+               std::to_string(i) + " rooms of these fit";
+    }
+    return {};
 }
 
 Zone::Zone(const ZoneConfig& config)
@@ -58,6 +85,8 @@ Zone::Zone(const ZoneConfig& config)
         room->name = rc.name;
         room->isGame = rc.isGame;
         room->maxUsers = rc.maxUsers;
+        room->listBytes = roomListEntryBytes(room->id, room->name, room->isGame, room->maxUsers);
+        listBytes_ += room->listBytes;
         roomsByName_[room->name] = room.get();
         roomsById_[room->id] = room.get();
         rooms_.push_back(std::move(room));
@@ -192,6 +221,7 @@ void Zone::removeRoomLocked(Room& room) {
     if (room.owner) room.owner->ownedRoom = nullptr;
     roomsByName_.erase(room.name);
     roomsById_.erase(id);
+    listBytes_ -= room.listBytes;
     rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
                                 [&](const auto& r) { return r.get() == &room; }),
                  rooms_.end());
@@ -259,6 +289,10 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
         return refuse("maximum users out of range");
     if (request.maxSpectators != 0) return refuse("rooms have no spectators");
     if (user.ownedRoom) return refuse("you already have a room");
+    const std::size_t listBytes =
+        roomListEntryBytes(nextRoomId_, name, request.isGame, request.maxUsers);
+    if (!loginReplySize(name_, rooms_.size() + 1, listBytes_ + listBytes).fits())
+        return refuse("the zone has too many rooms");
 
     auto room = std::make_unique<Room>();
     room->id = nextRoomId_++;
@@ -266,6 +300,8 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     room->isGame = request.isGame;
     room->maxUsers = request.maxUsers;
     room->created = true;
+    room->listBytes = listBytes;
+    listBytes_ += listBytes;
     room->owner = &user;
     user.ownedRoom = room.get();
     roomsByName_[name] = room.get();
@@ -280,28 +316,14 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
 }
 
 void Zone::setVariables(User& user, const VarList& vars) {
-    for (const auto& [name, value] : vars) {
-        if (!validVarName(name)) {
-            user.peer->deliver(makeFrame(msg::Warning{"variable names have 1 to 32 bytes"}));
-            return;
-        }
-    }
     {
         std::lock_guard lock(user.varsMutex);
-        VarList next = user.vars;
-        for (const auto& [name, value] : vars) {
-            auto it =
-                std::find_if(next.begin(), next.end(), [&](auto& v) { return v.first == name; });
-            if (it != next.end())
-                it->second = value;
-            else
-                next.emplace_back(name, value);
-        }
-        if (next.size() > kMaxVarsPerUser) {
-            user.peer->deliver(makeFrame(msg::Warning{"at most 32 variables per user"}));
+        const VariablesCheck check = checkVariables(user.vars, vars);
+        if (!check) {
+            user.peer->deliver(makeFrame(msg::Warning{variablesFaultText(check.fault)}));
             return;
         }
-        user.vars = std::move(next);
+        applyVariables(user.vars, vars);
     }
     // The sender is not told: its client applied the values when it sent them.
     if (Room* room = user.room) {

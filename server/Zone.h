@@ -20,15 +20,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gameserver/protocol/Limits.h"
 #include "gameserver/protocol/Messages.h"
+#include "gameserver/protocol/Text.h"
 #include "server/Config.h"
 
 namespace gameserver {
 
 using SharedFrame = std::shared_ptr<const std::string>;
-
-inline constexpr std::chrono::milliseconds kCountFlushInterval{50};
-inline constexpr std::size_t kCountsPerFrame = 1000;  // about 30 KB
 
 // Where a user's frames go (the session). Must not call back into the zone.
 class Peer {
@@ -56,7 +55,8 @@ struct Room {
     std::string name;
     bool isGame = true;
     std::int32_t maxUsers = 2;
-    bool created = false;  // made by a user: removed when it empties
+    bool created = false;       // made by a user: removed when it empties
+    std::size_t listBytes = 0;  // what the room adds to a login reply at most
     User* owner = nullptr;
     std::mutex mutex;
     // Changed under the zone's lock and this lock, so either lock allows reading.
@@ -106,23 +106,29 @@ private:
     std::unordered_map<std::string, Room*> roomsByName_;
     std::unordered_map<std::int32_t, Room*> roomsById_;
     std::vector<std::int32_t> countChanged_;  // room ids, each once
+    std::size_t listBytes_ = 0;               // the rooms' listBytes together
     std::unordered_map<std::string, std::shared_ptr<User>> usersByKey_;
 };
 
 // Shared, immutable frame for one message; large lists are split by the callers.
 SharedFrame makeFrame(const ServerMessage& message);
 
-// Name as the server keeps it: control characters dropped, spaces trimmed,
-// cut to kMaxNameBytes on a character boundary.
-std::string sanitizeName(const std::string& name);
-// `text` cut to at most `maxBytes` without splitting a UTF-8 sequence.
-std::string truncateUtf8(const std::string& text, std::size_t maxBytes);
-
-// A name from a request as error replies repeat it. The request itself may be
-// a full 64 KiB frame, and a reply that repeats it whole would not fit in one.
-inline constexpr std::size_t kMaxEchoedNameBytes = 256;
-inline std::string echoedName(const std::string& requested) {
-    return truncateUtf8(requested, kMaxEchoedNameBytes);
-}
+// A login reply (the zone's room list in parts, then the login frame) enters
+// the send queue at once, so it must fit in kMaxLoginReplyBytes and
+// kMaxLoginReplyFrames or every login is cut as a client that does not read.
+// The most bytes one room adds to the room list: its user count full and its
+// sequence number at its largest.
+std::size_t roomListEntryBytes(std::int32_t id, const std::string& name, bool isGame,
+                               std::int32_t maxUsers);
+struct LoginReplySize {
+    std::size_t bytes = 0;
+    std::size_t frames = 0;
+    bool fits() const { return bytes <= kMaxLoginReplyBytes && frames <= kMaxLoginReplyFrames; }
+};
+// The reply for `rooms` rooms whose entries take `entryBytes` together.
+LoginReplySize loginReplySize(const std::string& zoneName, std::size_t rooms,
+                              std::size_t entryBytes);
+// Empty when the login reply of the zone's preset rooms fits; otherwise why not.
+std::string loginReplyFault(const ZoneConfig& zone);
 
 }  // namespace gameserver

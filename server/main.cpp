@@ -10,10 +10,30 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = gameserver::parseServerOptions(argc, argv, error);
     if (!options) {
-        const bool help = error == gameserver::serverUsage();
-        std::fputs(error.c_str(), help ? stdout : stderr);
-        if (!help) std::fputc('\n', stderr);
-        return help ? 0 : 2;
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    const auto locations = gameserver::defaultConfigLocations();
+    switch (options->command) {
+        case gameserver::ServerOptions::Command::Help:
+            std::fputs(gameserver::serverUsage(locations).c_str(), stdout);
+            return 0;
+        case gameserver::ServerOptions::Command::Version:
+            std::printf("%s\n", gameserver::serverVersion().c_str());
+            return 0;
+        case gameserver::ServerOptions::Command::Serve:
+            break;
+    }
+    if (options->configPath.empty()) {
+        auto found = gameserver::findConfig(locations);
+        if (!found) {
+            std::string looked;
+            for (const auto& l : locations) looked += " " + l.path;
+            engine::Log::error("config: no zones.json found (looked for" + looked +
+                               "); give one with --config");
+            return 2;
+        }
+        options->configPath = found->path;
     }
     auto config = gameserver::loadServerConfig(options->configPath, error);
     if (!config) {

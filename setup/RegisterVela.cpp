@@ -11,11 +11,11 @@ void RegisterVela::Register() {
         engine::Log::error("RegisterVela on " + name() + ": no text label on the object");
         return;
     }
-    if (label->text.empty()) {
+    if (label->text().empty()) {
         engine::Log::warning("RegisterVela on " + name() + ": empty label, nobody registered");
         return;
     }
-    VelaRegistration::store(label->text);
+    VelaRegistration::store(label->text());
     engine::GameObject* parent = gameObject().parent();
     engine::GameObject* dialog = parent ? parent->parent() : nullptr;
     if (dialog)

@@ -69,7 +69,7 @@ void engineFrame(benchmark::State& state) {
         const Vec2 at = labelAt(i);
         l.addComponent<RectTransform>().place({0, 1}, {at.x, -at.y}, {440, 50}, {0, 1});
         auto& t = l.addComponent<Text>();
-        t.text = labelText(i);
+        t.setText(labelText(i));
         t.fontSize = kFont;
         t.wrap = false;
     }

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef QUILLON_HAVE_ALSA
+#include <alsa/error.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -11,6 +14,27 @@
 
 namespace engine {
 namespace {
+
+#ifdef QUILLON_HAVE_ALSA
+extern "C" void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA prints every failed lookup of its configuration (a machine without a
+// sound card gives a dozen "ALSA lib ..." lines) straight to stderr, from
+// whichever thread touched it, then reports the failure to SDL anyway; that
+// failure becomes our one log line. Replacing its error printer, once and
+// before SDL loads it, silences only those lines, for every later device
+// probe too; redirecting stderr instead would also swallow our own log from
+// other threads and miss what SDL's device threads print afterwards.
+void quietenSoundLibrary() {
+#ifdef QUILLON_HAVE_ALSA
+    static const bool done = [] {
+        snd_lib_error_set_handler(dropAlsaMessage);
+        return true;
+    }();
+    (void)done;
+#endif
+}
 
 int toMixVolume(float v) {
     return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -182,6 +206,7 @@ std::unique_ptr<AudioDevice> AudioDevice::openSilent() {
 
 std::unique_ptr<AudioDevice> AudioDevice::open(bool headless) {
     if (headless) return openSilent();
+    quietenSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::info(std::string("No audio device, sound is off: ") + SDL_GetError());
         return openSilent();

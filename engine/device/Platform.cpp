@@ -85,6 +85,11 @@ bool Platform::attach(Engine& engine) {
 }
 
 void Platform::detach(Engine&) {
+    if (display_ && display_->window()) {
+        // A move or resize that arrived after the last frame's pump still counts.
+        SDL_PumpEvents();
+        closedWindowRect_ = display_->restorableRect();
+    }
     subs_.clear();
     Text::setMeasurer(nullptr);
     AudioDevice::install(nullptr);
@@ -134,7 +139,7 @@ void Platform::render() {
 void Platform::afterFrame() {
     if (!options_.screenshotPath.empty() &&
         engine_->time().frameCount() == options_.screenshotFrame)
-        saveScreenshot(options_.screenshotPath);
+        screenshotSaved_ = saveScreenshot(options_.screenshotPath);
     graphics_->present();
     AudioDevice::current().update(engine_->time().unscaledDeltaTime());
     HttpClient::shared().update();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
     DeviceInfo deviceInfo() const;
     // Saves the frame drawn so far.
     bool saveScreenshot(const std::string& path) const;
+    // Whether the screenshot of the options was written: false while its
+    // frame has not come, and after a failed write.
+    bool screenshotSaved() const { return screenshotSaved_; }
+    // The window's size and position when it was closed (see
+    // Display::restorableRect), for opening there next time.
+    const std::optional<ScreenRect>& closedWindowRect() const { return closedWindowRect_; }
 
 private:
     void beforeFrame();
@@ -73,6 +80,8 @@ private:
     std::vector<Subscription> subs_;
     std::uint64_t lastCounter_ = 0;
     bool sdlStarted_ = false;
+    bool screenshotSaved_ = false;
+    std::optional<ScreenRect> closedWindowRect_;
 };
 
 }  // namespace engine

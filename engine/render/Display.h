@@ -3,10 +3,13 @@
 // (headless backend). Both draw with an SDL_Renderer; the headless one uses
 // SDL's software renderer on a surface, so any frame can be saved as a PNG on
 // a machine without a display.
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/render/Geometry.h"
+#include "engine/render/WindowPlacement.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -16,11 +19,16 @@ namespace engine {
 
 struct WindowOptions {
     std::string title = "Quillon";
-    int width = 1280;  // window size in screen points; landscape
-    int height = 720;
+    // Window size in screen coordinates; 0 sizes it to the screen, or to the
+    // remembered size (see WindowPlacement.h).
+    int width = 0;
+    int height = 0;
+    std::optional<ScreenRect> remembered;
     bool fullscreen = false;
     // Force SDL's software renderer in a window too (benchmarks, odd drivers).
     bool softwareRenderer = false;
+    // The picture (SVG or PNG) the window manager shows for the window.
+    std::filesystem::path icon;
 };
 
 class Display {
@@ -28,7 +36,8 @@ public:
     virtual ~Display() = default;
 
     // A resizable, high-DPI aware window. Returns null (and logs why) when no
-    // video device can be opened.
+    // display can be reached (SDL's invisible drivers count only when named
+    // in SDL_VIDEODRIVER) or the window cannot be made.
     static std::unique_ptr<Display> createWindow(const WindowOptions& options);
     // An off-screen frame of the given pixel size; never touches the video
     // subsystem. Returns null (and logs why) only when out of memory.
@@ -47,6 +56,9 @@ public:
     virtual void present() = 0;
     virtual void toggleFullscreen() {}
     virtual bool fullscreen() const { return false; }
+    // The window's size and position as the user left them, worth opening
+    // with next time: none when headless, fullscreen, maximised or minimised.
+    virtual std::optional<ScreenRect> restorableRect() const { return std::nullopt; }
 
     // Copies the frame drawn so far (call before present()) into a new
     // ARGB8888 surface owned by the caller; null on failure.

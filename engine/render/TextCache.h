@@ -8,23 +8,13 @@
 
 #include "engine/render/FontCache.h"
 #include "engine/render/Geometry.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace engine {
-
-enum class TextAlign { Left, Center, Right };
-
-struct TextStyle {
-    int pixelSize = 32;
-    Color color;
-    bool bold = false;
-    TextAlign align = TextAlign::Left;
-    int wrapWidth = 0;   // pixels; 0 keeps each line whole
-    bool markup = true;  // interpret <color=...> and <b>
-};
 
 class TextCache {
 public:
@@ -37,6 +27,8 @@ public:
     TextureRef get(std::string_view text, const TextStyle& style);
     // Layout size without drawing (for content-size fitting).
     std::pair<int, int> measure(std::string_view text, const TextStyle& style);
+    // Where every run of the label goes; empty (no lines) without a font.
+    TextLayout layout(std::string_view text, const TextStyle& style);
 
     // Called once per frame; drops entries unused for kKeepFrames frames.
     void endFrame();
@@ -47,8 +39,8 @@ public:
     static constexpr int kKeepFrames = 300;
 
 private:
-    SDL_Surface* rasterise(std::string_view text, const TextStyle& style, bool measureOnly,
-                           int* outW, int* outH);
+    // The laid-out label drawn into a new surface; null when it has no area.
+    SDL_Surface* blit(const TextLayout& layout, const TextStyle& style);
 
     SDL_Renderer* renderer_;
     FontCache& fonts_;

@@ -35,7 +35,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-enum class TagKind { None, ColorOpen, ColorClose, BoldOpen, BoldClose };
+enum class TagKind { None, ColorOpen, ColorClose, BoldOpen, BoldClose, LessThan };
 
 struct Tag {
     TagKind kind = TagKind::None;
@@ -52,6 +52,8 @@ Tag readTag(std::string_view text, std::size_t pos) {
     tag.length = end - pos + 1;
     if (equalsNoCase(body, "b")) {
         tag.kind = TagKind::BoldOpen;
+    } else if (equalsNoCase(body, "lt")) {
+        tag.kind = TagKind::LessThan;
     } else if (equalsNoCase(body, "/b")) {
         tag.kind = TagKind::BoldClose;
     } else if (equalsNoCase(body, "/color")) {
@@ -79,7 +81,10 @@ void scan(std::string_view text, OnText onText, OnTag onTag) {
             const Tag tag = readTag(text, i);
             if (tag.kind != TagKind::None) {
                 if (i > literalStart) onText(text.substr(literalStart, i - literalStart));
-                onTag(tag);
+                if (tag.kind == TagKind::LessThan)
+                    onText("<");
+                else
+                    onTag(tag);
                 i += tag.length;
                 literalStart = i;
                 continue;
@@ -122,6 +127,7 @@ std::vector<TextRun> parseMarkup(std::string_view text, Color baseColor, bool ba
                     if (boldDepth > baseBoldDepth) --boldDepth;
                     break;
                 case TagKind::None:
+                case TagKind::LessThan:
                     break;
             }
         });
@@ -132,6 +138,18 @@ std::string stripMarkup(std::string_view text) {
     std::string out;
     scan(
         text, [&](std::string_view piece) { out.append(piece); }, [](const Tag&) {});
+    return out;
+}
+
+std::string escapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<')
+            out += "<lt>";
+        else
+            out += c;
+    }
     return out;
 }
 

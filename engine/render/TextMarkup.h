@@ -1,8 +1,10 @@
 #pragma once
-// The rich-text markup of labels: <color=#RRGGBBAA>...</color> (or #RRGGBB)
-// and <b>...</b>, nestable. Anything that is not a well-formed tag of these two
-// kinds is shown literally, so chat text typed by a person can never break the
-// label. Closing tags without an opener are dropped.
+// The rich-text markup of the game's own labels: <color=#RRGGBBAA>...</color>
+// (or #RRGGBB) and <b>...</b>, nestable, and <lt> for a literal '<'. Anything
+// that is not a well-formed tag of these kinds is shown literally; closing
+// tags without an opener are dropped. Markup is for text the game writes:
+// text from people or the network is shown plain, or put inside markup only
+// through escapeMarkup().
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +26,9 @@ std::vector<TextRun> parseMarkup(std::string_view text, Color baseColor, bool ba
 
 // The text without its tags, as shown.
 std::string stripMarkup(std::string_view text);
+
+// Text that reads back exactly as given inside markup: every '<' becomes
+// <lt>, so no tag can be formed from it.
+std::string escapeMarkup(std::string_view text);
 
 }  // namespace engine

@@ -93,6 +93,16 @@ void Image::draw(UiDrawContext& ctx) {
     ctx.graphics.drawTexture(t, box.rect, c, box.angle);
 }
 
+void Text::setText(std::string plain) {
+    text_ = std::move(plain);
+    richText_ = false;
+}
+
+void Text::setRichText(std::string markup) {
+    text_ = std::move(markup);
+    richText_ = true;
+}
+
 void Text::setMeasurer(Measurer m) {
     measurer() = std::move(m);
 }
@@ -101,14 +111,14 @@ Vec2 Text::preferredSize(float maxWidth) const {
     TextStyle style;
     style.pixelSize = static_cast<int>(std::lround(fontSize));
     style.bold = bold;
-    style.markup = richText;
+    style.markup = richText_;
     style.wrapWidth = maxWidth > 0 ? static_cast<int>(maxWidth) : 0;
     if (measurer()) {
-        const auto [w, h] = measurer()(text, style);
+        const auto [w, h] = measurer()(text_, style);
         return {static_cast<float>(w), static_cast<float>(h)};
     }
     // Rough DejaVu proportions when no font is at hand.
-    const std::string shown = richText ? stripMarkup(text) : text;
+    const std::string shown = richText_ ? stripMarkup(text_) : text_;
     float w = static_cast<float>(shown.size()) * fontSize * 0.6f;
     float lines = 1.0f;
     if (maxWidth > 0 && w > maxWidth) {
@@ -119,7 +129,7 @@ Vec2 Text::preferredSize(float maxWidth) const {
 }
 
 void Text::draw(UiDrawContext& ctx) {
-    if (text.empty()) return;
+    if (text_.empty()) return;
     RectTransform* rt = rectTransform();
     if (!rt) return;
     const ViewBox box = viewBoxOf(*rt, ctx.graphics.height());
@@ -129,12 +139,12 @@ void Text::draw(UiDrawContext& ctx) {
     style.pixelSize = std::max(4, static_cast<int>(std::lround(fontSize * box.scaleY)));
     style.color = c;
     style.bold = bold;
-    style.markup = richText;
+    style.markup = richText_;
     const int col = static_cast<int>(alignment) % 3;
     const int row = static_cast<int>(alignment) / 3;
     style.align = col == 0 ? TextAlign::Left : col == 1 ? TextAlign::Center : TextAlign::Right;
     style.wrapWidth = wrap ? std::max(1, static_cast<int>(box.rect.w)) : 0;
-    const TextureRef t = ctx.graphics.texts().get(text, style);
+    const TextureRef t = ctx.graphics.texts().get(text_, style);
     if (!t) {
         // No font: a visible box where the label should be.
         if (ctx.graphics.fonts().font(style.pixelSize, false) == nullptr)

@@ -1,6 +1,6 @@
 #pragma once
 // Drawn interface elements: Image (a picture, or a plain or rounded panel) and
-// Text (a label with markup). Both sit on an object with a RectTransform and
+// Text (a label, plain or with the game's markup). Both sit on an object with a RectTransform and
 // draw into its rectangle; draw() runs in the render hook and changes no state
 // other than caches.
 #include <functional>
@@ -66,15 +66,23 @@ enum class TextAnchor {
     LowerRight
 };
 
+// A label. What it shows is set by one of two calls, so every assignment says
+// where its text comes from: setText shows the text exactly as given and is
+// the one for anything a person typed or the network sent (names, chat lines,
+// profiles); setRichText reads the game's own markup (<b>, <color=...>, see
+// TextMarkup.h) and takes text from elsewhere only through escapeMarkup().
 class Text : public CloneableComponent<Text, Graphic> {
 public:
     Text() { raycastTarget = false; }
-    std::string text;
     float fontSize = 32.0f;  // reference units
     bool bold = false;
     TextAnchor alignment = TextAnchor::MiddleLeft;
     bool wrap = true;
-    bool richText = true;
+
+    void setText(std::string plain);
+    void setRichText(std::string markup);
+    const std::string& text() const { return text_; }
+    bool richText() const { return richText_; }
 
     void draw(UiDrawContext& ctx) override;
 
@@ -84,6 +92,10 @@ public:
     using Measurer = std::function<std::pair<int, int>(std::string_view, const TextStyle&)>;
     // Installed by the platform; without it sizes are estimated.
     static void setMeasurer(Measurer m);
+
+private:
+    std::string text_;
+    bool richText_ = false;
 };
 
 }  // namespace engine

@@ -44,9 +44,9 @@ void Dropdown::addOptions(const std::vector<std::string>& more) {
 
 void Dropdown::refreshShownValue() {
     if (Text* t = captionText.get())
-        t->text = (value_ >= 0 && value_ < static_cast<int>(options.size()))
-                      ? options[static_cast<std::size_t>(value_)]
-                      : std::string();
+        t->setText((value_ >= 0 && value_ < static_cast<int>(options.size()))
+                       ? options[static_cast<std::size_t>(value_)]
+                       : std::string());
 }
 
 void Dropdown::onPointerClick(PointerEvent&) {
@@ -125,7 +125,7 @@ void Dropdown::show() {
         lrt.stretch();
         lrt.sizeDelta = {-48.0f, 0};
         auto& t = label.addComponent<Text>();
-        t.text = options[i];
+        t.setText(options[i]);
         t.fontSize = itemFontSize;
         t.color = itemTextColor;
         t.alignment = TextAnchor::MiddleLeft;
@@ -239,7 +239,8 @@ void InputField::onDisable() {
 }
 
 void InputField::refresh() {
-    if (Text* t = textComponent.get()) t->text = text_;
+    // What was typed is shown as typed, never read as markup.
+    if (Text* t = textComponent.get()) t->setText(text_);
     if (GameObject* p = placeholder.get()) p->setActive(text_.empty() && !focused());
 }
 

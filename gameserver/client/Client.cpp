@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "gameserver/protocol/Frame.h"
+#include "gameserver/protocol/Limits.h"
+#include "gameserver/protocol/Text.h"
 
 namespace gameserver {
 
 namespace {
-constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
 // What the network thread hands to the caller's thread.
 struct Incoming {
@@ -99,10 +100,24 @@ struct Client::Impl {
     bool loggedIn = false;
     bool receivingList = false;
     std::string zone;
-    ListenerId nextListener = 1;
-    std::map<EventKind, std::vector<std::pair<ListenerId, std::shared_ptr<EventHandler>>>> handlers;
-    std::map<ClientLogLevel, std::vector<std::pair<ListenerId, std::shared_ptr<LogHandler>>>>
-        logHandlers;
+
+    // Raised only here, on the caller's thread.
+    engine::OwnedEvent<Impl, const ConnectionEvent&> connection;
+    engine::OwnedEvent<Impl, const ConnectionLostEvent&> connectionLost;
+    engine::OwnedEvent<Impl, const LoginEvent&> login;
+    engine::OwnedEvent<Impl, const LoginErrorEvent&> loginError;
+    engine::OwnedEvent<Impl, const LogoutEvent&> logout;
+    engine::OwnedEvent<Impl, const RoomAddedEvent&> roomAdded;
+    engine::OwnedEvent<Impl, const RoomRemovedEvent&> roomRemoved;
+    engine::OwnedEvent<Impl, const RoomJoinEvent&> roomJoin;
+    engine::OwnedEvent<Impl, const RoomJoinErrorEvent&> roomJoinError;
+    engine::OwnedEvent<Impl, const RoomCreationErrorEvent&> roomCreationError;
+    engine::OwnedEvent<Impl, const UserEnterRoomEvent&> userEnterRoom;
+    engine::OwnedEvent<Impl, const UserExitRoomEvent&> userExitRoom;
+    engine::OwnedEvent<Impl, const UserCountChangeEvent&> userCountChange;
+    engine::OwnedEvent<Impl, const UserVariablesUpdateEvent&> userVariablesUpdate;
+    engine::OwnedEvent<Impl, const PublicMessageEvent&> publicMessage;
+    std::array<engine::OwnedEvent<Impl, const std::string&>, 3> logEvents;
 
     void push(Incoming item) {
         std::lock_guard lock(queueMutex);
@@ -279,22 +294,17 @@ struct Client::Impl {
     }
 
     void dispatchLog(ClientLogLevel level, const std::string& text) {
-        auto it = logHandlers.find(level);
-        if (it == logHandlers.end()) return;
-        auto snapshot = it->second;
-        for (auto& [id, h] : snapshot) (*h)(text);
-    }
-    void dispatch(const ClientEvent& event) {
-        auto it = handlers.find(event.kind());
-        if (it == handlers.end()) return;
-        auto snapshot = it->second;
-        for (auto& [id, h] : snapshot) (*h)(event);
+        logEvents[static_cast<std::size_t>(level)](text);
     }
 
     RoomPtr roomById(std::int32_t id) const {
         for (const auto& r : rooms)
             if (r->id_ == id) return r;
         return nullptr;
+    }
+    UserPtr knownUser(std::int32_t id) const {
+        auto it = knownUsers.find(id);
+        return it == knownUsers.end() ? nullptr : it->second;
     }
     UserPtr userFrom(const UserInfo& info) {
         UserPtr& u = knownUsers[info.id];
@@ -324,6 +334,11 @@ struct Client::Impl {
         setRoom(*room, info);
         return room;
     }
+    static void seen(Room& room, std::uint64_t seq) { room.seq_ = std::max(room.seq_, seq); }
+    void unjoin(const RoomPtr& room) {
+        joined.erase(std::remove(joined.begin(), joined.end(), room), joined.end());
+        room->joined_ = false;
+    }
     // A user stays known while it is the own user or in a joined room.
     void forgetIfUnseen(const UserPtr& user) {
         if (!user || user == me) return;
@@ -342,145 +357,199 @@ struct Client::Impl {
         zone.clear();
     }
 
-    void apply(const ServerMessage& message);
+    void processEvents();
+    void apply(const ServerMessage& message) {
+        std::visit([this](const auto& m) { handle(m); }, message);
+    }
+    // One handler per message the server sends.
+    void handle(const msg::Welcome&);
+    void handle(const msg::RoomList& m);
+    void handle(const msg::LoginOk& m);
+    void handle(const msg::LoginError& m);
+    void handle(const msg::LogoutOk&);
+    void handle(const msg::RoomAdded& m);
+    void handle(const msg::RoomRemoved& m);
+    void handle(const msg::UserCountChange& m);
+    void handle(const msg::RoomJoined& m);
+    void handle(const msg::RoomJoinError& m);
+    void handle(const msg::RoomCreateError& m);
+    void handle(const msg::UserEntered& m);
+    void handle(const msg::UserLeft& m);
+    void handle(const msg::UserVariablesUpdate& m);
+    void handle(const msg::PublicMessage& m);
+    void handle(const msg::Warning& m);
+    // Answers to keep-alives need nothing; a bye is read on the network thread.
+    void handle(const msg::Pong&) {}
+    void handle(const msg::Bye&) {}
 };
 
-void Client::Impl::apply(const ServerMessage& message) {
-    std::visit(
-        [this](const auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, msg::Welcome>) {
-                dispatch(ClientEvent(EventKind::Connection).set("success", true));
-            } else if constexpr (std::is_same_v<T, msg::RoomList>) {
-                if (!receivingList) {
-                    rooms.clear();
-                    joined.clear();
-                    receivingList = true;
-                }
-                for (const auto& info : m.rooms) addRoom(info);
-            } else if constexpr (std::is_same_v<T, msg::LoginOk>) {
-                receivingList = false;
-                loggedIn = true;
-                zone = m.zone;
-                me = userFrom(m.user);
-                me->isItMe_ = true;
-                dispatch(ClientEvent(EventKind::Login).set("user", me).set("zone", m.zone));
-            } else if constexpr (std::is_same_v<T, msg::LoginError>) {
-                dispatch(ClientEvent(EventKind::LoginError).set("errorMessage", m.message));
-            } else if constexpr (std::is_same_v<T, msg::LogoutOk>) {
+void Client::Impl::handle(const msg::Welcome&) {
+    connection(ConnectionEvent{true, {}});
+}
+
+// The list comes in parts before the login reply; the first part replaces
+// whatever was known.
+void Client::Impl::handle(const msg::RoomList& m) {
+    if (!receivingList) {
+        rooms.clear();
+        joined.clear();
+        receivingList = true;
+    }
+    for (const auto& info : m.rooms) addRoom(info);
+}
+
+void Client::Impl::handle(const msg::LoginOk& m) {
+    receivingList = false;
+    loggedIn = true;
+    zone = m.zone;
+    me = userFrom(m.user);
+    me->isItMe_ = true;
+    login(LoginEvent{me, m.zone});
+}
+
+void Client::Impl::handle(const msg::LoginError& m) {
+    loginError(LoginErrorEvent{m.message});
+}
+
+void Client::Impl::handle(const msg::LogoutOk&) {
+    resetState();
+    logout(LogoutEvent{});
+}
+
+void Client::Impl::handle(const msg::RoomAdded& m) {
+    roomAdded(RoomAddedEvent{addRoom(m.room)});
+}
+
+void Client::Impl::handle(const msg::RoomRemoved& m) {
+    RoomPtr room = roomById(m.room);
+    if (!room) return;
+    rooms.erase(std::remove(rooms.begin(), rooms.end(), room), rooms.end());
+    unjoin(room);
+    roomRemoved(RoomRemovedEvent{room});
+}
+
+void Client::Impl::handle(const msg::UserCountChange& m) {
+    for (const auto& c : m.counts) {
+        RoomPtr room = roomById(c.room);
+        if (!room) continue;
+        room->userCount_ = c.userCount;
+        seen(*room, c.seq);
+        userCountChange(UserCountChangeEvent{room, static_cast<int>(c.userCount)});
+    }
+}
+
+void Client::Impl::handle(const msg::RoomJoined& m) {
+    RoomPtr room = addRoom(m.room);
+    room->users_.clear();
+    for (const auto& u : m.room.users) room->users_.push_back(userFrom(u));
+    if (me && std::find(room->users_.begin(), room->users_.end(), me) == room->users_.end())
+        room->users_.push_back(me);
+    room->joined_ = true;
+    // The room joined last is the current one, first in the list.
+    joined.erase(std::remove(joined.begin(), joined.end(), room), joined.end());
+    joined.insert(joined.begin(), room);
+    roomJoin(RoomJoinEvent{room});
+}
+
+void Client::Impl::handle(const msg::RoomJoinError& m) {
+    roomJoinError(RoomJoinErrorEvent{m.message, m.room});
+}
+
+void Client::Impl::handle(const msg::RoomCreateError& m) {
+    roomCreationError(RoomCreationErrorEvent{m.message, m.room});
+}
+
+void Client::Impl::handle(const msg::UserEntered& m) {
+    RoomPtr room = roomById(m.room);
+    if (!room) return;
+    UserPtr user = userFrom(m.user);
+    if (std::find(room->users_.begin(), room->users_.end(), user) == room->users_.end())
+        room->users_.push_back(user);
+    room->userCount_ =
+        std::max<std::int32_t>(room->userCount_, static_cast<std::int32_t>(room->users_.size()));
+    seen(*room, m.seq);
+    userEnterRoom(UserEnterRoomEvent{room, user});
+}
+
+void Client::Impl::handle(const msg::UserLeft& m) {
+    RoomPtr room = roomById(m.room);
+    if (!room) return;
+    seen(*room, m.seq);
+    UserPtr user = knownUser(m.user);
+    if (user && user == me) {
+        room->users_.clear();
+        unjoin(room);
+        if (room->userCount_ > 0) --room->userCount_;
+        // The others of that room are no longer seen.
+        std::vector<UserPtr> others;
+        for (auto& [id, u] : knownUsers) others.push_back(u);
+        for (auto& u : others) forgetIfUnseen(u);
+    } else {
+        auto& list = room->users_;
+        const auto before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const UserPtr& u) { return u->id_ == m.user; }),
+                   list.end());
+        if (list.size() != before && room->userCount_ > 0) --room->userCount_;
+        forgetIfUnseen(user);
+    }
+    userExitRoom(UserExitRoomEvent{room, user});
+}
+
+void Client::Impl::handle(const msg::UserVariablesUpdate& m) {
+    UserPtr user = knownUser(m.user);
+    if (!user) {
+        dispatchLog(ClientLogLevel::Warning, "variables of unknown user " + std::to_string(m.user));
+        return;
+    }
+    applyVariables(user->vars_, m.vars);
+    std::vector<std::string> names;
+    for (const auto& [k, v] : m.vars)
+        if (std::find(names.begin(), names.end(), k) == names.end()) names.push_back(k);
+    if (RoomPtr room = roomById(m.room)) seen(*room, m.seq);
+    userVariablesUpdate(UserVariablesUpdateEvent{user, std::move(names)});
+}
+
+void Client::Impl::handle(const msg::PublicMessage& m) {
+    RoomPtr room = roomById(m.room);
+    if (room) seen(*room, m.seq);
+    publicMessage(PublicMessageEvent{knownUser(m.sender), m.text, room});
+}
+
+void Client::Impl::handle(const msg::Warning& m) {
+    dispatchLog(ClientLogLevel::Warning, "server: " + m.message);
+}
+
+void Client::Impl::processEvents() {
+    // Items wait in `pending` until they are run, so a handler that calls
+    // processEvents() itself continues the same sequence: it runs what this
+    // call took first and what arrived since after it, never out of order.
+    {
+        std::lock_guard lock(queueMutex);
+        for (auto& item : queue) pending.push_back(std::move(item));
+        queue.clear();
+    }
+    while (!pending.empty()) {
+        Incoming item = std::move(pending.front());
+        pending.pop_front();
+        switch (item.type) {
+            case Incoming::Type::Message:
+                apply(item.message);
+                break;
+            case Incoming::Type::Log:
+                dispatchLog(item.level, item.text);
+                break;
+            case Incoming::Type::ConnectFailed:
                 resetState();
-                dispatch(ClientEvent(EventKind::Logout));
-            } else if constexpr (std::is_same_v<T, msg::RoomAdded>) {
-                dispatch(ClientEvent(EventKind::RoomAdded).set("room", addRoom(m.room)));
-            } else if constexpr (std::is_same_v<T, msg::RoomRemoved>) {
-                RoomPtr room = roomById(m.room);
-                if (!room) return;
-                rooms.erase(std::remove(rooms.begin(), rooms.end(), room), rooms.end());
-                joined.erase(std::remove(joined.begin(), joined.end(), room), joined.end());
-                room->joined_ = false;
-                dispatch(ClientEvent(EventKind::RoomRemoved).set("room", room));
-            } else if constexpr (std::is_same_v<T, msg::UserCountChange>) {
-                for (const auto& c : m.counts) {
-                    RoomPtr room = roomById(c.room);
-                    if (!room) continue;
-                    room->userCount_ = c.userCount;
-                    room->seq_ = std::max(room->seq_, c.seq);
-                    dispatch(ClientEvent(EventKind::UserCountChange)
-                                 .set("room", room)
-                                 .set("uCount", static_cast<int>(c.userCount)));
-                }
-            } else if constexpr (std::is_same_v<T, msg::RoomJoined>) {
-                RoomPtr room = addRoom(m.room);
-                room->users_.clear();
-                for (const auto& u : m.room.users) room->users_.push_back(userFrom(u));
-                if (me &&
-                    std::find(room->users_.begin(), room->users_.end(), me) == room->users_.end())
-                    room->users_.push_back(me);
-                room->joined_ = true;
-                joined.erase(std::remove(joined.begin(), joined.end(), room), joined.end());
-                joined.insert(joined.begin(), room);
-                dispatch(ClientEvent(EventKind::RoomJoin).set("room", room));
-            } else if constexpr (std::is_same_v<T, msg::RoomJoinError>) {
-                dispatch(ClientEvent(EventKind::RoomJoinError)
-                             .set("errorMessage", m.message)
-                             .set("roomName", m.room));
-            } else if constexpr (std::is_same_v<T, msg::RoomCreateError>) {
-                dispatch(ClientEvent(EventKind::RoomCreationError)
-                             .set("errorMessage", m.message)
-                             .set("roomName", m.room));
-            } else if constexpr (std::is_same_v<T, msg::UserEntered>) {
-                RoomPtr room = roomById(m.room);
-                if (!room) return;
-                UserPtr user = userFrom(m.user);
-                if (std::find(room->users_.begin(), room->users_.end(), user) == room->users_.end())
-                    room->users_.push_back(user);
-                room->userCount_ = std::max<std::int32_t>(
-                    room->userCount_, static_cast<std::int32_t>(room->users_.size()));
-                room->seq_ = std::max(room->seq_, m.seq);
-                dispatch(ClientEvent(EventKind::UserEnterRoom).set("room", room).set("user", user));
-            } else if constexpr (std::is_same_v<T, msg::UserLeft>) {
-                RoomPtr room = roomById(m.room);
-                if (!room) return;
-                room->seq_ = std::max(room->seq_, m.seq);
-                UserPtr user;
-                auto it = knownUsers.find(m.user);
-                if (it != knownUsers.end()) user = it->second;
-                if (user && user == me) {
-                    room->users_.clear();
-                    room->joined_ = false;
-                    joined.erase(std::remove(joined.begin(), joined.end(), room), joined.end());
-                    if (room->userCount_ > 0) --room->userCount_;
-                    // The others of that room are no longer seen.
-                    std::vector<UserPtr> others;
-                    for (auto& [id, u] : knownUsers) others.push_back(u);
-                    for (auto& u : others) forgetIfUnseen(u);
-                } else {
-                    auto& list = room->users_;
-                    const auto before = list.size();
-                    list.erase(std::remove_if(list.begin(), list.end(),
-                                              [&](const UserPtr& u) { return u->id_ == m.user; }),
-                               list.end());
-                    if (list.size() != before && room->userCount_ > 0) --room->userCount_;
-                    forgetIfUnseen(user);
-                }
-                dispatch(ClientEvent(EventKind::UserExitRoom).set("room", room).set("user", user));
-            } else if constexpr (std::is_same_v<T, msg::UserVariablesUpdate>) {
-                auto it = knownUsers.find(m.user);
-                if (it == knownUsers.end()) {
-                    dispatchLog(ClientLogLevel::Warning,
-                                "variables of unknown user " + std::to_string(m.user));
-                    return;
-                }
-                UserPtr user = it->second;
-                std::vector<std::string> names;
-                for (const auto& [k, v] : m.vars) {
-                    auto var = std::find_if(user->vars_.begin(), user->vars_.end(),
-                                            [&](const auto& e) { return e.first == k; });
-                    if (var != user->vars_.end())
-                        var->second = v;
-                    else
-                        user->vars_.emplace_back(k, v);
-                    if (std::find(names.begin(), names.end(), k) == names.end()) names.push_back(k);
-                }
-                if (RoomPtr room = roomById(m.room)) room->seq_ = std::max(room->seq_, m.seq);
-                dispatch(ClientEvent(EventKind::UserVariablesUpdate)
-                             .set("user", user)
-                             .set("changedVars", names));
-            } else if constexpr (std::is_same_v<T, msg::PublicMessage>) {
-                UserPtr sender;
-                auto it = knownUsers.find(m.sender);
-                if (it != knownUsers.end()) sender = it->second;
-                RoomPtr room = roomById(m.room);
-                if (room) room->seq_ = std::max(room->seq_, m.seq);
-                dispatch(ClientEvent(EventKind::PublicMessage)
-                             .set("sender", sender)
-                             .set("message", m.text)
-                             .set("room", room));
-            } else if constexpr (std::is_same_v<T, msg::Warning>) {
-                dispatchLog(ClientLogLevel::Warning, "server: " + m.message);
-            }
-        },
-        message);
+                dispatchLog(ClientLogLevel::Error, "connection failed: " + item.text);
+                connection(ConnectionEvent{false, item.text});
+                break;
+            case Incoming::Type::Lost:
+                resetState();
+                connectionLost(ConnectionLostEvent{item.text});
+                break;
+        }
+    }
 }
 
 Client::Client(bool debug) : impl_(std::make_unique<Impl>(debug)) {}
@@ -544,46 +613,25 @@ void Client::setUserVariables(const VarList& variables) {
     // Checked as the server checks them, so the own user only takes values the
     // server keeps (the server does not echo them back).
     UserPtr me = impl_->me;
-    std::size_t total = me ? me->vars_.size() : 0;
-    for (const auto& [name, value] : variables) {
-        bool validName = !name.empty() && name.size() <= kMaxVarNameBytes;
-        for (unsigned char c : name) validName = validName && c >= 0x20 && c != 0x7f;
-        if (!validName) {
-            impl_->dispatchLog(ClientLogLevel::Warning, "bad user variable name \"" + name + "\"");
-            return;
-        }
-        if (me && !me->variable(name)) ++total;
-    }
-    if (total > kMaxVarsPerUser || variables.size() > kMaxVarsPerUser) {
-        impl_->dispatchLog(ClientLogLevel::Warning, "at most 32 user variables");
+    const VariablesCheck check = checkVariables(me ? me->vars_ : VarList{}, variables);
+    if (!check) {
+        std::string why = variablesFaultText(check.fault);
+        if (check.fault == VariablesFault::BadName)
+            why = "bad name \"" + variables[check.badName].first + "\": " + why;
+        impl_->dispatchLog(ClientLogLevel::Warning, "user variables not sent: " + why);
         return;
     }
     if (!impl_->connected()) {
         impl_->dispatchLog(ClientLogLevel::Warning, "not connected: setVars request dropped");
         return;
     }
-    if (me) {
-        for (const auto& [name, value] : variables) {
-            auto it = std::find_if(me->vars_.begin(), me->vars_.end(),
-                                   [&](const auto& e) { return e.first == name; });
-            if (it != me->vars_.end())
-                it->second = value;
-            else
-                me->vars_.emplace_back(name, value);
-        }
-    }
+    if (me) applyVariables(me->vars_, variables);
     impl_->send(msg::SetUserVariables{variables});
 }
 void Client::sendPublicMessage(const std::string& text) {
-    // The server keeps the first kMaxPublicMessageBytes; cutting here as well
-    // (on a character boundary, as it does) keeps a long text within a frame.
-    std::string cut = text;
-    if (cut.size() > kMaxPublicMessageBytes) {
-        std::size_t n = kMaxPublicMessageBytes;
-        while (n > 0 && (static_cast<unsigned char>(cut[n]) & 0xC0) == 0x80) --n;
-        cut.resize(n);
-    }
-    impl_->send(msg::SendPublicMessage{std::move(cut)});
+    // The server keeps the first kMaxPublicMessageBytes; cutting here as well,
+    // the same way, keeps a long text within a frame.
+    impl_->send(msg::SendPublicMessage{truncateUtf8(text, kMaxPublicMessageBytes)});
 }
 
 void Client::sendKeepAlive() {
@@ -591,65 +639,60 @@ void Client::sendKeepAlive() {
 }
 
 void Client::processEvents() {
-    // Items wait in `pending` until they are run, so a handler that calls
-    // processEvents() itself continues the same sequence: it runs what this
-    // call took first and what arrived since after it, never out of order.
-    {
-        std::lock_guard lock(impl_->queueMutex);
-        for (auto& item : impl_->queue) impl_->pending.push_back(std::move(item));
-        impl_->queue.clear();
-    }
-    while (!impl_->pending.empty()) {
-        Incoming item = std::move(impl_->pending.front());
-        impl_->pending.pop_front();
-        switch (item.type) {
-            case Incoming::Type::Message:
-                impl_->apply(item.message);
-                break;
-            case Incoming::Type::Log:
-                impl_->dispatchLog(item.level, item.text);
-                break;
-            case Incoming::Type::ConnectFailed:
-                impl_->resetState();
-                impl_->dispatchLog(ClientLogLevel::Error, "connection failed: " + item.text);
-                impl_->dispatch(ClientEvent(EventKind::Connection)
-                                    .set("success", false)
-                                    .set("error", item.text));
-                break;
-            case Incoming::Type::Lost:
-                impl_->resetState();
-                impl_->dispatch(ClientEvent(EventKind::ConnectionLost).set("reason", item.text));
-                break;
-        }
-    }
+    impl_->processEvents();
+}
+std::size_t Client::queuedCount() const {
+    std::lock_guard lock(impl_->queueMutex);
+    return impl_->queue.size() + impl_->pending.size();
 }
 
-ListenerId Client::addEventListener(EventKind kind, EventHandler handler) {
-    const ListenerId id = impl_->nextListener++;
-    impl_->handlers[kind].emplace_back(id, std::make_shared<EventHandler>(std::move(handler)));
-    return id;
+engine::Event<const ConnectionEvent&>& Client::onConnection() {
+    return impl_->connection;
 }
-void Client::removeEventListener(EventKind kind, ListenerId id) {
-    auto& list = impl_->handlers[kind];
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& e) { return e.first == id; }),
-               list.end());
+engine::Event<const ConnectionLostEvent&>& Client::onConnectionLost() {
+    return impl_->connectionLost;
 }
-void Client::removeEventListeners(EventKind kind) {
-    impl_->handlers.erase(kind);
+engine::Event<const LoginEvent&>& Client::onLogin() {
+    return impl_->login;
 }
-void Client::removeAllEventListeners() {
-    impl_->handlers.clear();
-    impl_->logHandlers.clear();
+engine::Event<const LoginErrorEvent&>& Client::onLoginError() {
+    return impl_->loginError;
 }
-ListenerId Client::addLogListener(ClientLogLevel level, LogHandler handler) {
-    const ListenerId id = impl_->nextListener++;
-    impl_->logHandlers[level].emplace_back(id, std::make_shared<LogHandler>(std::move(handler)));
-    return id;
+engine::Event<const LogoutEvent&>& Client::onLogout() {
+    return impl_->logout;
 }
-void Client::removeLogListener(ClientLogLevel level, ListenerId id) {
-    auto& list = impl_->logHandlers[level];
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& e) { return e.first == id; }),
-               list.end());
+engine::Event<const RoomAddedEvent&>& Client::onRoomAdded() {
+    return impl_->roomAdded;
+}
+engine::Event<const RoomRemovedEvent&>& Client::onRoomRemoved() {
+    return impl_->roomRemoved;
+}
+engine::Event<const RoomJoinEvent&>& Client::onRoomJoin() {
+    return impl_->roomJoin;
+}
+engine::Event<const RoomJoinErrorEvent&>& Client::onRoomJoinError() {
+    return impl_->roomJoinError;
+}
+engine::Event<const RoomCreationErrorEvent&>& Client::onRoomCreationError() {
+    return impl_->roomCreationError;
+}
+engine::Event<const UserEnterRoomEvent&>& Client::onUserEnterRoom() {
+    return impl_->userEnterRoom;
+}
+engine::Event<const UserExitRoomEvent&>& Client::onUserExitRoom() {
+    return impl_->userExitRoom;
+}
+engine::Event<const UserCountChangeEvent&>& Client::onUserCountChange() {
+    return impl_->userCountChange;
+}
+engine::Event<const UserVariablesUpdateEvent&>& Client::onUserVariablesUpdate() {
+    return impl_->userVariablesUpdate;
+}
+engine::Event<const PublicMessageEvent&>& Client::onPublicMessage() {
+    return impl_->publicMessage;
+}
+engine::Event<const std::string&>& Client::onLog(ClientLogLevel level) {
+    return impl_->logEvents[static_cast<std::size_t>(level)];
 }
 
 const std::vector<RoomPtr>& Client::roomList() const {

@@ -1,15 +1,20 @@
 #pragma once
 // The game-server client. One network thread (Asio) talks to the server and
 // fills an event queue; processEvents(), called on the caller's thread (once a
-// frame, say), applies what arrived to the known rooms and users and runs the
-// registered handlers. Everything but the network work happens on the
-// caller's thread, so handlers need no locks. Requests may be sent from the
-// caller's thread at any time; while not connected they are dropped with a
-// warning.
+// frame, say), applies what arrived to the known rooms and users and raises
+// the events. Everything but the network work happens on the caller's thread,
+// so handlers need no locks. Requests may be sent from the caller's thread at
+// any time; while not connected they are dropped with a warning.
+//
+// Each event kind is an engine::Event: subscribe() returns the Subscription
+// that keeps the handler; dropping it (or the SubscriptionSet holding it)
+// removes the handler. Only the client raises its events.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "gameserver/client/ClientEvent.h"
 #include "gameserver/client/Entities.h"
 
@@ -49,16 +54,29 @@ public:
     // Runs the handlers of everything queued since the last call. A handler
     // may call it again (a modal wait, say); events still run in arrival order.
     void processEvents();
+    // What the network thread has queued and processEvents() has not run yet
+    // (messages, connection ends, log lines).
+    std::size_t queuedCount() const;
 
-    // Handlers. Adding or removing during a dispatch is safe and takes effect
-    // for the next event.
-    ListenerId addEventListener(EventKind kind, EventHandler handler);
-    void removeEventListener(EventKind kind, ListenerId id);
-    void removeEventListeners(EventKind kind);
-    // Every event and log handler.
-    void removeAllEventListeners();
-    ListenerId addLogListener(ClientLogLevel level, LogHandler handler);
-    void removeLogListener(ClientLogLevel level, ListenerId id);
+    // Events. Subscribing or unsubscribing from a handler is safe and takes
+    // effect for the next event.
+    engine::Event<const ConnectionEvent&>& onConnection();
+    engine::Event<const ConnectionLostEvent&>& onConnectionLost();
+    engine::Event<const LoginEvent&>& onLogin();
+    engine::Event<const LoginErrorEvent&>& onLoginError();
+    engine::Event<const LogoutEvent&>& onLogout();
+    engine::Event<const RoomAddedEvent&>& onRoomAdded();
+    engine::Event<const RoomRemovedEvent&>& onRoomRemoved();
+    engine::Event<const RoomJoinEvent&>& onRoomJoin();
+    engine::Event<const RoomJoinErrorEvent&>& onRoomJoinError();
+    engine::Event<const RoomCreationErrorEvent&>& onRoomCreationError();
+    engine::Event<const UserEnterRoomEvent&>& onUserEnterRoom();
+    engine::Event<const UserExitRoomEvent&>& onUserExitRoom();
+    engine::Event<const UserCountChangeEvent&>& onUserCountChange();
+    engine::Event<const UserVariablesUpdateEvent&>& onUserVariablesUpdate();
+    engine::Event<const PublicMessageEvent&>& onPublicMessage();
+    // The client's log lines of one level.
+    engine::Event<const std::string&>& onLog(ClientLogLevel level);
 
     // What the client knows, as of the last processEvents().
     const std::vector<RoomPtr>& roomList() const;

@@ -1,90 +1,87 @@
 #pragma once
-// An event the client raises, with its parameters looked up by key.
-//
-// Kinds and keys:
-//   Connection          "success" (bool), "error" (string, on failure)
-//   ConnectionLost      "reason" (string: the server's reason, "manual" after
-//                       disconnect or kill, "unknown" when the socket just dropped)
-//   Login               "user" (own user, with the name the server settled), "zone"
-//   LoginError          "errorMessage"
-//   Logout              -
-//   RoomAdded           "room"
-//   RoomRemoved         "room"
-//   RoomJoin            "room"
-//   RoomJoinError       "errorMessage", "roomName"
-//   RoomCreationError   "errorMessage", "roomName"
-//   UserEnterRoom       "room", "user"
-//   UserExitRoom        "room", "user"
-//   UserCountChange     "room", "uCount" (int)
-//   UserVariablesUpdate "user", "changedVars" (names)
-//   PublicMessage       "sender" (user, or none), "message", "room"
-#include <functional>
-#include <map>
+// The parameters of the events the client raises, one struct per event kind.
+// A handler reads named, typed fields, so a misspelt or mistyped parameter
+// does not compile.
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "gameserver/client/Entities.h"
 
 namespace gameserver {
 
-enum class EventKind {
-    Connection,
-    ConnectionLost,
-    Login,
-    LoginError,
-    Logout,
-    RoomAdded,
-    RoomRemoved,
-    RoomJoin,
-    RoomJoinError,
-    RoomCreationError,
-    UserEnterRoom,
-    UserExitRoom,
-    UserCountChange,
-    UserVariablesUpdate,
-    PublicMessage,
+// The outcome of connect(): raised once the server has greeted the client, or
+// once the attempt failed.
+struct ConnectionEvent {
+    bool success = false;
+    std::string error;  // why it failed; empty on success
+};
+
+// The connection has ended; raised once per connection that succeeded.
+struct ConnectionLostEvent {
+    // The server's reason (see CloseReason), "manual" after disconnect() or
+    // killConnection(), "unknown" when the socket just dropped.
+    std::string reason;
+};
+
+struct LoginEvent {
+    UserPtr user;  // the own user, with the name the server settled on
+    std::string zone;
+};
+
+struct LoginErrorEvent {
+    std::string errorMessage;
+};
+
+struct LogoutEvent {};
+
+struct RoomAddedEvent {
+    RoomPtr room;
+};
+
+struct RoomRemovedEvent {
+    RoomPtr room;  // no longer in the room list
+};
+
+struct RoomJoinEvent {
+    RoomPtr room;
+};
+
+struct RoomJoinErrorEvent {
+    std::string errorMessage;
+    std::string roomName;  // as asked for
+};
+
+struct RoomCreationErrorEvent {
+    std::string errorMessage;
+    std::string roomName;  // as asked for
+};
+
+struct UserEnterRoomEvent {
+    RoomPtr room;
+    UserPtr user;
+};
+
+struct UserExitRoomEvent {
+    RoomPtr room;
+    UserPtr user;  // null when the user was not known (it was in a room not joined)
+};
+
+struct UserCountChangeEvent {
+    RoomPtr room;
+    int uCount = 0;
+};
+
+struct UserVariablesUpdateEvent {
+    UserPtr user;                          // holds the new values already
+    std::vector<std::string> changedVars;  // the names the update set, each once
+};
+
+struct PublicMessageEvent {
+    UserPtr sender;  // null when the sender is not known
+    std::string message;
+    RoomPtr room;
 };
 
 enum class ClientLogLevel { Info, Warning, Error };
-
-class ClientEvent {
-public:
-    using Param = std::variant<bool, int, std::string, UserPtr, RoomPtr, std::vector<std::string>>;
-
-    explicit ClientEvent(EventKind kind) : kind_(kind) {}
-    EventKind kind() const { return kind_; }
-
-    ClientEvent& set(const std::string& key, Param value) {
-        params_[key] = std::move(value);
-        return *this;
-    }
-    bool has(const std::string& key) const { return params_.count(key) != 0; }
-    // Each getter gives the type's empty value when the key is absent or holds
-    // another type.
-    bool getBool(const std::string& key) const { return get<bool>(key); }
-    int getInt(const std::string& key) const { return get<int>(key); }
-    std::string getString(const std::string& key) const { return get<std::string>(key); }
-    UserPtr getUser(const std::string& key) const { return get<UserPtr>(key); }
-    RoomPtr getRoom(const std::string& key) const { return get<RoomPtr>(key); }
-    std::vector<std::string> getStrings(const std::string& key) const {
-        return get<std::vector<std::string>>(key);
-    }
-
-private:
-    template <class T>
-    T get(const std::string& key) const {
-        auto it = params_.find(key);
-        if (it == params_.end()) return T{};
-        if (const T* v = std::get_if<T>(&it->second)) return *v;
-        return T{};
-    }
-    EventKind kind_;
-    std::map<std::string, Param> params_;
-};
-
-using EventHandler = std::function<void(const ClientEvent&)>;
-using LogHandler = std::function<void(const std::string&)>;
-using ListenerId = std::uint64_t;
 
 }  // namespace gameserver

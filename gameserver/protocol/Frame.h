@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "gameserver/protocol/Limits.h"
+
 namespace gameserver {
 
 inline constexpr std::size_t kFrameHeaderSize = 4;
-inline constexpr std::size_t kMaxFramePayload = 64 * 1024;
 
 // Header + payload. The payload must not exceed kMaxFramePayload (asserted);
 // encoders of large lists split them before they get here.

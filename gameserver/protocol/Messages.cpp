@@ -12,8 +12,6 @@ using nlohmann::json;
 
 // Deeper nesting than any message of ours has is refused before parsing, so a
 // hostile frame cannot make the parser or the destructor work hard.
-constexpr int kMaxDepth = 8;
-
 bool nestingWithin(std::string_view text, int limit) {
     int depth = 0;
     bool inString = false, escaped = false;
@@ -482,7 +480,8 @@ bool readByTag(std::string_view tag, Reader& r, std::optional<Variant>& out) {
 template <class Variant>
 Decoded<Variant> decodeVariant(std::string_view text) {
     try {
-        if (!nestingWithin(text, kMaxDepth)) return Decoded<Variant>::failure("nested too deeply");
+        if (!nestingWithin(text, kMaxJsonNesting))
+            return Decoded<Variant>::failure("nested too deeply");
         json j = json::parse(text.begin(), text.end(), nullptr, false);
         if (j.is_discarded()) return Decoded<Variant>::failure("malformed JSON");
         if (!j.is_object()) return Decoded<Variant>::failure("not a JSON object");
@@ -525,6 +524,30 @@ Decoded<ClientMessage> decodeClientMessage(std::string_view json) {
 }
 Decoded<ServerMessage> decodeServerMessage(std::string_view json) {
     return decodeVariant<ServerMessage>(json);
+}
+
+std::string_view closeReasonText(CloseReason reason) {
+    switch (reason) {
+        case CloseReason::Idle:
+            return "idle";
+        case CloseReason::LoginTimeout:
+            return "login timeout";
+        case CloseReason::Flood:
+            return "flood";
+        case CloseReason::ProtocolError:
+            return "protocol error";
+        case CloseReason::Version:
+            return "version";
+        case CloseReason::Shutdown:
+            return "shutdown";
+        case CloseReason::ServerFull:
+            return "server full";
+    }
+    return "unknown";
+}
+
+msg::Bye byeFor(CloseReason reason) {
+    return msg::Bye{std::string(closeReasonText(reason))};
 }
 
 std::string_view typeName(const ClientMessage& message) {

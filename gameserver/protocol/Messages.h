@@ -10,17 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "gameserver/protocol/Limits.h"
+
 namespace gameserver {
 
 inline constexpr int kProtocolVersion = 1;
-
-// Limits the server enforces on what clients send (longer text is cut, more
-// variables are refused). Shared so that the client can respect them too.
-inline constexpr std::size_t kMaxNameBytes = 32;
-inline constexpr std::size_t kMaxPasswordBytes = 128;
-inline constexpr std::size_t kMaxVarNameBytes = 32;
-inline constexpr std::size_t kMaxVarsPerUser = 32;
-inline constexpr std::size_t kMaxPublicMessageBytes = 1024;
 
 using VarList = std::vector<std::pair<std::string, std::int32_t>>;
 
@@ -168,12 +162,27 @@ struct Warning {
 struct Pong {
     bool operator==(const Pong&) const = default;
 };
-// Last frame before the server closes the connection.
+// Last frame before the server closes the connection. `reason` is one of the
+// texts of CloseReason; a client passes on any other text unchanged.
 struct Bye {
     std::string reason;
     bool operator==(const Bye&) const = default;
 };
 }  // namespace msg
+
+// Why the server closes a connection.
+enum class CloseReason {
+    Idle,           // a logged-in connection was silent for the idle time-out
+    LoginTimeout,   // not logged in within the login time-out
+    Flood,          // past the request-rate limit
+    ProtocolError,  // a frame or request the protocol does not allow
+    Version,        // a protocol version the server does not speak
+    Shutdown,       // the server is stopping
+    ServerFull,     // past the connection limit
+};
+// The reason as a bye frame carries it ("idle", "login timeout", ...).
+std::string_view closeReasonText(CloseReason reason);
+msg::Bye byeFor(CloseReason reason);
 
 using ClientMessage =
     std::variant<msg::Hello, msg::Login, msg::Logout, msg::JoinRoom, msg::CreateRoom,

@@ -1,27 +1,37 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
+#include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
+#include "scenes/SceneRegistry.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the game binary; returns its exit code and merged output.
+// Runs the game binary (after `env` settings, if any, such as "-u DISPLAY");
+// returns its exit code and merged output. A run that hangs is killed and
+// reads as code -1 rather than stalling the suite.
 struct GameRun {
     int code;
     std::string output;
 };
-GameRun runGame(const std::string& args) {
-    const std::string cmd = std::string(QUILLON_BINARY) + " " + args + " 2>&1";
+GameRun runGame(const std::string& args, const std::string& env = "") {
+    const std::string cmd =
+        "env " + env + " timeout -s KILL 120 " + std::string(QUILLON_BINARY) + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return {-1, "popen failed"};
     std::string out;
@@ -30,6 +40,72 @@ GameRun runGame(const std::string& args) {
     const int status = ::pclose(p);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
+
+// The game started in the background, its merged output read from a pipe.
+class RunningGame {
+public:
+    explicit RunningGame(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 1);
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::vector<char*> argv{const_cast<char*>(QUILLON_BINARY)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(QUILLON_BINARY, argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        fd_ = fds[0];
+    }
+    ~RunningGame() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) ::close(fd_);
+    }
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return output_; }
+
+    // Reads until the output holds text; false when the output ends first
+    // (or after a minute, so a hung game fails the test instead of the suite).
+    bool waitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (output_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
+        }
+        return true;
+    }
+    // Reads to the end of the output and reaps the game: its wait status.
+    int finish() {
+        waitFor(std::string(1, '\0'));  // never printed: reads to the end
+        int status = -1;
+        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) reaped_ = true;
+        return status;
+    }
+
+private:
+    bool readSome(int timeoutMs) {
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ < 0 || ::poll(&p, 1, timeoutMs) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) return false;
+        output_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool reaped_ = false;
+    std::string output_;
+};
 
 struct AppRun : ::testing::Test {
     fs::path dir;
@@ -102,7 +178,106 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"--data-dir '' --help", 2, "--data-dir needs a value"},
                       ExitCase{"--scene= --help", 2, "--scene needs a value"},
                       ExitCase{"--bogus", 2, "unknown option '--bogus'"},
-                      ExitCase{"--headless=yes", 2, "--headless takes no value"}));
+                      ExitCase{"--headless=yes", 2, "--headless takes no value"},
+                      ExitCase{"--headless --frames 2 --screenshot shot.jpg", 2,
+                               "--screenshot needs a file name ending in .png, not 'shot.jpg'"},
+                      ExitCase{"--headless --frames 2 --screenshot shot", 2, "ending in .png"}));
+
+// A windowed run that cannot show its window stops at once and says how to
+// run without one, instead of running unseen on SDL's invisible driver.
+TEST_F(AppRun, WindowedRunWithoutADisplayStopsAndSuggestsHeadless) {
+    const char* envs[] = {
+        "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999",  // a display nobody serves
+        "SDL_VIDEODRIVER=nosuchdriver",
+    };
+    for (const char* env : envs) {
+        const GameRun r = runGame("--frames 3 --scene sandbox " + folders(), env);
+        EXPECT_EQ(r.code, 1) << env << "\n" << r.output;
+        EXPECT_NE(r.output.find("No display could be opened"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Display: "), std::string::npos) << r.output;
+    }
+}
+
+// A screenshot that did not reach the disk is a failed run, whatever the
+// reason; only a written file says "saved".
+// A headless run without --frames ends on SIGTERM or SIGINT like a closed
+// window: status 0 and the scene torn down (the probe's closing line).
+TEST_F(AppRun, HeadlessRunEndsCleanlyOnTermAndInt) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        RunningGame game({"--headless", "--scene", "sandbox", "--config-dir",
+                          (dir / "config").string(), "--data-dir", (dir / "data").string()});
+        ASSERT_TRUE(game.waitFor("sandbox: run")) << game.output();
+        ASSERT_EQ(::kill(game.pid(), signal), 0);
+        const int status = game.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n"
+                                       << game.output();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
+        EXPECT_NE(game.output().find(" updates, "), std::string::npos) << game.output();
+    }
+}
+
+TEST_F(AppRun, VersionIsTheProjectVersion) {
+    const GameRun r = runGame("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output, std::string("quillon ") + QUILLON_PROJECT_VERSION + "\n");
+    EXPECT_STREQ(gameVersion(), QUILLON_PROJECT_VERSION);
+}
+
+TEST_F(AppRun, UnknownSceneIsNamedWithEverySceneThereIs) {
+    const GameRun r = runGame("--headless --frames 2 --scene nosuch " + folders());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Unknown scene 'nosuch'"), std::string::npos) << r.output;
+    engine::Engine engine;
+    registerScenes(engine.scenes());
+    ASSERT_FALSE(engine.scenes().registeredScenes().empty());
+    for (const std::string& name : engine.scenes().registeredScenes())
+        EXPECT_NE(r.output.find(name), std::string::npos) << name << " is not listed:\n"
+                                                          << r.output;
+}
+
+TEST_F(AppRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
+    fs::create_directories(dir / "folder.png");
+    fs::create_directories(dir / "read-only");
+    fs::create_symlink("/dev/full", dir / "full.png");
+    fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        std::string path;
+        bool rootCanWrite;  // permission bits do not stop root
+    } cases[] = {
+        {(dir / "missing" / "shot.png").string(), false},
+        {(dir / "folder.png").string(), false},
+        {(dir / "read-only" / "shot.png").string(), true},
+        {"/sys/quillon-shot.png", false},      // no one may create files there
+        {(dir / "full.png").string(), false},  // every write fails: disk full
+    };
+    for (const Case& c : cases) {
+        if (c.rootCanWrite && ::geteuid() == 0) continue;
+        const GameRun r = runGame("--headless --frames 2 --scene sandbox --screenshot=" + c.path +
+                                  " " + folders());
+        EXPECT_EQ(r.code, 1) << c.path << "\n" << r.output;
+        EXPECT_NE(r.output.find("Cannot save the screenshot " + c.path), std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("Screenshot saved"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "read-only")) << "no half-written picture is left behind";
+    fs::permissions(dir / "read-only", fs::perms::owner_all);
+}
+
+TEST_F(AppRun, ScreenshotIsAPngOfTheLastFrame) {
+    fs::create_directories(dir);
+    const fs::path shot = dir / "shot.PNG";
+    const GameRun r = runGame("--headless --frames 2 --scene gallery --screenshot " +
+                              shot.string() + " " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Screenshot saved to " + shot.string()), std::string::npos) << r.output;
+    std::ifstream in(shot, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+    EXPECT_GT(fs::file_size(shot), 1000u) << "a whole frame, not a stub";
+}
 
 TEST(AppOptions, ParsesEveryOption) {
     const ParsedOptions p = parseOptions({"--headless", "--frames", "12", "--scene", "Menu",

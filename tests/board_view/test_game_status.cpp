@@ -223,10 +223,10 @@ TEST_F(GameStatus, PlayerNamesComeFromTheStoredSettings) {
     for (int colour : {1, 2, 0}) {
         engine::GameObject& o = engine::GameObject::create("Name", canvas);
         o.addComponent<engine::RectTransform>();
-        o.addComponent<engine::Text>().text = "unchanged";
+        o.addComponent<engine::Text>().setText("unchanged");
         o.addComponent<Playername>().Color = colour;
         frame();
-        shown.push_back(o.getComponent<engine::Text>()->text);
+        shown.push_back(o.getComponent<engine::Text>()->text());
     }
     EXPECT_EQ(shown, (Names{"Rasoa", "Glutton(AI)", "unchanged"}));
 }

@@ -34,7 +34,7 @@ export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 # Line-buffered so the log can be read while the game runs.
 stdbuf -oL -eL "$quillon" --scene gallery >"$work/game.log" 2>&1 &
 game=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon$' | head -1)
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1)
 if [ -z "$wid" ]; then
   echo "FAIL: the window did not appear"; cat "$work/game.log"; exit 1
 fi

@@ -69,7 +69,7 @@ TEST_F(GalleryTest, EveryWidgetIsThereAndAnswersThePointer) {
     r.pointerUp(0, from + Vec2{100, 0});
     EXPECT_GT(s.value(), 0.6f);
     run(1);
-    EXPECT_NE(ctl->volumeLabel->text, "Volume: 50 %");
+    EXPECT_NE(ctl->volumeLabel->text(), "Volume: 50 %");
 
     const bool wasOn = ctl->soundToggle->isOn();
     r.pointerDown(0, centre(*ctl->soundToggle));

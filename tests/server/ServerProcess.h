@@ -47,17 +47,30 @@ inline bool waitUntil(const std::function<bool()>& done,
     }
 }
 
+// How to start a server.
+struct ServerLaunch {
+    std::vector<std::string> args{};
+    std::vector<std::string> launcher{};  // runs the server through another program (e.g. prlimit)
+    std::string binary = QUILLON_SERVER_BIN;
+    bool shippedConfig = true;  // passes --config with the shipped zones
+};
+
 class ServerProcess {
 public:
-    // `launcher` runs the server through another program (e.g. prlimit).
     explicit ServerProcess(std::vector<std::string> extraArgs = {},
-                           std::vector<std::string> launcher = {}) {
+                           std::vector<std::string> launcher = {})
+        : ServerProcess(ServerLaunch{std::move(extraArgs), std::move(launcher)}) {}
+    // Waits until the server listens or has exited (a start that fails).
+    explicit ServerProcess(const ServerLaunch& launch) {
         int out[2];
         if (pipe(out) != 0) return;
-        std::vector<std::string> args = {QUILLON_SERVER_BIN, "--port", "0", "--config",
-                                         QUILLON_SERVER_CONFIG};
-        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        args.insert(args.begin(), launcher.begin(), launcher.end());
+        std::vector<std::string> args = {launch.binary, "--port", "0"};
+        if (launch.shippedConfig) {
+            args.push_back("--config");
+            args.push_back(QUILLON_SERVER_CONFIG);
+        }
+        args.insert(args.end(), launch.args.begin(), launch.args.end());
+        args.insert(args.begin(), launch.launcher.begin(), launch.launcher.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -94,6 +107,23 @@ public:
         pid_ = -1;
         exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return exitStatus_;
+    }
+
+    // The exit status of a server that stops by itself (a failed start, --help),
+    // or nothing if it is still running after `timeout`.
+    std::optional<int> waitForExit(Clock::duration timeout = 10s) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!cv_.wait_for(lock, timeout, [&] { return eof_; })) return std::nullopt;
+        }
+        return stop(0);  // it has closed its output: only the exit status is left to take
+    }
+    // Everything the server printed so far, one line after the other.
+    std::string output() {
+        std::lock_guard lock(mutex_);
+        std::string all;
+        for (const auto& l : lines_) all += l + "\n";
+        return all;
     }
 
     std::optional<std::string> waitForLine(const std::string& part, Clock::duration timeout) {

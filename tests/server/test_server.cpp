@@ -8,7 +8,21 @@
 #include "TestClient.h"
 
 using namespace testing_support;
-using gameserver::EventKind;
+using gameserver::ConnectionEvent;
+using gameserver::ConnectionLostEvent;
+using gameserver::LoginErrorEvent;
+using gameserver::LoginEvent;
+using gameserver::LogoutEvent;
+using gameserver::PublicMessageEvent;
+using gameserver::RoomAddedEvent;
+using gameserver::RoomCreationErrorEvent;
+using gameserver::RoomJoinErrorEvent;
+using gameserver::RoomJoinEvent;
+using gameserver::RoomRemovedEvent;
+using gameserver::UserCountChangeEvent;
+using gameserver::UserEnterRoomEvent;
+using gameserver::UserExitRoomEvent;
+using gameserver::UserVariablesUpdateEvent;
 
 namespace {
 
@@ -60,29 +74,30 @@ TEST_F(ServerTest, LoginErrorsAreEventsAndLeaveTheConnectionUsable) {
     TestClient c;
     ASSERT_TRUE(c.connect(server.port(), "noSuchZone"));
     c.client.login("Ana");
-    ASSERT_TRUE(c.waitFor(EventKind::LoginError));
-    EXPECT_NE(c.last(EventKind::LoginError)->getString("errorMessage").find("noSuchZone"),
-              std::string::npos);
+    ASSERT_TRUE(c.waitFor<LoginErrorEvent>());
+    EXPECT_NE(c.last<LoginErrorEvent>()->errorMessage.find("noSuchZone"), std::string::npos);
     c.client.login("Ana", "", kGameZone);
-    ASSERT_TRUE(c.waitFor(EventKind::Login));
+    ASSERT_TRUE(c.waitFor<LoginEvent>());
     c.client.login("Ana", "", kGameZone);
-    ASSERT_TRUE(c.waitFor(EventKind::LoginError));
-    EXPECT_EQ(c.last(EventKind::LoginError)->getString("errorMessage"), "already logged in");
+    ASSERT_TRUE(c.waitFor<LoginErrorEvent>());
+    EXPECT_EQ(c.last<LoginErrorEvent>()->errorMessage, "already logged in");
     c.client.logout();
-    ASSERT_TRUE(c.waitFor(EventKind::Logout));
+    ASSERT_TRUE(c.waitFor<LogoutEvent>());
     EXPECT_FALSE(c.client.mySelf());
     EXPECT_TRUE(c.client.isConnected());
 
     // A request too big for one frame never leaves the client: it is refused
     // here with an error, and the connection goes on.
     std::vector<std::string> errors;
-    c.client.addLogListener(gameserver::ClientLogLevel::Error,
-                            [&](const std::string& s) { errors.push_back(s); });
+    auto errorLog =
+        c.client.onLog(gameserver::ClientLogLevel::Error).subscribe([&](const std::string& s) {
+            errors.push_back(s);
+        });
     c.client.login(std::string(100000, 'a'), "", kGameZone);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("too large"), std::string::npos) << errors[0];
     c.client.login("Ana", "", kGameZone);
-    ASSERT_TRUE(c.waitFor(EventKind::Login));
+    ASSERT_TRUE(c.waitFor<LoginEvent>());
     EXPECT_EQ(c.client.mySelf()->name(), "Ana");
     EXPECT_TRUE(c.client.isConnected());
 }
@@ -116,9 +131,9 @@ TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
     EXPECT_TRUE(c.client.getRoomByName("Room 1")->userList().empty());
     EXPECT_EQ(a.client.userCount(), 2u);  // itself and B
     EXPECT_EQ(c.client.userCount(), 1u);
-    ASSERT_TRUE(c.waitForAny(EventKind::UserCountChange));
-    EXPECT_EQ(c.last(EventKind::UserCountChange)->getRoom("room")->name(), "Room 1");
-    EXPECT_EQ(c.last(EventKind::UserCountChange)->getInt("uCount"), 2);
+    ASSERT_TRUE(c.waitForAny<UserCountChangeEvent>());
+    EXPECT_EQ(c.last<UserCountChangeEvent>()->room->name(), "Room 1");
+    EXPECT_EQ(c.last<UserCountChangeEvent>()->uCount, 2);
 
     // A late-comer gets the counts as they are now in its room list.
     TestClient d;
@@ -140,7 +155,7 @@ TEST_F(ServerTest, JoinLeavesTheRoomJoinedBefore) {
     ASSERT_FALSE(watcher.connectAndLogin(server.port(), "W").empty());
     ASSERT_TRUE(watcher.join("Lobby"));
     ASSERT_TRUE(a.join("Lobby"));
-    ASSERT_TRUE(watcher.waitForAny(EventKind::UserEnterRoom));
+    ASSERT_TRUE(watcher.waitForAny<UserEnterRoomEvent>());
     ASSERT_TRUE(a.join("Room 2"));
 
     auto joined = a.client.joinedRooms();
@@ -149,10 +164,10 @@ TEST_F(ServerTest, JoinLeavesTheRoomJoinedBefore) {
     EXPECT_FALSE(a.client.getRoomByName("Lobby")->isJoined());
     EXPECT_TRUE(a.client.getRoomByName("Lobby")->userList().empty());
 
-    ASSERT_TRUE(watcher.waitForAny(EventKind::UserExitRoom));
-    const auto* exit = watcher.last(EventKind::UserExitRoom);
-    EXPECT_EQ(exit->getRoom("room")->name(), "Lobby");
-    EXPECT_EQ(exit->getUser("user")->name(), "A");
+    ASSERT_TRUE(watcher.waitForAny<UserExitRoomEvent>());
+    const auto* exit = watcher.last<UserExitRoomEvent>();
+    EXPECT_EQ(exit->room->name(), "Lobby");
+    EXPECT_EQ(exit->user->name(), "A");
     EXPECT_EQ(names(watcher.client.getRoomByName("Lobby")->userList()),
               (std::vector<std::string>{"W"}));
     auto lobby = watcher.client.getRoomByName("Lobby");
@@ -160,10 +175,10 @@ TEST_F(ServerTest, JoinLeavesTheRoomJoinedBefore) {
 
     // Joining the room one is in, or one that does not exist, is an error event.
     a.client.joinRoom("Room 2");
-    ASSERT_TRUE(a.waitFor(EventKind::RoomJoinError));
+    ASSERT_TRUE(a.waitFor<RoomJoinErrorEvent>());
     a.client.joinRoom("Nowhere");
-    ASSERT_TRUE(a.waitFor(EventKind::RoomJoinError));
-    EXPECT_EQ(a.last(EventKind::RoomJoinError)->getString("roomName"), "Nowhere");
+    ASSERT_TRUE(a.waitFor<RoomJoinErrorEvent>());
+    EXPECT_EQ(a.last<RoomJoinErrorEvent>()->roomName, "Nowhere");
     EXPECT_EQ(a.client.joinedRooms().front()->name(), "Room 2");
 }
 
@@ -179,13 +194,13 @@ TEST_F(ServerTest, ThreeUsersRacingIntoATwoUserRoomLeaveExactlyTwoInside) {
         auto settled = [&] {
             std::size_t n = 0;
             for (TestClient* t : {&a, &b, &c})
-                n += t->count(EventKind::RoomJoin) + t->count(EventKind::RoomJoinError);
+                n += t->count<RoomJoinEvent>() + t->count<RoomJoinErrorEvent>();
             return n == 3;
         };
         ASSERT_TRUE(waitUntil(settled, {&a.client, &b.client, &c.client}));
         std::vector<TestClient*> inside;
         for (TestClient* t : {&a, &b, &c})
-            if (t->count(EventKind::RoomJoin) == 1) inside.push_back(t);
+            if (t->count<RoomJoinEvent>() == 1) inside.push_back(t);
         ASSERT_EQ(inside.size(), 2u) << room;
         // Both members agree on who is first (white).
         auto listOf = [&](TestClient* t) {
@@ -197,9 +212,8 @@ TEST_F(ServerTest, ThreeUsersRacingIntoATwoUserRoomLeaveExactlyTwoInside) {
             {&inside[0]->client, &inside[1]->client}));
         EXPECT_EQ(listOf(inside[0]), listOf(inside[1]));
         for (TestClient* t : {&a, &b, &c}) {
-            if (t->count(EventKind::RoomJoin) == 0) {
-                EXPECT_EQ(t->last(EventKind::RoomJoinError)->getString("errorMessage"),
-                          "the room is full");
+            if (t->count<RoomJoinEvent>() == 0) {
+                EXPECT_EQ(t->last<RoomJoinErrorEvent>()->errorMessage, "the room is full");
             }
         }
     }
@@ -219,13 +233,13 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     const gameserver::VarList move = {
         {"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4}, {"rowAt", -2147483647 - 1}};
     a.client.setUserVariables(move);
-    ASSERT_TRUE(b.waitForAny(EventKind::UserVariablesUpdate));
-    const auto* e = b.last(EventKind::UserVariablesUpdate);
-    auto sender = e->getUser("user");
+    ASSERT_TRUE(b.waitForAny<UserVariablesUpdateEvent>());
+    const auto* e = b.last<UserVariablesUpdateEvent>();
+    auto sender = e->user;
     ASSERT_TRUE(sender);
     EXPECT_EQ(sender->name(), "A");
     EXPECT_FALSE(sender->isItMe());
-    EXPECT_EQ(e->getStrings("changedVars"),
+    EXPECT_EQ(e->changedVars,
               (std::vector<std::string>{"turn", "fromcol", "fromrow", "colAt", "rowAt"}));
     EXPECT_EQ(sender->variable("fromcol"), 3);
     EXPECT_EQ(sender->variable("rowAt"), -2147483647 - 1);
@@ -235,19 +249,19 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
 
     // D's update reaches C; A's never did, though it was sent first.
     d.client.setUserVariables({{"turn", 9}});
-    ASSERT_TRUE(c.waitForAny(EventKind::UserVariablesUpdate));
-    ASSERT_EQ(c.count(EventKind::UserVariablesUpdate), 1u);
-    EXPECT_EQ(c.last(EventKind::UserVariablesUpdate)->getUser("user")->name(), "D");
+    ASSERT_TRUE(c.waitForAny<UserVariablesUpdateEvent>());
+    ASSERT_EQ(c.count<UserVariablesUpdateEvent>(), 1u);
+    EXPECT_EQ(c.last<UserVariablesUpdateEvent>()->user->name(), "D");
 
     // A later update overwrites only the names it sets.
     a.client.setUserVariables({{"turn", 1}});
-    ASSERT_TRUE(b.waitFor(EventKind::UserVariablesUpdate));
+    ASSERT_TRUE(b.waitFor<UserVariablesUpdateEvent>());
     EXPECT_EQ(sender->variable("turn"), 1);
     EXPECT_EQ(sender->variable("fromcol"), 3);
     // The sender never hears its own updates, and a bad name is refused before sending.
     a.client.setUserVariables({{"", 1}});
     EXPECT_FALSE(a.warnings.empty());
-    EXPECT_EQ(a.count(EventKind::UserVariablesUpdate), 0u);
+    EXPECT_EQ(a.count<UserVariablesUpdateEvent>(), 0u);
 
     // A newcomer sees the variables the users hold.
     b.client.joinRoom("Lobby");
@@ -270,31 +284,31 @@ TEST_F(ServerTest, PublicMessagesCarryTheirSenderToTheRoom) {
     ASSERT_TRUE(other.join("Lobby"));
 
     a.client.sendPublicMessage("salama <b>é</b>");
-    ASSERT_TRUE(b.waitForAny(EventKind::PublicMessage));
-    EXPECT_EQ(b.last(EventKind::PublicMessage)->getString("message"), "salama <b>é</b>");
-    EXPECT_EQ(b.last(EventKind::PublicMessage)->getUser("sender")->name(), "A");
-    EXPECT_EQ(b.last(EventKind::PublicMessage)->getRoom("room")->name(), "The Lobby");
-    ASSERT_TRUE(a.waitForAny(EventKind::PublicMessage));
-    EXPECT_EQ(a.last(EventKind::PublicMessage)->getUser("sender"), a.client.mySelf());
+    ASSERT_TRUE(b.waitForAny<PublicMessageEvent>());
+    EXPECT_EQ(b.last<PublicMessageEvent>()->message, "salama <b>é</b>");
+    EXPECT_EQ(b.last<PublicMessageEvent>()->sender->name(), "A");
+    EXPECT_EQ(b.last<PublicMessageEvent>()->room->name(), "The Lobby");
+    ASSERT_TRUE(a.waitForAny<PublicMessageEvent>());
+    EXPECT_EQ(a.last<PublicMessageEvent>()->sender, a.client.mySelf());
 
     // Long texts are cut on a character boundary.
     std::string longText;
     while (longText.size() < 1100) longText += "é";
     b.client.sendPublicMessage(longText);
-    ASSERT_TRUE(a.waitFor(EventKind::PublicMessage));
-    const std::string got = a.last(EventKind::PublicMessage)->getString("message");
+    ASSERT_TRUE(a.waitFor<PublicMessageEvent>());
+    const std::string got = a.last<PublicMessageEvent>()->message;
     EXPECT_EQ(got.size(), 1024u);
     EXPECT_EQ(got, longText.substr(0, 1024));
     // So is a text longer than a whole frame, and its sender stays connected.
     b.client.sendPublicMessage(longText + std::string(100000, 'x'));
-    ASSERT_TRUE(a.waitFor(EventKind::PublicMessage));
-    EXPECT_EQ(a.last(EventKind::PublicMessage)->getString("message"), got);
+    ASSERT_TRUE(a.waitFor<PublicMessageEvent>());
+    EXPECT_EQ(a.last<PublicMessageEvent>()->message, got);
     EXPECT_TRUE(b.client.isConnected());
 
     // Another zone's room hears nothing; a message without a room is refused.
     other.client.sendPublicMessage("ping");
-    ASSERT_TRUE(other.waitForAny(EventKind::PublicMessage));
-    EXPECT_EQ(other.count(EventKind::PublicMessage), 1u);
+    ASSERT_TRUE(other.waitForAny<PublicMessageEvent>());
+    EXPECT_EQ(other.count<PublicMessageEvent>(), 1u);
     TestClient roomless;
     ASSERT_FALSE(roomless.connectAndLogin(server.port(), "R").empty());
     roomless.client.sendPublicMessage("anyone?");
@@ -310,14 +324,14 @@ TEST_F(ServerTest, CreatedRoomIsAnnouncedAndRemovedWhenItEmpties) {
 
     host.client.createRoom({"Host", true, 2, 0});
     for (TestClient* t : {&host, &guest, &third}) {
-        ASSERT_TRUE(t->waitForAny(EventKind::RoomAdded));
-        EXPECT_EQ(t->last(EventKind::RoomAdded)->getRoom("room")->name(), "Host");
-        EXPECT_EQ(t->last(EventKind::RoomAdded)->getRoom("room")->maxUsers(), 2);
+        ASSERT_TRUE(t->waitForAny<RoomAddedEvent>());
+        EXPECT_EQ(t->last<RoomAddedEvent>()->room->name(), "Host");
+        EXPECT_EQ(t->last<RoomAddedEvent>()->room->maxUsers(), 2);
     }
     ASSERT_TRUE(host.join("Host"));
     ASSERT_TRUE(guest.join("Host"));
     third.client.joinRoom("Host");
-    ASSERT_TRUE(third.waitFor(EventKind::RoomJoinError));
+    ASSERT_TRUE(third.waitFor<RoomJoinErrorEvent>());
 
     // Refused creations come back as error events.
     struct Refusal {
@@ -332,25 +346,25 @@ TEST_F(ServerTest, CreatedRoomIsAnnouncedAndRemovedWhenItEmpties) {
     };
     for (const auto& r : refusals) {
         third.client.createRoom(r.settings);
-        ASSERT_TRUE(third.waitFor(EventKind::RoomCreationError));
-        EXPECT_EQ(third.last(EventKind::RoomCreationError)->getString("errorMessage"), r.why);
+        ASSERT_TRUE(third.waitFor<RoomCreationErrorEvent>());
+        EXPECT_EQ(third.last<RoomCreationErrorEvent>()->errorMessage, r.why);
     }
     TestClient preset;
     ASSERT_FALSE(preset.connectAndLogin(server.port(), "P").empty());
     preset.client.createRoom({"Mine", true, 2, 0});
-    ASSERT_TRUE(preset.waitFor(EventKind::RoomCreationError));
+    ASSERT_TRUE(preset.waitFor<RoomCreationErrorEvent>());
 
     host.client.joinRoom("The Lobby");
-    ASSERT_TRUE(host.waitFor(EventKind::RoomJoin));
+    ASSERT_TRUE(host.waitFor<RoomJoinEvent>());
     EXPECT_TRUE(third.client.getRoomByName("Host"));  // the guest is still inside
     guest.client.disconnect();
     for (TestClient* t : {&host, &third}) {
-        ASSERT_TRUE(t->waitForAny(EventKind::RoomRemoved));
+        ASSERT_TRUE(t->waitForAny<RoomRemovedEvent>());
         EXPECT_FALSE(t->client.getRoomByName("Host"));
     }
     // The name is free again.
     third.client.createRoom({"Host", true, 2, 0});
-    ASSERT_TRUE(third.waitFor(EventKind::RoomAdded));
+    ASSERT_TRUE(third.waitFor<RoomAddedEvent>());
 }
 
 TEST_F(ServerTest, RoomEventsCarryIncreasingSequenceNumbers) {
@@ -376,15 +390,15 @@ TEST(ServerLifecycle, ShutdownIsSeenAsConnectionLostWithItsReason) {
     ASSERT_TRUE(b.connect(server.port()));
     EXPECT_EQ(server.stop(SIGTERM), 0);
     for (TestClient* t : {&a, &b}) {
-        ASSERT_TRUE(t->waitForAny(EventKind::ConnectionLost));
-        EXPECT_EQ(t->last(EventKind::ConnectionLost)->getString("reason"), "shutdown");
+        ASSERT_TRUE(t->waitForAny<ConnectionLostEvent>());
+        EXPECT_EQ(t->last<ConnectionLostEvent>()->reason, "shutdown");
         EXPECT_FALSE(t->client.isConnected());
         // It is the last event, once, even after a late disconnect().
         t->client.disconnect();
         t->client.killConnection();
         t->client.processEvents();
-        EXPECT_EQ(t->count(EventKind::ConnectionLost), 1u);
-        EXPECT_EQ(t->events.back().kind(), EventKind::ConnectionLost);
+        EXPECT_EQ(t->count<ConnectionLostEvent>(), 1u);
+        EXPECT_TRUE(std::holds_alternative<ConnectionLostEvent>(t->events.back()));
     }
 }
 
@@ -399,34 +413,39 @@ TEST(ServerLifecycle, AClientDestroyedWhileEventsArriveLeavesNothingRunning) {
         ASSERT_FALSE(listener->connectAndLogin(server.port(), "Listener").empty());
         ASSERT_TRUE(listener->join("Room 6"));
         for (int i = 0; i < 200; ++i) talker.client.sendPublicMessage("m" + std::to_string(i));
-        ASSERT_TRUE(listener->waitForAny(EventKind::PublicMessage));
+        ASSERT_TRUE(listener->waitForAny<PublicMessageEvent>());
         // Destroyed while its network thread is still queueing the rest.
         listener.reset();
-        ASSERT_TRUE(talker.waitForAny(EventKind::UserExitRoom));
+        ASSERT_TRUE(talker.waitForAny<UserExitRoomEvent>());
         talker.events.clear();
     }
     EXPECT_TRUE(talker.client.isConnected());
 }
 
 TEST(ServerLifecycle, IdleConnectionsAreClosedWithTheReasonIdle) {
-    ServerProcess server({"--idle-timeout", "0.5"});
+    // The busy client speaks every 0.1 s against a 2 s time-out: the margin
+    // holds when the test, the server and other work share one loaded core.
+    const auto idle = 2s;
+    ServerProcess server({"--idle-timeout", "2"});
     ASSERT_TRUE(server.running());
     TestClient silent, busy;
+    const auto beforeSilentLogin = Clock::now();
     ASSERT_FALSE(silent.connectAndLogin(server.port(), "Silent").empty());
     ASSERT_FALSE(busy.connectAndLogin(server.port(), "Busy").empty());
-    const auto start = Clock::now();
-    auto lastSend = start;
+    auto lastSend = Clock::now();
     ASSERT_TRUE(waitUntil(
         [&] {
             if (Clock::now() - lastSend > 100ms) {
                 busy.client.sendKeepAlive();
                 lastSend = Clock::now();
             }
-            return silent.count(EventKind::ConnectionLost) > 0;
+            return silent.count<ConnectionLostEvent>() > 0;
         },
         {&silent.client, &busy.client}));
-    EXPECT_EQ(silent.last(EventKind::ConnectionLost)->getString("reason"), "idle");
-    EXPECT_EQ(busy.count(EventKind::ConnectionLost), 0u);
+    // Not before its time: the login was its last word.
+    EXPECT_GE(Clock::now() - beforeSilentLogin, idle);
+    EXPECT_EQ(silent.last<ConnectionLostEvent>()->reason, "idle");
+    EXPECT_EQ(busy.count<ConnectionLostEvent>(), 0u);
     EXPECT_TRUE(busy.client.isConnected());
 }
 
@@ -438,8 +457,8 @@ TEST(ClientConnection, FailureAndManualDisconnectAreReported) {
     ASSERT_TRUE(c.connect(port));
     c.client.connect("127.0.0.1", port);  // already connected: ignored
     c.client.disconnect();
-    ASSERT_TRUE(c.waitForAny(EventKind::ConnectionLost));
-    EXPECT_EQ(c.last(EventKind::ConnectionLost)->getString("reason"), "manual");
+    ASSERT_TRUE(c.waitForAny<ConnectionLostEvent>());
+    EXPECT_EQ(c.last<ConnectionLostEvent>()->reason, "manual");
     EXPECT_FALSE(c.client.isConnected());
     c.client.login("late");  // dropped with a warning, nothing queued
     EXPECT_FALSE(c.warnings.empty());
@@ -447,14 +466,14 @@ TEST(ClientConnection, FailureAndManualDisconnectAreReported) {
     // Reconnects on the same client; kill closes at once.
     ASSERT_TRUE(c.connect(port));
     c.client.killConnection();
-    ASSERT_TRUE(c.waitFor(EventKind::ConnectionLost));
+    ASSERT_TRUE(c.waitFor<ConnectionLostEvent>());
 
     server.stop(SIGTERM);
     TestClient refused;
     refused.client.connect("127.0.0.1", port);
-    ASSERT_TRUE(refused.waitForAny(EventKind::Connection));
-    EXPECT_FALSE(refused.last(EventKind::Connection)->getBool("success"));
-    EXPECT_FALSE(refused.last(EventKind::Connection)->getString("error").empty());
+    ASSERT_TRUE(refused.waitForAny<ConnectionEvent>());
+    EXPECT_FALSE(refused.last<ConnectionEvent>()->success);
+    EXPECT_FALSE(refused.last<ConnectionEvent>()->error.empty());
 }
 
 TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
@@ -463,12 +482,21 @@ TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
     ASSERT_FALSE(b.connectAndLogin(server.port(), "B").empty());
     ASSERT_TRUE(a.join("Room 4"));
     ASSERT_TRUE(b.join("Room 4"));
-    ASSERT_TRUE(a.waitForAny(EventKind::UserEnterRoom));
+    ASSERT_TRUE(a.waitForAny<UserEnterRoomEvent>());
+
+    // The count change of b's join is the last thing the zone sends a before
+    // the messages; once it is in, a's queue holds nothing but what b says.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto* c = a.last<UserCountChangeEvent>();
+            return c && c->room->name() == "Room 4" && c->uCount == 2;
+        },
+        {&a.client}));
 
     std::vector<std::string> seen;
     bool nested = false;
-    a.client.addEventListener(EventKind::PublicMessage, [&](const gameserver::ClientEvent& e) {
-        seen.push_back(e.getString("message"));
+    auto handler = a.client.onPublicMessage().subscribe([&](const PublicMessageEvent& e) {
+        seen.push_back(e.message);
         if (seen.back() != "1" || nested) return;
         nested = true;
         // A handler that pumps the queue itself, as a modal wait would.
@@ -477,10 +505,11 @@ TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
     });
     b.client.sendPublicMessage("1");
     b.client.sendPublicMessage("2");
-    ASSERT_TRUE(waitUntil([&] { return b.count(EventKind::PublicMessage) >= 2; }, {&b.client}));
-    // Gives a's network thread the time to queue both, so that one
-    // processEvents() call holds "2" while the handler of "1" runs.
-    std::this_thread::sleep_for(50ms);
+    // Both wait in a's queue before a processes anything, so the one
+    // processEvents() call below holds "2" while the handler of "1" runs.
+    ASSERT_TRUE(waitUntil([&] { return a.client.queuedCount() >= 2; }));
+    a.client.processEvents();
+    EXPECT_TRUE(nested);
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }, {&a.client}));
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
 }
@@ -500,46 +529,46 @@ TEST(ClientConnection, DisconnectDuringTheHandshakeLeavesTheClientDisconnected) 
         while (Clock::now() < until) {
         }
         c.client.disconnect();
-        auto ended = [&] {
-            for (const auto& e : c.events)
-                if (e.kind() == EventKind::ConnectionLost ||
-                    (e.kind() == EventKind::Connection && !e.getBool("success")))
-                    return true;
-            return false;
+        auto ends = [&] {
+            std::size_t n = 0;
+            for (const auto& e : c.events) {
+                const auto* connection = std::get_if<ConnectionEvent>(&e);
+                n += std::holds_alternative<ConnectionLostEvent>(e) ||
+                     (connection && !connection->success);
+            }
+            return n;
         };
-        ASSERT_TRUE(waitUntil(ended, {&c.client}));
+        ASSERT_TRUE(waitUntil([&] { return ends() > 0; }, {&c.client}));
         ASSERT_FALSE(c.client.isConnected());
-        std::size_t ends = 0;
-        for (const auto& e : c.events)
-            ends += e.kind() == EventKind::ConnectionLost ||
-                    (e.kind() == EventKind::Connection && !e.getBool("success"));
-        ASSERT_EQ(ends, 1u);
-        EXPECT_EQ(c.last(EventKind::ConnectionLost)
-                      ? c.last(EventKind::ConnectionLost)->getString("reason")
-                      : c.last(EventKind::Connection)->getString("error"),
+        ASSERT_EQ(ends(), 1u);
+        EXPECT_EQ(c.last<ConnectionLostEvent>() ? c.last<ConnectionLostEvent>()->reason
+                                                : c.last<ConnectionEvent>()->error,
                   "manual");
     }
     // And the client still connects for real afterwards.
     ASSERT_TRUE(c.connect(server.port()));
 }
 
-TEST(ClientHandlers, RemovedHandlersAreNotCalled) {
+TEST(ClientHandlers, DroppedSubscriptionsAreNotCalled) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
     gameserver::Client client;
     int first = 0, second = 0, logs = 0;
-    auto id = client.addEventListener(EventKind::Connection, [&](const auto&) { ++first; });
-    client.addEventListener(EventKind::Connection, [&](const auto&) { ++second; });
-    client.addLogListener(gameserver::ClientLogLevel::Warning, [&](const auto&) { ++logs; });
-    client.removeEventListener(EventKind::Connection, id);
+    auto dropped = client.onConnection().subscribe([&](const ConnectionEvent&) { ++first; });
+    engine::SubscriptionSet all;
+    all.add(client.onConnection().subscribe([&](const ConnectionEvent&) { ++second; }));
+    all.add(
+        client.onLog(gameserver::ClientLogLevel::Warning).subscribe([&](const auto&) { ++logs; }));
+    dropped.reset();
     client.connect("127.0.0.1", server.port());
     ASSERT_TRUE(waitUntil([&] { return second == 1; }, {&client}));
     EXPECT_EQ(first, 0);
-    client.removeAllEventListeners();
+    // Dropping the set removes every handler it holds.
+    all.clear();
     client.disconnect();
     client.login("x");  // would warn
     int lost = 0;
-    client.addEventListener(EventKind::ConnectionLost, [&](const auto&) { ++lost; });
+    auto onLost = client.onConnectionLost().subscribe([&](const auto&) { ++lost; });
     ASSERT_TRUE(waitUntil([&] { return lost == 1; }, {&client}));
     EXPECT_EQ(logs, 0);
     EXPECT_EQ(second, 1);

@@ -7,7 +7,10 @@
 #include "TestClient.h"
 
 using namespace testing_support;
-using gameserver::EventKind;
+using gameserver::PublicMessageEvent;
+using gameserver::UserEnterRoomEvent;
+using gameserver::UserExitRoomEvent;
+using gameserver::UserVariablesUpdateEvent;
 namespace msg = gameserver::msg;
 
 namespace {
@@ -32,10 +35,10 @@ TEST_F(SafetyTest, ASenderCannotPoseAsAnotherUser) {
                      std::to_string(victimId) + R"(,"vars":[["turn",8]]})");
     mallory.sendJson(R"({"t":"pubMsg","sender":)" + std::to_string(victimId) +
                      R"(,"text":"I resign"})");
-    ASSERT_TRUE(victim.waitForAny(EventKind::UserVariablesUpdate));
-    ASSERT_TRUE(victim.waitForAny(EventKind::PublicMessage));
-    EXPECT_EQ(victim.last(EventKind::UserVariablesUpdate)->getUser("user")->id(), malloryId);
-    EXPECT_EQ(victim.last(EventKind::PublicMessage)->getUser("sender")->id(), malloryId);
+    ASSERT_TRUE(victim.waitForAny<UserVariablesUpdateEvent>());
+    ASSERT_TRUE(victim.waitForAny<PublicMessageEvent>());
+    EXPECT_EQ(victim.last<UserVariablesUpdateEvent>()->user->id(), malloryId);
+    EXPECT_EQ(victim.last<PublicMessageEvent>()->sender->id(), malloryId);
     EXPECT_FALSE(victim.client.mySelf()->variable("turn"));
 
     // Logging in under a name in use gives another name, never the same user.
@@ -92,15 +95,15 @@ TEST_F(SafetyTest, BadFramesCloseOnlyTheOffendingConnection) {
         SCOPED_TRACE(c.name);
         RawConnection bad(server.port());
         ASSERT_GT(bad.loginAs("Bad", kGameZone, "Room 2"), 0);
-        ASSERT_TRUE(bystander.waitFor(EventKind::UserEnterRoom));
+        ASSERT_TRUE(bystander.waitFor<UserEnterRoomEvent>());
         ASSERT_TRUE(bad.sendBytes(c.bytes));
         EXPECT_TRUE(bad.waitClosed());
         EXPECT_EQ(bad.lastBye(), "protocol error");
         EXPECT_TRUE(server.waitForLine(c.logged, 5s)) << "no log line with: " << c.logged;
         // The offender left the room; the bystander still works.
-        ASSERT_TRUE(bystander.waitFor(EventKind::UserExitRoom));
+        ASSERT_TRUE(bystander.waitFor<UserExitRoomEvent>());
         bystander.client.sendPublicMessage("still here");
-        ASSERT_TRUE(bystander.waitFor(EventKind::PublicMessage));
+        ASSERT_TRUE(bystander.waitFor<PublicMessageEvent>());
         EXPECT_TRUE(bystander.client.isConnected());
     }
 }
@@ -200,7 +203,7 @@ TEST(ServerLimits, AFloodingConnectionIsWarnedThenCut) {
     EXPECT_EQ(flood.lastBye(), "flood");
     ASSERT_TRUE(calm.join("Room 1"));
     calm.client.sendPublicMessage("calm");
-    EXPECT_TRUE(calm.waitFor(EventKind::PublicMessage));
+    EXPECT_TRUE(calm.waitFor<PublicMessageEvent>());
 }
 
 TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {

@@ -18,7 +18,7 @@ protected:
 
     engine::Text& label(const char* text) {
         engine::Text& t = control.addComponent<engine::Text>();
-        t.text = text;
+        t.setText(text);
         return t;
     }
     std::string saved() {
@@ -54,7 +54,7 @@ TEST_F(RegisterVelaTest, WithoutALabelNothingIsStored) {
 
 TEST_F(RegisterVelaTest, AControlOutsideADialogStillRegisters) {
     engine::GameObject& lone = engine::GameObject::create("Lone");
-    lone.addComponent<engine::Text>().text = "Vela";
+    lone.addComponent<engine::Text>().setText("Vela");
     lone.addComponent<RegisterVela>().Register();
     EXPECT_EQ(saved(), "Vela");
     EXPECT_TRUE(lone.activeSelf());

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 using namespace engine;
 
@@ -104,6 +108,51 @@ TEST(AudioSource, OnlyTheLastSourceToPlayDrivesTheMusicAndItsDestructionStopsIt)
 
 TEST(AudioDevice, HeadlessIsSilent) {
     EXPECT_TRUE(AudioDevice::open(true)->silent());
+}
+
+// Everything written to stderr while it lives, for checking what a library
+// printed behind our back.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        file_ = std::tmpfile();
+        ::dup2(::fileno(file_), 2);
+    }
+    std::string finish() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        std::string out;
+        std::rewind(file_);
+        char buf[4096];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, file_)) out.append(buf, n);
+        std::fclose(file_);
+        return out;
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+// No sound device: the game says so in one line of its own, and the sound
+// library's own complaints stay off the console.
+TEST(AudioDevice, MissingDeviceIsOneLineAndNoLibraryNoise) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "quillon-no-such-device", 1);
+    LogCapture log;
+    StderrCapture err;
+    auto dev = AudioDevice::open(false);
+    const std::string printed = err.finish();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    EXPECT_TRUE(dev->silent());
+    int lines = 0;
+    for (const auto& l : log.lines()) lines += l.text.find("No audio device") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
 }
 
 // SDL's dummy audio driver plays into nothing at real speed, which is enough

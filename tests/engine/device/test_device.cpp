@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceInfo.h"
+#include "engine/device/Platform.h"
 #include "engine/device/Quality.h"
 #include "engine/device/Sha256.h"
 #include "engine/render/Display.h"
@@ -67,4 +68,23 @@ TEST(Device, QuitEndsTheLoopAfterTheFrame) {
         if (++frames == 3) Device::quit();
     });
     EXPECT_EQ(eng.run(backend, 100), 3u);
+}
+
+// A windowed platform whose window cannot be made does not start: the engine
+// runs no frame and the reason is logged, so the game can stop with status 1.
+TEST(Platform, AWindowThatCannotBeMadeStopsTheStart) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);  // named, so SDL's invisible driver is allowed
+    PlatformOptions o;
+    o.window.width = 20000;  // more than SDL makes
+    o.window.height = 20000;
+    Platform platform(o);
+    Engine eng;
+    LogCapture log;
+    EXPECT_EQ(eng.run(platform, 5), 0u);
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Cannot open a window")) << [&] {
+        std::string all;
+        for (const auto& l : log.lines()) all += l.text + "\n";
+        return all;
+    }();
 }

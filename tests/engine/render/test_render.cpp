@@ -39,6 +39,27 @@ TEST(Markup, ParsesColourAndBoldRuns) {
     };
     for (const auto& c : cases) EXPECT_EQ(parseMarkup(c.text, base), c.want) << c.text;
     EXPECT_EQ(stripMarkup("<color=#C47A2FFF> <b>Moi:</b></color> hi <i>"), " Moi: hi <i>");
+    EXPECT_EQ(parseMarkup("a <lt>b> c", base), (std::vector<TextRun>{{"a <b> c", base, false}}));
+}
+
+// A name or chat line from someone else put into the game's own markup reads
+// back exactly as it was typed and cannot restyle the rest of the label.
+TEST(Markup, EscapedTextReadsBackAsTyped) {
+    const Color base{1, 2, 3, 255};
+    const Color amber{0xF0, 0xA0, 0x30, 0xFF};
+    for (const std::string typed : {"<b>x</b>", "<color=#FF0000>red</color>", "</color></b>",
+                                    "<lt>", "a < b", "<<b>>", "<b", "plain"}) {
+        const std::string escaped = escapeMarkup(typed);
+        EXPECT_EQ(parseMarkup(escaped, base), (std::vector<TextRun>{{typed, base, false}}))
+            << typed;
+        EXPECT_EQ(stripMarkup(escaped), typed);
+        EXPECT_EQ(parseMarkup("<b>Last:</b> <color=#F0A030FF>" + escaped + "</color>!", base),
+                  (std::vector<TextRun>{{"Last:", base, true},
+                                        {" ", base, false},
+                                        {typed, amber, false},
+                                        {"!", base, false}}))
+            << typed;
+    }
 }
 
 class RenderTest : public ::testing::Test {

@@ -114,7 +114,7 @@ TEST_F(LayoutTest, TheFitterSizesALabelAsItIsDrawn) {
     for (bool wrap : {true, false}) {
         GameObject& o = box("Label", 960, 540, 200, 10);
         auto& t = o.addComponent<Text>();
-        t.text = "a label much longer than its two hundred units";
+        t.setText("a label much longer than its two hundred units");
         t.fontSize = 32;
         t.wrap = wrap;
         o.addComponent<ContentSizeFitter>();

@@ -131,7 +131,7 @@ TEST_F(WidgetTest, DropdownChoosesFromItsListAndShowsTheCaption) {
     d.captionText = &caption;
     d.options = {"Fran\u00e7ais", "English", "Malagasy"};
     d.refreshShownValue();
-    EXPECT_EQ(caption.text, "Fran\u00e7ais");
+    EXPECT_EQ(caption.text(), "Fran\u00e7ais");
     std::vector<int> seen;
     auto sub = d.onValueChanged.subscribe([&](int v) { seen.push_back(v); });
 
@@ -143,7 +143,7 @@ TEST_F(WidgetTest, DropdownChoosesFromItsListAndShowsTheCaption) {
     click(rt->position() + Vec2{50, 0});  // the pivot is the item's left edge
     EXPECT_FALSE(d.expanded());
     EXPECT_EQ(d.value(), 2);
-    EXPECT_EQ(caption.text, "Malagasy");
+    EXPECT_EQ(caption.text(), "Malagasy");
     EXPECT_EQ(seen, std::vector<int>{2});
 
     click({960, 700});
@@ -189,7 +189,7 @@ TEST_F(WidgetTest, InputFieldTakesTypedTextAndEndsEdit) {
     f.onTextInput("llo!!");  // would pass the limit: refused whole
     f.onTextInput("l\nl");   // control characters dropped
     EXPECT_EQ(f.text(), "h\u00e9ll");
-    EXPECT_EQ(text.text, "h\u00e9ll");
+    EXPECT_EQ(text.text(), "h\u00e9ll");
     f.onBackspace();
     f.onBackspace();
     f.onBackspace();
@@ -203,6 +203,43 @@ TEST_F(WidgetTest, InputFieldTakesTypedTextAndEndsEdit) {
     router.pointerUp(0, {50, 50});
     EXPECT_EQ(ended.size(), 2u);
     EXPECT_EQ(keyboard, (std::vector<bool>{true, false, true, false}));
+}
+
+// What a person typed is shown as typed: markup in it is text, not style,
+// even on a label the scene had set up with markup.
+TEST_F(WidgetTest, InputFieldShowsTypedMarkupAsTyped) {
+    GameObject& o = box("Field", 960, 540, 600, 96);
+    GameObject& textObj = box("Text", 0, 0, 560, 96, &o, false);
+    auto& text = textObj.addComponent<Text>();
+    text.setRichText("<b>Name</b>");
+    auto& f = o.addComponent<InputField>();
+    f.textComponent = &text;
+    click({960, 540});
+    f.onTextInput("<b>x</b>");
+    EXPECT_EQ(text.text(), "<b>x</b>");
+    EXPECT_FALSE(text.richText());
+    GameObject& richObj = box("Rich", 0, 0, 560, 96, &o, false);
+    auto& rich = richObj.addComponent<Text>();
+    rich.setRichText("<b>x</b>");
+    EXPECT_GT(text.preferredSize().x, 4 * rich.preferredSize().x) << "the tags are shown";
+}
+
+TEST_F(WidgetTest, ALabelReadsMarkupOnlyWhenTheGameAsksForIt) {
+    GameObject& o = box("Label", 960, 540, 600, 96);
+    auto& t = o.addComponent<Text>();
+    t.setText("<b>Rakoto</b>");
+    EXPECT_FALSE(t.richText()) << "plain unless asked";
+    const float plain = t.preferredSize().x;
+    t.setRichText("<b>Score</b>");
+    EXPECT_TRUE(t.richText());
+    EXPECT_LT(t.preferredSize().x, plain);
+    t.setText("<b>Rakoto</b>");
+    EXPECT_FALSE(t.richText()) << "a later text does not inherit the markup of the one before";
+    EXPECT_FLOAT_EQ(t.preferredSize().x, plain);
+    Text* copy = GameObject::instantiate(o).getComponent<Text>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->richText());
+    EXPECT_EQ(copy->text(), "<b>Rakoto</b>");
 }
 
 TEST_F(WidgetTest, InputFieldKeepsTheEndOfALongTextInViewWhileEditing) {

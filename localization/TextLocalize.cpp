@@ -1,0 +1,42 @@
+#include "localization/TextLocalize.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "localization/TextLocalization.h"
+
+void TextLocalize::value(std::string_view text) {
+    if (text.empty()) return;
+    if (engine::Text* t = label.get()) t->setRichText(std::string(text));
+}
+
+void TextLocalize::OnLocalize() {
+    engine::Text* t = label.get();
+    if (!t) return;
+    if (key.empty()) key = t->text();
+    if (key.empty()) return;
+    value(TextLocalization::Get(key));
+}
+
+void TextLocalize::onCloned(const engine::CloneMap& map) {
+    label = map.remap(label);
+}
+
+void TextLocalize::awake() {
+    if (engine::Text* t = gameObject().getComponent<engine::Text>()) label = t;
+    if (!label) engine::Log::warning("TextLocalize on " + name() + " has no text label");
+    // The handler runs only while this component lives: the subscription is
+    // dropped with it.
+    subscriptions_.add(TextLocalization::LocalizationChanged.subscribe([this] { OnLocalize(); }));
+}
+
+void TextLocalize::onEnable() {
+    OnLocalize();
+}
+
+void TextLocalize::start() {
+    OnLocalize();
+}
+
+void TextLocalize::onDestroy() {
+    subscriptions_.clear();
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The game's real window on a private Xvfb screen of 1920 x 1080: its title
+# carries the version, its icon and minimum size are set for the window
+# manager, the first window is the largest 16:9 one in 80% of the screen,
+# SIGTERM closes it cleanly, and the next start opens at the size and place
+# it was left at. Exits 77 (skipped) only when Xvfb cannot start here.
+set -u
+quillon=$1
+work=$(mktemp -d)
+game=
+xvfb=
+trap '[ -n "$game" ] && kill -KILL $game 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
+
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+for tool in xdotool xprop xwininfo; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+done
+
+# Xvfb picks a free display itself and writes its number: no race with other
+# tests starting their own.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  kill -0 $xvfb 2>/dev/null || break
+  sleep 0.05
+done
+[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"; exit 77; }
+export DISPLAY=:$(head -1 "$work/display")
+export SDL_AUDIODRIVER=dummy QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
+
+wait_log() {  # pattern: the game's log has it (the game writes it line by line)
+  for _ in $(seq 400); do grep -q "$1" "$work/game.log" && return 0; sleep 0.05; done
+  return 1
+}
+geometry() {  # window id -> "X Y W H"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+start_game() {
+  "$quillon" --scene sandbox >"$work/game.log" 2>&1 &
+  game=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon' | head -1)
+  [ -n "$wid" ] || fail "the window did not appear"
+  wait_log "Display:" || fail "no frame drawn"
+}
+stop_game() {
+  kill -TERM $game
+  wait $game
+  local code=$?
+  game=
+  [ $code -eq 0 ] || fail "SIGTERM ended the windowed game with status $code"
+  grep -q "Quitting on SIGTERM" "$work/game.log" || fail "no clean quit on SIGTERM"
+  grep -q "sandbox: .* updates" "$work/game.log" || fail "the scene was not torn down"
+}
+
+start_game
+title=$(xprop -id "$wid" _NET_WM_NAME)
+[ "$title" = '_NET_WM_NAME(UTF8_STRING) = "Quillon 0.1"' ] || fail "title: $title"
+xprop -id "$wid" _NET_WM_ICON | head -1 | grep -q "Icon (128 x 128)" || fail "no window icon"
+xprop -id "$wid" WM_NORMAL_HINTS | grep -q "program specified minimum size: 640 by 360" ||
+  fail "no minimum size: $(xprop -id "$wid" WM_NORMAL_HINTS)"
+got=$(geometry "$wid")
+[ "$got" = "192 108 1536 864" ] || fail "first window at $got, not 1536 x 864 centred"
+echo "first window: $got"
+
+xdotool windowsize --sync "$wid" 1024 576
+xdotool windowmove --sync "$wid" 40 60
+got=$(geometry "$wid")
+[ "$got" = "40 60 1024 576" ] || fail "could not move the window: $got"
+stop_game
+for kv in windowX:40 windowY:60 windowWidth:1024 windowHeight:576; do
+  grep -A1 "\"${kv%%:*}\"" "$work/config/settings.json" | grep -q "\"int\": ${kv##*:}" ||
+    fail "${kv%%:*} not remembered: $(cat "$work/config/settings.json")"
+done
+
+start_game
+got=$(geometry "$wid")
+[ "$got" = "40 60 1024 576" ] || fail "second start at $got, not where the window was left"
+echo "second window: $got"
+stop_game
+echo "PASS"
