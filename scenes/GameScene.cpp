@@ -150,12 +150,6 @@ GameObject& panelAt(const std::string& name, GameObject& parent, float x, float 
     return p;
 }
 
-Vec2 rectCentre(const RectTransform& rt) {
-    Vec2 k[4];
-    rt.worldCorners(k);
-    return {(k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -301,9 +295,9 @@ void GameSceneController::update() {
         const std::string winnerName = w == 1   ? s.getString("nameJWhite")
                                        : w == 2 ? s.getString("nameJBlack")
                                                 : "";
-        if (Text* t = winText.get()) t->text = winnerName + GameTexts::wins;
+        if (Text* t = winText.get()) t->setText(winnerName + GameTexts::wins);
         if (GameObject* v = velaBox.get()) v->setActive(w == 1 || w == 2);
-        if (Text* t = velaName.get()) t->text = winnerName;
+        if (Text* t = velaName.get()) t->setText(winnerName);
         Log::info("game scene: end dialog, winner " + std::to_string(w));
     }
     endShown_ = shown;

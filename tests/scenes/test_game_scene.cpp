@@ -27,8 +27,8 @@ TEST_F(GameScene, EveryThemeLaysItsPointsOverTheBoardsPoints) {
                 EXPECT_NEAR(centre(*s).x, expected.x, 1e-2) << theme << " " << c << "," << r;
                 EXPECT_NEAR(centre(*s).y, expected.y, 1e-2) << theme << " " << c << "," << r;
             }
-        EXPECT_EQ(ctl->name[0]->text, "White");
-        EXPECT_EQ(ctl->name[1]->text, "Black");
+        EXPECT_EQ(ctl->name[0]->text(), "White");
+        EXPECT_EQ(ctl->name[1]->text(), "Black");
         EXPECT_EQ(board().currentPlayer, 1) << "white opens a direct start";
         // Black's controls face the other end of the device.
         const auto* blackSide = ctl->endTurn[1]->parent()->getComponent<engine::RectTransform>();
@@ -159,7 +159,7 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
     click(ctl->confirmGiveUp[0]);
     frames(2);
     ASSERT_TRUE(endDialogShown());
-    EXPECT_EQ(ctl->winText->text, "Black wins!");
+    EXPECT_EQ(ctl->winText->text(), "Black wins!");
     EXPECT_FLOAT_EQ(
         ctl->endDialog->gameObject().getComponent<engine::RectTransform>()->localRotation, 180.0f)
         << "black's win faces black";
@@ -182,7 +182,7 @@ TEST_F(GameScene, ATwoPersonGamePlayedByDragsEndsWithTheWinnersMessage) {
     const int w = board().countPawn(1), b = board().countPawn(2);
     ASSERT_TRUE(w == 0 || b == 0) << w << " white, " << b << " black";
     const std::string winner = w > 0 ? "White" : "Black";
-    EXPECT_EQ(ctl->winText->text, winner + " wins!");
+    EXPECT_EQ(ctl->winText->text(), winner + " wins!");
     EXPECT_TRUE(ctl->endDialog->winMessage->activeSelf());
     EXPECT_FALSE(ctl->endDialog->loseMessage->activeSelf());
 }
@@ -238,7 +238,7 @@ TEST_F(GameScene, ASeriesRegistersTheWinnerAsVelaMasterAndLiftsItAtFivePawns) {
     frames(2);
     ASSERT_TRUE(endDialogShown());
     ASSERT_TRUE(ctl->velaBox->activeSelf());
-    EXPECT_EQ(ctl->velaName->text, "White");
+    EXPECT_EQ(ctl->velaName->text(), "White");
     click(ctl->velaButton);
     EXPECT_EQ(VelaRegistration::stored(), "White");
     EXPECT_FALSE(ctl->velaBox->activeSelf()) << "the offer closes once taken";
