@@ -264,6 +264,11 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
             }
         } else if (arg == "--config") {
             if (!value(o.configPath)) return std::nullopt;
+            // Empty means "look for one": that must not be reached by accident.
+            if (o.configPath.empty()) {
+                error = "--config needs a file name";
+                return std::nullopt;
+            }
         } else if (arg == "--idle-timeout" || arg == "--login-timeout" || arg == "--rate-limit") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, d) || !(d > 0) || d > kMaxOptionValue) {

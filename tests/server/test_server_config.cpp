@@ -97,6 +97,8 @@ TEST(ServerOptions, CommandLineIsCheckedValueByValue) {
         {{"--threads", "0"}, "1 to 64"},
         {{"--threads", "65"}, "1 to 64"},
         {{"--bind", ""}, "address or a host name"},
+        // An unset variable in a start script must not quietly mean the default file.
+        {{"--config", ""}, "--config needs a file"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
     };
     for (const auto& b : bad) {
