@@ -152,7 +152,11 @@ FileLogger& FileLogger::getInstance() {
         static FileLogger detached;
         return detached;
     }
-    FileLogger& made = engine::GameObject::create(LOGGER_OBJECT).addComponent<FileLogger>();
+    engine::GameObject& object = engine::GameObject::create(LOGGER_OBJECT);
+    // At once, not only when it starts: made in a scene that is being
+    // replaced, it would go with that scene before its first frame.
+    object.dontDestroyOnLoad();
+    FileLogger& made = object.addComponent<FileLogger>();
     // Made while a scene is built, it wakes with that scene; it is the
     // instance from now on all the same.
     if (!live(instance.get())) instance = &made;

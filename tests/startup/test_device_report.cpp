@@ -179,6 +179,58 @@ TEST_F(QualityTest, TooLittleMemoryStopsTheStartWithTheMessage) {
     EXPECT_EQ(engine::Quality::level(), 2) << "no level chosen";
 }
 
+// Writes an entry and asks for "main" in the same update.
+class LogsAndLeaves : public engine::CloneableComponent<LogsAndLeaves> {
+protected:
+    void update() override {
+        if (done_) return;
+        done_ = true;
+        FileLogger::getInstance().log(3, "leaving");
+        scenes().loadScene("main");
+    }
+
+private:
+    bool done_ = false;
+};
+
+// The logger made for an entry outlives the scene it was made in, even one
+// replaced before the logger's first frame.
+TEST_F(QualityTest, TheLoggerMadeForAnEntryOutlivesItsScene) {
+    addScene("before");
+    addScene("main");
+    scenes().registerScene("start", [this](engine::SceneBuild& b) {
+        engine::GameObject& boot = b.create("Boot");
+        status = b.create("Status", &boot).addComponent<engine::Text>();
+        boot.addComponent<AutoQualitySettings>().status = status;
+    });
+    device.systemMemoryMB = 300;
+    scenes().loadScene("before");
+    frame();
+    scenes().loadScene("start");
+    frame();
+    frame();
+    ASSERT_NE(scenes().find("Logger"), nullptr);
+    EXPECT_EQ(&FileLogger::getInstance(), scenes().find("Logger")->getComponent<FileLogger>());
+    scenes().loadScene("main");
+    frame();
+    frame();
+    ASSERT_NE(scenes().find("Logger"), nullptr);
+    EXPECT_EQ(logText(), "0 : Memory too small\n");
+
+    // Made in the frame whose end replaces its scene.
+    engine.world().clear();
+    scenes().registerScene("leaving", [](engine::SceneBuild& b) {
+        b.create("Leaving").addComponent<LogsAndLeaves>();
+    });
+    scenes().loadScene("leaving");
+    frame();
+    frame();
+    frame();
+    ASSERT_TRUE(scenes().isLoaded("main"));
+    ASSERT_NE(scenes().find("Logger"), nullptr);
+    EXPECT_TRUE(FileLogger::getInstance().isDone()) << "it started and looked at the log";
+}
+
 TEST_F(QualityTest, ThePlatformsLowMemoryWarningIsSeriousWhileTheComponentLives) {
     engine::PlatformOptions options;
     options.headless = true;
