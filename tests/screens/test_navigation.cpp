@@ -193,6 +193,7 @@ protected:
     UIScreenManager& threePagesDeep() {
         UIScreenManager& m = pages(numbered(3), 0);
         m.EnableScreen(2);
+        frame();  // page 2 has started, so it is updated as soon as it is shown
         m.EnableScreen(1);
         frame();
         return m;
