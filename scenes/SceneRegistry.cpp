@@ -1,11 +1,13 @@
 #include "scenes/SceneRegistry.h"
 
 #include "scenes/Gallery.h"
+#include "scenes/NavDemo.h"
 #include "scenes/Sandbox.h"
 
 void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("sandbox", buildSandbox);
     scenes.registerScene("gallery", buildGallery);
+    scenes.registerScene("navdemo", buildNavDemo);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {
