@@ -174,7 +174,8 @@ Buffer pluck(double frequency, double seconds, float level, double ring, double 
     for (std::size_t i = 0; i < n; ++i) {
         double g = level;
         if (i < onset) g *= static_cast<double>(i) / static_cast<double>(onset);
-        if (i + fade >= n && fade > 0) g *= static_cast<double>(n - 1 - i) / static_cast<double>(fade);
+        if (i + fade >= n && fade > 0)
+            g *= static_cast<double>(n - 1 - i) / static_cast<double>(fade);
         out[i] = static_cast<float>(out[i] * g);
     }
     return out;
