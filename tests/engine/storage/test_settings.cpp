@@ -410,6 +410,24 @@ TEST_P(NewerFormat, IsLeftUntouchedAndNeverSavedOver) {
     EXPECT_EQ(Settings(file).getInt("a"), 6);
 }
 
+// A newer version run meanwhile (an upgrade while this one is still open, two
+// installs sharing the folder) writes its file after this one loaded.
+TEST_P(NewerFormat, OneWrittenAfterTheLoadIsNotSavedOverEither) {
+    for (const bool hadFile : {false, true}) {
+        fs::remove(file);
+        if (hadFile) write("{\"format\":1,\"settings\":{\"a\":{\"int\":1}}}");
+        Settings s(file);
+        s.setInt("a", 5);
+        write(GetParam());
+        engine::LogCapture log;
+        EXPECT_FALSE(s.save()) << hadFile;
+        EXPECT_TRUE(log.contains(engine::LogLevel::Error, "newer version")) << hadFile;
+        EXPECT_EQ(read(file), GetParam()) << hadFile;
+        for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), file) << hadFile;
+        EXPECT_EQ(s.getInt("a"), 5) << "the game still runs on its in-memory settings";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, NewerFormat,
     ::testing::Values("{\"format\":2,\"settings\":{\"a\":{\"int\":1},\"b\":{\"bool\":true}}}",
