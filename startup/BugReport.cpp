@@ -76,7 +76,7 @@ void BugReport::commandSend() {
 engine::Task BugReport::sendReport() {
     const engine::FormFields form = reportForm();
     engine::Log::info("go bug");
-    if (form[3].second.empty()) co_return;
+    if (textOf(Summary).empty()) co_return;
     if (url.empty()) {
         engine::Log::info(std::string("BugReport: the bug-report service is not set (") +
                           ServiceAddress::BUG_REPORT_HOST_KEY + "): the report is not sent");
