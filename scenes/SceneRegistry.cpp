@@ -2,11 +2,13 @@
 
 #include "scenes/Gallery.h"
 #include "scenes/GameScene.h"
+#include "scenes/NavDemo.h"
 #include "scenes/Sandbox.h"
 
 void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("sandbox", buildSandbox);
     scenes.registerScene("gallery", buildGallery);
+    scenes.registerScene("navdemo", buildNavDemo);
     registerGameScenes(scenes);
 }
 
