@@ -14,7 +14,10 @@ void show(const engine::Ref<engine::Image>& image, const std::string& sprite) {
 }  // namespace
 
 std::string_view Launcher::shownTheme(std::string_view stored) {
-    if (stored == "MICROCOSMOS" || stored == "OLDPAPER" || stored == "SWEETCANDY") return stored;
+    // One of our own names, never a view of `stored`: callers pass
+    // temporaries.
+    for (std::string_view theme : {"MICROCOSMOS", "OLDPAPER", "SWEETCANDY"})
+        if (stored == theme) return theme;
     return kDefaultTheme;
 }
 

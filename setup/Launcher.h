@@ -53,7 +53,8 @@ public:
     void SetPlayerPawn();
 
     // The theme shown for a stored "miniName": itself for the four themes,
-    // "SIMPLEWOOD" otherwise.
+    // "SIMPLEWOOD" otherwise. The view is of a constant, so it outlives the
+    // argument.
     static std::string_view shownTheme(std::string_view stored);
 
     void onCloned(const engine::CloneMap& map) override;
