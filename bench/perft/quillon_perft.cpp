@@ -1,37 +1,23 @@
 // quillon-perft: turn enumeration from the opening position.
 //
-//   quillon-perft [--first 1|2] [--vela 0|1|2] [--depth N]
+//   quillon-perft [--engine board|bitboard] [--first 1|2] [--vela 0|1|2] [--depth N]
 //
 // For each depth 1..N prints the number of distinct complete turn sequences
 // and the number of distinct positions (pawns and player to move) at the start
-// of the next turn.
+// of the next turn. `board` plays every step through the rules' Board;
+// `bitboard` walks the same turns on the master's point sets.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unordered_set>
-#include <vector>
 
-#include "rules/board/Board.h"
-#include "rules/turns/TurnEnumerator.h"
+#include "bench/perft/PerftWalk.h"
 
 namespace {
 
-struct Totals {
-    long turns = 0;
-    std::unordered_set<PawnLayout, PawnLayoutHash> positions;
-};
-
-void walk(const Board& b, int depth, std::vector<Totals>& totals, int level) {
-    forEachTurn(b, [&](const Board& next) {
-        totals[level].turns += 1;
-        totals[level].positions.insert(pawnLayout(next));
-        if (level + 1 < depth) walk(next, depth, totals, level + 1);
-    });
-}
-
 int usage() {
-    std::fprintf(stderr, "usage: quillon-perft [--first 1|2] [--vela 0|1|2] [--depth 1..5]\n");
+    std::fprintf(stderr,
+                 "usage: quillon-perft [--engine board|bitboard] [--first 1|2] [--vela 0|1|2] "
+                 "[--depth 1..6]\n");
     return 2;
 }
 
@@ -47,6 +33,7 @@ bool readInt(const char* text, int lo, int hi, int& out) {
 
 int main(int argc, char** argv) {
     int first = 1, vela = 0, depth = 3;
+    PerftEngine engine = PerftEngine::Board;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--first") && hasValue) {
@@ -54,24 +41,24 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--vela") && hasValue) {
             if (!readInt(argv[++i], 0, 2, vela)) return usage();
         } else if (!std::strcmp(argv[i], "--depth") && hasValue) {
-            if (!readInt(argv[++i], 1, 5, depth)) return usage();
+            if (!readInt(argv[++i], 1, 6, depth)) return usage();
+        } else if (!std::strcmp(argv[i], "--engine") && hasValue) {
+            const char* e = argv[++i];
+            if (!std::strcmp(e, "board"))
+                engine = PerftEngine::Board;
+            else if (!std::strcmp(e, "bitboard"))
+                engine = PerftEngine::Bitboard;
+            else
+                return usage();
         } else {
             return usage();
         }
     }
 
-    Board b;
-    b.map = Board::LINK_MAP;
-    b.board = Board::INITIAL_POSITION;
-    b.velaMasterPlayer = static_cast<uint32_t>(vela);
-    b.updateBoard();
-    b.switchPlayer(first);
-
-    std::vector<Totals> totals(static_cast<size_t>(depth));
-    walk(b, depth, totals, 0);
+    const std::vector<PerftLevel> levels = perft(engine, first, vela, depth);
     std::printf("first player %d, vela master %d\n", first, vela);
     std::printf("%-6s %14s %14s\n", "depth", "turns", "positions");
     for (int d = 0; d < depth; ++d)
-        std::printf("%-6d %14ld %14zu\n", d + 1, totals[d].turns, totals[d].positions.size());
+        std::printf("%-6d %14ld %14ld\n", d + 1, levels[d].turns, levels[d].positions);
     return 0;
 }
