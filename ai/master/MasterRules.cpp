@@ -114,13 +114,13 @@ PointSet capturingPawns(PointSet mine, PointSet theirs) {
     return captureSets(mine, theirs, approach, withdrawal);
 }
 
-bool hasMove(const MasterPosition& p) {
-    const PointSet mine = p.mine(), theirs = p.theirs();
+PointSet movablePawns(PointSet mine, PointSet theirs) {
     const auto& links = tables().links;
     const PointSet empty = kAll & ~(mine | theirs);
+    PointSet movable = 0;
     for (int k = 0; k < 8; ++k)
-        if (mine & shift(empty, oppositeIndex(k), links[oppositeIndex(k)])) return true;
-    return false;
+        movable |= mine & shift(empty, oppositeIndex(k), links[oppositeIndex(k)]);
+    return movable;
 }
 
 }  // namespace MasterRules

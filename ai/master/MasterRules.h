@@ -262,8 +262,13 @@ inline long countTurns(const MasterPosition& start) {
     return forEachTurn(start, none);
 }
 
+// The pawns of `mine` that have an empty point along one of their lines.
+PointSet movablePawns(PointSet mine, PointSet theirs);
+
 // Whether the player to move has any move at all.
-bool hasMove(const MasterPosition& p);
+inline bool hasMove(const MasterPosition& p) {
+    return movablePawns(p.mine(), p.theirs()) != 0;
+}
 
 }  // namespace MasterRules
 
