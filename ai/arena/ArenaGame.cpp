@@ -4,14 +4,32 @@
 #include "ai/IAPolitic.h"
 #include "ai/IAReferee.h"
 #include "ai/IASearch.h"
+#include "ai/master/MasterPlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
 
-ArenaGameResult playArenaGame(const std::string& white, const std::string& black,
+std::optional<ArenaCharacter> arenaCharacter(const std::string& spec) {
+    const std::string master(MasterPlayer::kName);
+    if (spec == master) return ArenaCharacter{master, MasterStrength::Strong};
+    if (spec.rfind(master + "/", 0) == 0) {
+        const auto s = masterStrengthNamed(spec.substr(master.size() + 1));
+        if (!s) return std::nullopt;
+        return ArenaCharacter{master, *s};
+    }
+    for (auto n : AICharacters::kNames)
+        if (n == spec) return ArenaCharacter{spec, std::nullopt};
+    return std::nullopt;
+}
+
+ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& blackSpec,
                               const ArenaRules& rules) {
     ArenaGameResult result;
+    const std::optional<ArenaCharacter> whiteChar = arenaCharacter(whiteSpec);
+    const std::optional<ArenaCharacter> blackChar = arenaCharacter(blackSpec);
+    const std::string white = whiteChar ? whiteChar->name : whiteSpec;
+    const std::string black = blackChar ? blackChar->name : blackSpec;
     Board4& board = Board4::getInstance();
     board.nonHumanPlayer = 0;
     board.velaMasterPlayer = 0;
@@ -36,6 +54,25 @@ ArenaGameResult playArenaGame(const std::string& white, const std::string& black
     }
     manager.addComponent<AIManager>();
     engine::GameObject::create("Referee").addComponent<IAReferee>();
+
+    // Each Master(AI) side gets an object of its own, woken here: both sides
+    // may be Master(AI) at different strengths.
+    std::vector<MasterPlayer*> masters;
+    engine::GameObject& masterParent = engine::GameObject::create("Masters");
+    for (const auto& [character, colour] :
+         {std::pair{whiteChar, uint8_t(1)}, std::pair{blackChar, uint8_t(2)}}) {
+        if (!character || !character->master) continue;
+        engine::GameObject& o = MasterCharacter::add(masterParent, *character->master);
+        MasterPlayer* m = o.getComponent<MasterPlayer>();
+        m->IAColor = colour;
+        m->useEndgames = rules.masterEndgames;
+        m->nodesOverride = rules.masterNodes;
+        m->timeCap = rules.masterTimeCap.count() > 0 ? rules.masterTimeCap
+                                                     : std::chrono::milliseconds(3600 * 1000);
+        if (rules.masterWeights) m->weights = *rules.masterWeights;
+        o.setActive(true);
+        masters.push_back(m);
+    }
 
     bool over = false;
     int lastCaptureTurn = 0;
@@ -65,6 +102,7 @@ ArenaGameResult playArenaGame(const std::string& white, const std::string& black
 
     while (!over) {
         eng.runFrame(rules.frameSeconds);
+        for (MasterPlayer* m : masters) m->waitForThought();
         if (over) break;
         if (result.turns - lastCaptureTurn >= rules.quietTurnsForDraw) {
             result.winner = 3;

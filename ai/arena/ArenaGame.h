@@ -3,11 +3,13 @@
 // components (AIManager waking the characters from the stored names, their
 // IAPlayers searching and playing on Board4, the IAReferee ending the game),
 // with game time advanced frame after frame as fast as the machine goes.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "ai/AICharacters.h"
+#include "ai/master/MasterPlayer.h"
 
 struct ArenaRules {
     // Game seconds per frame; pauses still elapse in game time.
@@ -18,7 +20,22 @@ struct ArenaRules {
     int quietTurnsForDraw = 50;
     int maxTurns = 400;
     std::optional<MixedCoefficients> mixed;  // overrides "Mixed(AI)"'s weights
+    // "Master(AI)": its thinking costs no game time here (the game waits for
+    // it), and with no time cap its play depends on the node budget alone,
+    // so a seeded run is reproducible.
+    std::chrono::milliseconds masterTimeCap{0};  // 0: none
+    long masterNodes = 0;                        // > 0 replaces the strength's budget
+    std::optional<MasterWeights> masterWeights;
+    bool masterEndgames = true;
 };
+
+// A character of the arena: one of the five by name, or "Master(AI)" with a
+// strength ("Master(AI)/easy", "/medium", "/strong"; "Master(AI)" alone is strong).
+struct ArenaCharacter {
+    std::string name;                      // the stored player name
+    std::optional<MasterStrength> master;  // set for "Master(AI)"
+};
+std::optional<ArenaCharacter> arenaCharacter(const std::string& spec);
 
 struct ArenaGameResult {
     enum class End {

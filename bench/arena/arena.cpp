@@ -10,6 +10,13 @@
 //   --max-turns T       draw after T turns in all (default 400)
 //   --frame SECONDS     game seconds per frame (default 0.1)
 //   --mixed a,b,c,d,e,f weights of "Mixed(AI)" (tuning)
+//   --master-nodes N    node budget of every "Master(AI)" (replaces its strength's)
+//   --master-time MS    time cap of its thinking (default none: play depends on
+//                       the node budget alone, so a seed reproduces a run)
+//   --master-weights pawn,threat,exposed,mobility,centre   its evaluation (tuning)
+//   --no-endgames       "Master(AI)" plays without its endgame tables
+// Characters: the five by name, and "Master(AI)" ("Master(AI)/easy", "/medium",
+// "/strong"; alone it is strong). The table includes "Master(AI)".
 // Results are given for CHARACTER_A (the row character in the table).
 #include <chrono>
 #include <cstdio>
@@ -62,19 +69,19 @@ void printSeries(const std::string& a, const std::string& b, const Tally& t) {
 }
 
 bool known(const std::string& name) {
-    for (auto n : AICharacters::kNames)
-        if (n == name) return true;
-    return false;
+    return arenaCharacter(name).has_value();
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: quillon-arena [--games N] [--seed S] [--quiet-turns Q] [--max-turns T]\n"
                  "                     [--frame SECONDS] [--mixed a,b,c,d,e,f]\n"
+                 "                     [--master-nodes N] [--master-time MS]\n"
+                 "                     [--master-weights a,b,c,d,e] [--no-endgames]\n"
                  "                     (CHARACTER_A CHARACTER_B | --table)\n"
                  "characters:");
     for (auto n : AICharacters::kNames) std::fprintf(stderr, " \"%.*s\"", int(n.size()), n.data());
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, " \"Master(AI)[/easy|/medium|/strong]\"\n");
     return 2;
 }
 
@@ -110,6 +117,18 @@ int main(int argc, char** argv) {
                             &m.opponentCountCoeff) != 6)
                 return usage();
             rules.mixed = m;
+        } else if (arg == "--master-nodes" && (v = next())) {
+            rules.masterNodes = std::atol(v);
+        } else if (arg == "--master-time" && (v = next())) {
+            rules.masterTimeCap = std::chrono::milliseconds(std::atol(v));
+        } else if (arg == "--master-weights" && (v = next())) {
+            MasterWeights w;
+            if (std::sscanf(v, "%d,%d,%d,%d,%d", &w.pawn, &w.threat, &w.exposed, &w.mobility,
+                            &w.centre) != 5)
+                return usage();
+            rules.masterWeights = w;
+        } else if (arg == "--no-endgames") {
+            rules.masterEndgames = false;
         } else if (!arg.empty() && arg[0] != '-') {
             names.push_back(arg);
         } else {
@@ -143,6 +162,29 @@ int main(int argc, char** argv) {
                     rules.mixed->opponentInDangerCoeff, rules.mixed->myCountCoeff,
                     rules.mixed->opponentCountCoeff);
 
+    const bool anyMaster =
+        table || arenaCharacter(names[0])->master || arenaCharacter(names[1])->master;
+    if (anyMaster) {
+        std::printf(
+            "Master(AI): node budget %s, time cap %s, endgame tables %s\n",
+            rules.masterNodes > 0 ? std::to_string(rules.masterNodes).c_str() : "of its strength",
+            rules.masterTimeCap.count() > 0
+                ? (std::to_string(rules.masterTimeCap.count()) + " ms").c_str()
+                : "none",
+            rules.masterEndgames ? "on" : "off");
+        if (rules.masterWeights)
+            std::printf("Master(AI) weights: %d,%d,%d,%d,%d\n", rules.masterWeights->pawn,
+                        rules.masterWeights->threat, rules.masterWeights->exposed,
+                        rules.masterWeights->mobility, rules.masterWeights->centre);
+        if (rules.masterEndgames) {
+            // Read (or built, the first time) before the first game, so every
+            // game plays with them.
+            engine::Log::setConsoleEnabled(true);
+            MasterEndgames::sharedWait();
+            engine::Log::setConsoleEnabled(false);
+        }
+    }
+
     const auto start = std::chrono::steady_clock::now();
     int faults = 0;
     if (!table) {
@@ -152,7 +194,8 @@ int main(int argc, char** argv) {
                       ? t.ends.at(ArenaGameResult::End::MovesInHand)
                       : 0;
     } else {
-        const auto& all = AICharacters::kNames;
+        std::vector<std::string> all(AICharacters::kNames.begin(), AICharacters::kNames.end());
+        all.push_back(std::string(MasterPlayer::kName));
         std::map<std::pair<int, int>, Tally> results;
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (std::size_t j = i + 1; j < all.size(); ++j) {
@@ -170,7 +213,7 @@ int main(int argc, char** argv) {
         }
         std::printf("\nwins-draws-losses of the row character against the column character\n");
         std::printf("%-15s", "");
-        for (auto n : all) std::printf(" %15.*s", int(n.size()), n.data());
+        for (const auto& n : all) std::printf(" %15s", n.c_str());
         std::printf("\n");
         for (std::size_t i = 0; i < all.size(); ++i) {
             std::printf("%-15.*s", int(all[i].size()), all[i].data());

@@ -1,0 +1,241 @@
+#include "ai/master/MasterPlayer.h"
+
+#include <string>
+
+#include "ai/master/MasterCheck.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/storage/Settings.h"
+#include "rules/board/Board4.h"
+
+MasterLevel masterLevel(MasterStrength s) {
+    switch (s) {
+        case MasterStrength::Easy:
+            return {2000, 40};
+        case MasterStrength::Medium:
+            return {20000, 10};
+        case MasterStrength::Strong:
+            return {200000, 0};
+    }
+    return {20000, 10};
+}
+
+const char* masterStrengthName(MasterStrength s) {
+    switch (s) {
+        case MasterStrength::Easy:
+            return "easy";
+        case MasterStrength::Medium:
+            return "medium";
+        case MasterStrength::Strong:
+            return "strong";
+    }
+    return "?";
+}
+
+std::optional<MasterStrength> masterStrengthNamed(std::string_view name) {
+    for (MasterStrength s : {MasterStrength::Easy, MasterStrength::Medium, MasterStrength::Strong})
+        if (name == masterStrengthName(s)) return s;
+    return std::nullopt;
+}
+
+// --- The queue -------------------------------------------------------------------
+
+void MasterResultQueue::push(Item item) {
+    {
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(item));
+    }
+    ready_.notify_all();
+}
+
+std::optional<MasterResultQueue::Item> MasterResultQueue::tryPop() {
+    std::lock_guard lock(mutex_);
+    if (items_.empty()) return std::nullopt;
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    return item;
+}
+
+void MasterResultQueue::waitNonEmpty(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, stop, [this] { return !items_.empty(); });
+}
+
+void MasterResultQueue::clear() {
+    std::lock_guard lock(mutex_);
+    items_.clear();
+}
+
+// --- The player ------------------------------------------------------------------
+
+MasterPlayer::MasterPlayer() : search_(std::make_unique<MasterSearch>(18)) {}
+
+MasterPlayer::~MasterPlayer() {
+    stopThinking();
+}
+
+void MasterPlayer::onEnable() {
+    board_ = &Board4::getInstance();
+    if (useEndgames) MasterEndgames::shared();  // starts reading or building them
+    subscriptions_.add(board_->onPlayerSwitched.subscribe([this](int player) {
+        ++switchesHeard_;
+        turnHasChanged(player);
+    }));
+    subscriptions_.add(board_->onGameOver.subscribe([this](int) {
+        gameOver_ = true;
+        stopThinking();
+    }));
+    subscriptions_.add(board_->onBoardReset.subscribe([this] {
+        stopThinking();
+        gameOver_ = false;
+        search_->clear();
+    }));
+    if (board_->currentPlayer == IAColor) {
+        // The turn was handed over before this character listened.
+        engine::Engine::instance().tasks().start(
+            delayedStart(engine::Ref<MasterPlayer>(this), switchesHeard_));
+    }
+}
+
+engine::Task MasterPlayer::delayedStart(engine::Ref<MasterPlayer> self, uint64_t switchesHeard) {
+    co_await engine::seconds(kForcedStartDelay);
+    MasterPlayer* p = self.get();
+    if (!p || !p->isActiveAndEnabled() || p->switchesHeard_ != switchesHeard) co_return;
+    if (!p->board_ || p->board_->currentPlayer != p->IAColor || p->board_->moveCount != 0)
+        co_return;
+    p->turnHasChanged(p->IAColor);
+}
+
+void MasterPlayer::start() {
+    Board4::getInstance().nonHumanPlayer = IAColor;
+    // Drawn on the main thread from the shared generator, so a seeded run
+    // plays the same games.
+    engine::Random& random = engine::Random::global();
+    seed_ = static_cast<uint64_t>(random.range(0, 1 << 30)) << 30 |
+            static_cast<uint64_t>(random.range(0, 1 << 30));
+}
+
+void MasterPlayer::onDisable() {
+    subscriptions_.clear();
+    stopThinking();
+    stopAllTasks();
+}
+
+void MasterPlayer::onDestroy() {
+    stopThinking();
+}
+
+void MasterPlayer::turnHasChanged(int player) {
+    stopThinking();
+    ++turn_;
+    if (player != IAColor || !board_ || gameOver_) return;
+    engine::Log::info(std::string(kName) + " thinking");
+    startThinking();
+}
+
+void MasterPlayer::startThinking() {
+    const MasterPosition position = masterPositionOf(*board_);
+    const MasterLevel level = masterLevel(strength);
+    MasterLimits limits;
+    limits.nodes = nodesOverride > 0 ? nodesOverride : level.nodes;
+    limits.time = timeCap;
+    search_->weights = weights;
+    search_->weights.noise = level.noise;
+    search_->seed = seed_;
+    search_->endgames = useEndgames ? MasterEndgames::shared() : nullptr;
+    thinking_ = true;
+    const uint64_t turn = turn_;
+    MasterSearch* search = search_.get();
+    MasterResultQueue* queue = &queue_;
+    worker_ = std::jthread([search, queue, position, limits, turn](std::stop_token stop) {
+        queue->push({turn, search->search(position, limits, stop)});
+    });
+}
+
+void MasterPlayer::stopThinking() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+    queue_.clear();
+    thinking_ = false;
+}
+
+void MasterPlayer::waitForThought() {
+    if (thinking_) queue_.waitNonEmpty();
+}
+
+void MasterPlayer::update() {
+    while (auto item = queue_.tryPop()) {
+        if (worker_.joinable()) worker_.join();
+        thinking_ = false;
+        if (item->turn != turn_ || gameOver_ || !board_ || board_->currentPlayer != IAColor)
+            continue;
+        startTask(play(std::move(item->result), item->turn));
+    }
+}
+
+engine::Task MasterPlayer::play(MasterResult result, uint64_t turn) {
+    Board& game = *board_;
+    const int opponent = ~IAColor & 3;
+    if (result.steps.empty()) {
+        engine::Log::info(std::string(kName) + " has no move");
+        co_await engine::seconds(forfeitPause);
+        if (gameOver_ || turn != turn_) co_return;
+        game.endGame(opponent);
+        co_return;
+    }
+    std::string line = std::string(kName) + " plays";
+    for (const MasterStep& s : result.steps)
+        line += " (" + std::to_string(s.col) + ";" + std::to_string(s.row) + ";" +
+                std::to_string(s.direction) + ")";
+    line += " : " + std::to_string(result.score) + ", depth " + std::to_string(result.depth) +
+            ", " + std::to_string(result.nodes) + " nodes";
+    engine::Log::info(line);
+    onTurnChosen(result);
+    for (const MasterStep& s : result.steps) {
+        co_await engine::seconds(stepPause);
+        if (gameOver_ || turn != turn_) co_return;
+        if (game.move(s.col, s.row, s.direction) != 0)
+            engine::Log::error(std::string(kName) + ": the board refused a step of its turn");
+    }
+    co_await engine::seconds(switchPause);
+    if (gameOver_ || turn != turn_) co_return;
+    game.switchPlayer(opponent);
+}
+
+// --- The character and its waking -----------------------------------------------------
+
+namespace MasterCharacter {
+
+engine::GameObject& add(engine::GameObject& parent, MasterStrength strength) {
+    engine::GameObject& o = engine::GameObject::create(std::string(MasterPlayer::kName), &parent);
+    o.setActive(false);
+    o.addComponent<MasterPlayer>().strength = strength;
+    return o;
+}
+
+}  // namespace MasterCharacter
+
+void MasterManager::start() {
+    const engine::Settings& settings = engine::Settings::instance();
+    if (settings.getInt("isOnline") != 0) return;  // the computer never plays online
+    const std::pair<std::string, uint8_t> sides[] = {{settings.getString("nameJWhite"), 1},
+                                                     {settings.getString("nameJBlack"), 2}};
+    for (const auto& [name, colour] : sides) {
+        if (name != MasterPlayer::kName) continue;
+        const std::vector<engine::GameObject*> children = gameObject().children();
+        for (engine::GameObject* child : children) {
+            if (child->name() != name) continue;
+            MasterPlayer* player = child->getComponent<MasterPlayer>();
+            if (!player) {
+                engine::Log::warning("No MasterPlayer on " + child->name());
+                continue;
+            }
+            player->IAColor = colour;
+            child->setActive(true);
+        }
+    }
+}
