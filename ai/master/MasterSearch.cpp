@@ -89,9 +89,12 @@ int MasterSearch::tableScore(const EndgameValue& v, int ply) const {
 bool MasterSearch::outOfBudget() {
     if (aborted_) return true;
     if ((nodes_ & 255) != 0) return false;
-    if (nodeBudget_ > 0 && nodes_ >= nodeBudget_) aborted_ = true;
-    if (std::chrono::steady_clock::now() >= deadline_) aborted_ = true;
     if (stop_.stop_requested()) aborted_ = stoppedByToken_ = true;
+    // The first iteration always completes (unless stopped): it is cheap,
+    // and without it there is no turn to play.
+    if (mustFinish_) return aborted_;
+    if (nodes_ >= nodeBudget_) aborted_ = true;
+    if (std::chrono::steady_clock::now() >= deadline_) aborted_ = true;
     return aborted_;
 }
 
@@ -205,7 +208,9 @@ int MasterSearch::negamax(const MasterPosition& p, uint64_t key, int depth, int 
 MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimits& limits,
                                   std::stop_token stop) {
     MasterResult result;
-    const MasterPosition root = afterSurvey(start);
+    // The root is what the board enforces now; the survey applies from the
+    // next turn on, as the scene's applies it after every board update.
+    const MasterPosition root = start;
     nodes_ = 0;
     aborted_ = stoppedByToken_ = false;
     stop_ = stop;
@@ -257,23 +262,25 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
     bestIndex = order[0];
 
     for (int depth = 1; depth <= limits.maxDepth; ++depth) {
-        // Depth 1 is always completed, whatever the budget, so there is a turn to play.
-        nodeBudget_ = depth == 1 ? 0 : limits.nodes;
-        if (depth > 1 && nodes_ >= limits.nodes) break;
+        mustFinish_ = depth == 1;
+        nodeBudget_ = limits.nodes;
+        if (depth > 1 && (nodes_ >= limits.nodes || std::chrono::steady_clock::now() >= deadline_))
+            break;
         int alpha = -kInfinity;
         int iterationBest = -1, iterationScore = -kInfinity;
         path_.assign(1, rootKey);
         for (int idx : order) {
             const Child& c = rootKids[idx];
             const int s = -negamax(c.pos, c.key, depth - 1, -kInfinity, -alpha, 1);
-            if (aborted_ && depth > 1) break;
+            if (aborted_) break;
             if (s > iterationScore) {
                 iterationScore = s;
                 iterationBest = idx;
             }
             if (s > alpha) alpha = s;
         }
-        if (aborted_ && depth > 1) {
+        if (stoppedByToken_) break;
+        if (aborted_) {
             // A better first turn found before the stop is still better than
             // the last iteration's: it was searched to the full new depth.
             if (iterationBest >= 0 && iterationBest != bestIndex) {

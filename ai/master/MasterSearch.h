@@ -101,6 +101,7 @@ private:
     long nodes_ = 0;
     long nodeBudget_ = 0;
     bool aborted_ = false;
+    bool mustFinish_ = false;
     bool stoppedByToken_ = false;
     std::chrono::steady_clock::time_point deadline_;
     std::stop_token stop_;

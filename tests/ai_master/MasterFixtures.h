@@ -47,3 +47,21 @@ inline MasterPosition randomPlacement(int white, int black, int toMove, int vela
         (i < white ? p.white : p.black) |= MasterGeometry::bit(points[i]);
     return p;
 }
+
+#include "ai/master/MasterEndgames.h"
+
+// The endgame tables, built once per test program in memory.
+inline const MasterEndgames& builtEndgames() {
+    static const MasterEndgames tables = [] {
+        MasterEndgames t;
+        t.build();
+        return t;
+    }();
+    return tables;
+}
+
+// A random position of `pawns` pawns in all (each side at least one), white to move.
+inline MasterPosition randomEndgame(int pawns, std::mt19937& rng) {
+    const int white = std::uniform_int_distribution<int>(1, pawns - 1)(rng);
+    return randomPlacement(white, pawns - white, 1, 0, rng);
+}

@@ -1,0 +1,176 @@
+// The master's search: its turns are the board's, its wins are the tables'
+// wins, it keeps to its budgets and its stop token, and it repeats itself.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ai/master/MasterCheck.h"
+#include "ai/master/MasterSearch.h"
+#include "tests/ai_master/MasterFixtures.h"
+
+namespace {
+
+MasterLimits budget(long nodes) {
+    MasterLimits l;
+    l.nodes = nodes;
+    l.time = std::chrono::milliseconds(60000);
+    return l;
+}
+
+// Plays `steps` on a board holding `p` and answers the position after the
+// turn (player switched), or nothing when the board refuses a step or the end.
+std::optional<MasterPosition> playedOnBoard(const MasterPosition& p,
+                                            const std::vector<MasterStep>& steps) {
+    Board b = boardOf(p);
+    for (const MasterStep& s : steps)
+        if (b.move(s.col, s.row, s.direction) != 0) return std::nullopt;
+    const int before = b.currentPlayer;
+    b.switchPlayer();
+    if (b.currentPlayer == before) return std::nullopt;
+    MasterPosition after = masterPositionOf(b);
+    return after;
+}
+
+TEST(MasterSearch, PlaysTurnsTheBoardAccepts) {
+    MasterSearch search(16);
+    int played = 0;
+    for (const MasterPosition& p : randomGamePositions(6, 40, 31)) {
+        const MasterResult r = search.search(p, budget(3000));
+        if (!MasterRules::hasMove(p)) {
+            EXPECT_TRUE(r.steps.empty());
+            continue;
+        }
+        ASSERT_FALSE(r.steps.empty());
+        const std::optional<MasterPosition> after = playedOnBoard(p, r.steps);
+        ASSERT_TRUE(after.has_value());
+        ++played;
+    }
+    EXPECT_GT(played, 100);
+}
+
+// Without the tables, the search finds the tables' short wins, and its
+// turn leads to a position the tables call a loss one turn shorter.
+TEST(MasterSearch, FindsTheShortestWinsTheTablesKnow) {
+    const MasterEndgames& tables = builtEndgames();
+    std::mt19937 rng(41);
+    int checked = 0;
+    for (int i = 0; i < 4000 && checked < 60; ++i) {
+        const MasterPosition p = randomEndgame(3 + i % 2, rng);
+        const EndgameValue v = *tables.probe(p);
+        if (v.kind != EndgameValue::Kind::Win || v.distance > 5) continue;
+        MasterSearch search(16);
+        const MasterResult r = search.search(p, budget(200000));
+        EXPECT_EQ(r.score, MasterSearch::kMate - v.distance) << "position " << i;
+        const std::optional<MasterPosition> after = playedOnBoard(p, r.steps);
+        ASSERT_TRUE(after.has_value());
+        if (after->mine()) {
+            EXPECT_EQ(*tables.probe(*after),
+                      (EndgameValue{EndgameValue::Kind::Loss, v.distance - 1}))
+                << "position " << i;
+        } else {
+            EXPECT_EQ(v.distance, 1);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 60);
+}
+
+// With the tables, the turn played keeps the table's value: a win goes on
+// as fast, a loss as slowly as the tables allow, a draw stays a draw.
+TEST(MasterSearch, PlaysFromTheTables) {
+    const MasterEndgames& tables = builtEndgames();
+    std::mt19937 rng(43);
+    MasterSearch search(16);
+    search.endgames = &tables;
+    for (int i = 0; i < 300; ++i) {
+        const MasterPosition p = randomEndgame(2 + i % 3, rng);
+        const EndgameValue v = *tables.probe(p);
+        const MasterResult r = search.search(p, budget(1000));
+        if (v.kind == EndgameValue::Kind::Loss && v.distance == 0) {
+            EXPECT_TRUE(r.steps.empty());
+            continue;
+        }
+        EXPECT_TRUE(r.fromTables);
+        const std::optional<MasterPosition> after = playedOnBoard(p, r.steps);
+        ASSERT_TRUE(after.has_value());
+        if (!after->mine()) {
+            EXPECT_EQ(v, (EndgameValue{EndgameValue::Kind::Win, 1}));
+            continue;
+        }
+        const EndgameValue next = *tables.probe(*after);
+        switch (v.kind) {
+            case EndgameValue::Kind::Win:
+                EXPECT_EQ(next, (EndgameValue{EndgameValue::Kind::Loss, v.distance - 1}));
+                break;
+            case EndgameValue::Kind::Loss:
+                EXPECT_EQ(next, (EndgameValue{EndgameValue::Kind::Win, v.distance - 1}));
+                break;
+            case EndgameValue::Kind::Draw:
+                EXPECT_EQ(next.kind, EndgameValue::Kind::Draw);
+                break;
+        }
+    }
+}
+
+TEST(MasterSearch, KeepsToItsNodeBudgetAndRepeatsItself) {
+    const std::vector<MasterPosition> positions = randomGamePositions(2, 30, 5);
+    for (size_t i = 0; i < positions.size(); i += 7) {
+        for (long nodes : {2000L, 20000L}) {
+            MasterSearch a(16), b(16);
+            const MasterResult ra = a.search(positions[i], budget(nodes));
+            const MasterResult rb = b.search(positions[i], budget(nodes));
+            EXPECT_EQ(ra.steps, rb.steps);
+            EXPECT_EQ(ra.score, rb.score);
+            EXPECT_EQ(ra.nodes, rb.nodes);
+            EXPECT_GE(ra.depth, 1);
+            // Checked every 256 nodes; the first iteration always completes.
+            if (ra.depth > 1) {
+                EXPECT_LE(ra.nodes, nodes + 256) << i;
+            }
+        }
+    }
+}
+
+TEST(MasterSearch, StopsWhenAskedAndStillAnswersALegalTurn) {
+    const MasterPosition p = randomGamePositions(1, 12, 9).back();
+    std::stop_source stop;
+    stop.request_stop();
+    MasterSearch search(16);
+    const MasterResult r = search.search(p, budget(100000000), stop.get_token());
+    EXPECT_TRUE(r.stopped);
+    EXPECT_LT(r.nodes, 1000);
+    ASSERT_FALSE(r.steps.empty());
+    EXPECT_TRUE(playedOnBoard(p, r.steps).has_value());
+}
+
+TEST(MasterSearch, TheVelaMasterLosesTheRestrictionAtFivePawns) {
+    std::mt19937 rng(4);
+    struct Case {
+        int masterPawns;
+        int velaAfter;
+    };
+    for (const Case& c : {Case{7, 1}, Case{6, 1}, Case{5, 0}, Case{2, 0}}) {
+        const MasterPosition p = randomPlacement(c.masterPawns, 8, 2, 1, rng);
+        EXPECT_EQ(MasterSearch::afterSurvey(p).vela, c.velaAfter) << c.masterPawns;
+    }
+}
+
+// The rules do not depend on colour, and the board looks the same mirrored:
+// neither may change the evaluation.
+TEST(MasterSearch, EvaluationIgnoresColourAndMirrors) {
+    MasterSearch search;
+    for (const MasterPosition& p : randomGamePositions(3, 30, 13)) {
+        MasterPosition swapped = p;
+        std::swap(swapped.white, swapped.black);
+        swapped.toMove = uint8_t(3 - p.toMove);
+        MasterPosition mirrored;
+        mirrored.toMove = p.toMove;
+        for (int r = 0; r < MasterGeometry::kRows; ++r)
+            for (int c = 0; c < MasterGeometry::kCols; ++c)
+                mirrored.set(MasterGeometry::kCols - 1 - c, r, p.at(c, r));
+        EXPECT_EQ(search.evaluate(swapped), search.evaluate(p));
+        EXPECT_EQ(search.evaluate(mirrored), search.evaluate(p));
+    }
+}
+
+}  // namespace
