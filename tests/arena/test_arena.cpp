@@ -49,4 +49,27 @@ TEST_F(ArenaGames, EveryCharacterFinishesItsGamesWithoutGivingUpPlayableTurns) {
     }
 }
 
+// Master(AI) through the same components, at its three strengths and
+// against itself: whole games, its turns accepted by the board (a refused
+// step would be logged as an error), never a give-up with moves in hand.
+TEST_F(ArenaGames, MasterFinishesItsGamesThroughTheRealComponents) {
+    ArenaRules rules;
+    rules.masterEndgames = false;  // the tests do not write the data folder
+    rules.masterNodes = 3000;
+    const std::pair<const char*, const char*> games[] = {
+        {"Master(AI)/easy", "Glutton(AI)"},
+        {"Mixed(AI)", "Master(AI)/medium"},
+        {"Master(AI)/strong", "Master(AI)/easy"},
+    };
+    for (const auto& [white, black] : games) {
+        quiet.clear();
+        const ArenaGameResult r = playArenaGame(white, black, rules);
+        EXPECT_NE(r.end, ArenaGameResult::End::MovesInHand) << white << " vs " << black;
+        EXPECT_GT(r.turns, 1);
+        EXPECT_FALSE(quiet.contains(engine::LogLevel::Error, "refused"))
+            << white << " vs " << black;
+        EXPECT_TRUE(quiet.contains(engine::LogLevel::Info, "Master(AI) plays"));
+    }
+}
+
 }  // namespace
