@@ -1,5 +1,7 @@
 #include "ai/arena/ArenaGame.h"
 
+#include <cstdio>
+
 #include "ai/AIManager.h"
 #include "ai/IAPolitic.h"
 #include "ai/IAReferee.h"
@@ -10,16 +12,28 @@
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
 
-std::optional<ArenaCharacter> arenaCharacter(const std::string& spec) {
+std::optional<ArenaCharacter> arenaCharacter(const std::string& fullSpec) {
     const std::string master(MasterPlayer::kName);
-    if (spec == master) return ArenaCharacter{master, MasterStrength::Strong};
+    std::string spec = fullSpec;
+    std::optional<MasterWeights> weights;
+    if (const size_t at = spec.find('@'); at != std::string::npos) {
+        MasterWeights w;
+        char extra = 0;
+        if (std::sscanf(spec.c_str() + at + 1, "%d,%d,%d,%d,%d%c", &w.pawn, &w.threat, &w.exposed,
+                        &w.mobility, &w.centre, &extra) != 5)
+            return std::nullopt;
+        weights = w;
+        spec.resize(at);
+    }
+    if (spec == master) return ArenaCharacter{master, MasterStrength::Strong, weights};
     if (spec.rfind(master + "/", 0) == 0) {
         const auto s = masterStrengthNamed(spec.substr(master.size() + 1));
         if (!s) return std::nullopt;
-        return ArenaCharacter{master, *s};
+        return ArenaCharacter{master, *s, weights};
     }
+    if (weights) return std::nullopt;
     for (auto n : AICharacters::kNames)
-        if (n == spec) return ArenaCharacter{spec, std::nullopt};
+        if (n == spec) return ArenaCharacter{spec, std::nullopt, std::nullopt};
     return std::nullopt;
 }
 
@@ -70,6 +84,7 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
         m->timeCap = rules.masterTimeCap.count() > 0 ? rules.masterTimeCap
                                                      : std::chrono::milliseconds(3600 * 1000);
         if (rules.masterWeights) m->weights = *rules.masterWeights;
+        if (character->weights) m->weights = *character->weights;
         o.setActive(true);
         masters.push_back(m);
     }

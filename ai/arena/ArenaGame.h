@@ -30,10 +30,13 @@ struct ArenaRules {
 };
 
 // A character of the arena: one of the five by name, or "Master(AI)" with a
-// strength ("Master(AI)/easy", "/medium", "/strong"; "Master(AI)" alone is strong).
+// strength ("Master(AI)/easy", "/medium", "/strong"; "Master(AI)" alone is
+// strong) and, for tuning, its own evaluation weights after an "@"
+// ("Master(AI)/medium@100,30,12,2,3": pawn, threat, exposed, mobility, centre).
 struct ArenaCharacter {
     std::string name;                      // the stored player name
     std::optional<MasterStrength> master;  // set for "Master(AI)"
+    std::optional<MasterWeights> weights;  // overrides ArenaRules::masterWeights
 };
 std::optional<ArenaCharacter> arenaCharacter(const std::string& spec);
 

@@ -18,13 +18,14 @@
 #include "ai/master/MasterEndgames.h"
 #include "ai/master/MasterRules.h"
 
-// Weights of the evaluation, in hundredths of a pawn, from the side to move.
+// Weights of the evaluation, in hundredths of a pawn, from the side to move;
+// chosen with quillon-arena (docs/ai.md).
 struct MasterWeights {
     int pawn = 100;
-    int threat = 30;   // per own pawn that can capture now
-    int exposed = 12;  // per opposing pawn that can capture when its turn comes
-    int mobility = 2;  // per own pawn that can move at all
-    int centre = 3;    // per own pawn on a point with diagonals
+    int threat = 60;   // per own pawn that can capture now
+    int exposed = 20;  // per opposing pawn that can capture when its turn comes
+    int mobility = 5;  // per own pawn that can move at all
+    int centre = 6;    // per own pawn on a point with diagonals
     int noise = 0;     // at most this much, keyed by position and seed
     friend bool operator==(const MasterWeights&, const MasterWeights&) = default;
 };
