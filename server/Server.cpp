@@ -226,7 +226,7 @@ void Server::flushCounts() {
     countsTimer_.expires_after(kCountFlushInterval);
     countsTimer_.async_wait([this](const asio::error_code& ec) {
         if (ec || stopping_) return;
-        for (auto& [name, zone] : zones_) zone->flushUserCounts();
+        for (auto& [name, zone] : zones_) zone->flushListChanges();
         flushCounts();
     });
 }

@@ -2,18 +2,47 @@
 // A zone: its rooms and its logged-in users, safe to use from any thread.
 //
 // Locks, always taken in this order: the zone's lock (users, the room set,
-// room membership), a room's lock (its members' order, its sequence number and
-// the delivery of its events), a user's variables lock. Joins, leaves,
-// creations and logins take the zone's lock, so capacity and name uniqueness
-// hold under races; variable updates and messages take only their room's lock,
-// so busy rooms do not wait for each other. Frames are handed to the
-// recipients' send queues while the room's lock is held, so every user sees a
-// room's events in sequence order.
+// room membership, the room list and who looks at it), a room's lock (its
+// members' order, its sequence number and the delivery of its events), a
+// user's variables lock. Two room locks are never held at once. Joins, leaves,
+// creations, logins and the sending of the room list's changes take the zone's
+// lock, so capacity and name uniqueness hold under races; variable updates and
+// messages take only their room's lock, so busy rooms do not wait for each
+// other. Frames are handed to the recipients' send queues while the room's
+// lock is held, so every user sees a room's events in sequence order.
+//
+// The room list reaches only its viewers: the users in the zone's lobby room,
+// or every user of a zone that has no lobby. A login is told the rooms of the
+// config (the list of a zone without a lobby: every room); entering the lobby
+// gives the whole list. Room additions, removals and user counts gather in a
+// window that flushListChanges() sends to the viewers as one shared buffer,
+// in the order they happened, counts last (each room once, as it stands at
+// the flush). A user that is not a viewer hears of no other room than its
+// own, except the removal of a room its client may still list (below).
+//
+// Races. Counts change only under the zone's lock (joins and leaves), and the
+// window is flushed, under the same lock, before the set of viewers changes:
+// before a user enters or leaves the lobby, and before a login into a zone
+// without a lobby. So every change goes to exactly the users who were viewers
+// when it happened: a count that changes while a user enters the lobby is
+// either in the list it gets (changed before) or in a later window (changed
+// after), never lost between the two; a user leaving the lobby gets the
+// window up to its leave and nothing after it. Per room, a viewer sees states
+// in order: the list, then one entry per window, with sequence numbers that
+// never go back. The creator of a room is told of it at once (the answer to
+// its request) and its own addition is left out of the window it would get.
+//
+// A client keeps the rooms it has been told of until it hears they are
+// removed, and lists arriving later only add to what it knows. So a removal
+// also reaches, with the next flush, the users outside the lobby whose client
+// may still list the room: those who left the lobby after the room was added
+// (`listSeenAt`), and the users who were in it.
 //
 // A user's own requests arrive on one thread (its session's), one at a time;
 // User::room is changed only by them, so that thread reads it without a lock.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +58,8 @@ namespace gameserver {
 
 using SharedFrame = std::shared_ptr<const std::string>;
 
-// Where a user's frames go (the session). Must not call back into the zone.
+// Where a user's frames go (the session). Must not call back into the zone. A
+// shared buffer holds one or more whole frames.
 class Peer {
 public:
     virtual ~Peer() = default;
@@ -38,6 +68,9 @@ public:
 };
 
 struct Room;
+struct User;
+// Users outside the lobby by the list version they last saw.
+using ListKnowers = std::multimap<std::uint64_t, User*>;
 
 struct User {
     std::int32_t id = 0;
@@ -48,6 +81,12 @@ struct User {
     VarList vars;               // under varsMutex
     Room* room = nullptr;       // the one room the user is in, if any
     Room* ownedRoom = nullptr;  // a room this user created that still exists
+    // Under the zone's lock. Set while the user is out of the lobby after
+    // having seen its list: it knows the rooms added up to `listSeenAt`.
+    bool seenList = false;
+    std::uint64_t listSeenAt = 0;
+    ListKnowers::iterator knowerEntry;
+    bool createdInWindow = false;  // a viewer told of a room it created in this window
 };
 
 struct Room {
@@ -58,6 +97,11 @@ struct Room {
     bool created = false;       // made by a user: removed when it empties
     std::size_t listBytes = 0;  // what the room adds to a login reply at most
     User* owner = nullptr;
+    // Under the zone's lock.
+    std::uint64_t addedVersion = 0;      // the list's version when the room was added
+    std::string listEntry;               // the room as lists show it (JSON), kept current
+    bool countPending = false;           // its count changed since the last flush
+    std::vector<std::int32_t> visitors;  // created rooms: the users who were in it
     std::mutex mutex;
     // Changed under the zone's lock and this lock, so either lock allows reading.
     std::vector<User*> members;  // join order: the first is white
@@ -83,16 +127,34 @@ public:
     void publicMessage(User& user, const std::string& text);
 
     std::size_t userCount();
-    // Sends the zone's users the counts of the rooms whose count changed since
-    // the last call; the server calls it every kCountFlushInterval. Gathering
-    // keeps a burst of joins from costing one frame per join per zone user.
-    void flushUserCounts();
+    // Sends the room list's viewers what changed in it since the last call
+    // (rooms added and removed, user counts), and the removals to those
+    // outside the lobby who know the room; the server calls it every
+    // kCountFlushInterval. Gathering keeps a burst of joins from costing one
+    // frame per join per viewer.
+    void flushListChanges();
 
 private:
-    void leaveRoomLocked(User& user);
+    // A room added or removed since the last flush.
+    struct ListChange {
+        SharedFrame frame;         // roomAdd or roomRemove
+        std::int32_t creator = 0;  // roomAdd: the user told at once
+        bool removal = false;
+        std::uint64_t addedVersion = 0;      // removal: when the room was added
+        std::vector<std::int32_t> visitors;  // removal: the users who were in it
+    };
+
+    void flushLocked();
+    void tellRemovalsLocked(const std::vector<const ListChange*>& removals);
+    bool isViewerLocked(const User& user) const { return !lobby_ || user.room == lobby_; }
+    template <class F>
+    void forEachViewerLocked(F&& f);
+    void sendListLocked(Peer& peer, bool presetOnly);
+    void becomeKnowerLocked(User& user);
+    void stopKnowingLocked(User& user);
+    void leaveRoomLocked(User& user, bool loggingOut = false);
     void removeRoomLocked(Room& room);
-    void countChangedLocked(const Room& room);
-    void broadcastZoneLocked(const ServerMessage& message);
+    void countChangedLocked(Room& room);
     void broadcastRoomLocked(const Room& room, const ServerMessage& message,
                              const User* except = nullptr);
     RoomInfo infoLocked(const Room& room, bool withUsers) const;  // room lock held
@@ -108,10 +170,17 @@ private:
     std::vector<std::int32_t> countChanged_;  // room ids, each once
     std::size_t listBytes_ = 0;               // the rooms' listBytes together
     std::unordered_map<std::string, std::shared_ptr<User>> usersByKey_;
+    std::unordered_map<std::int32_t, User*> usersById_;
+    Room* lobby_ = nullptr;
+    std::uint64_t listVersion_ = 0;  // counts additions and removals of rooms
+    std::vector<ListChange> window_;
+    ListKnowers listKnowers_;  // users out of the lobby who have seen its list
 };
 
 // Shared, immutable frame for one message; large lists are split by the callers.
 SharedFrame makeFrame(const ServerMessage& message);
+// One room as a room list carries it: the JSON of one element of "rooms".
+std::string roomListEntry(const RoomInfo& room);
 
 // A login reply (the zone's room list in parts, then the login frame) enters
 // the send queue at once, so it must fit in kMaxLoginReplyBytes and

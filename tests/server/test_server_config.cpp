@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
 #include "server/Config.h"
 #include "server/Zone.h"
@@ -29,6 +30,35 @@ TEST(ServerConfig, ShippedConfigHasTheGameZones) {
     EXPECT_EQ(host.userRoomMaxUsers, 2);
     ASSERT_EQ(host.rooms.size(), 1u);
     EXPECT_EQ(host.rooms[0].name, "The Lobby");
+    EXPECT_EQ(game.lobby, "Lobby");
+    EXPECT_EQ(host.lobby, "The Lobby");
+}
+
+TEST(ServerConfig, TheLobbyIsNamedOrElseTheFirstRoomThatIsNotAGame) {
+    struct Case {
+        const char* lobbyField;  // nullptr: none
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "hall"},
+        {R"("lounge")", "lounge"},
+        {R"("r")", "r"},  // a game room may be named
+        {R"("")", ""},    // the zone has none
+    };
+    for (const auto& c : cases) {
+        std::string text = R"({"zones":[{"name":"z",)";
+        if (c.lobbyField) text += R"("lobby":)" + std::string(c.lobbyField) + ",";
+        text += R"("rooms":[{"name":"r"},{"name":"hall","isGame":false},)"
+                R"({"name":"lounge","isGame":false}]}]})";
+        std::string error;
+        auto config = parseServerConfig(text, error);
+        ASSERT_TRUE(config) << text << " -> " << error;
+        EXPECT_EQ(config->zones[0].lobby, c.expected) << text;
+    }
+    std::string error;
+    auto games = parseServerConfig(R"({"zones":[{"name":"z","rooms":[{"name":"r"}]}]})", error);
+    ASSERT_TRUE(games) << error;
+    EXPECT_EQ(games->zones[0].lobby, "");
 }
 
 TEST(ServerConfig, DamagedConfigsAreRefusedWithTheReason) {
@@ -46,6 +76,9 @@ TEST(ServerConfig, DamagedConfigsAreRefusedWithTheReason) {
         {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":0}]}]})", "maxUsers"},
         {R"({"zones":[{"name":"z","rooms":[{"name":"r","isGame":1}]}]})", "isGame"},
         {R"({"zones":[{"name":"z","userRoomMaxUsers":-1}]})", "userRoomMaxUsers"},
+        {R"({"zones":[{"name":"z","lobby":1,"rooms":[{"name":"r"}]}]})", "\"lobby\" is not a"},
+        {R"({"zones":[{"name":"z","lobby":"hall","rooms":[{"name":"r"}]}]})",
+         "the lobby \"hall\" is not one of its rooms"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -223,6 +256,67 @@ TEST(ServerZone, CreatedRoomsStopWhereTheLoginReplyWouldNotFit) {
         }
         zone.logout(*login.user);
     }
+}
+
+TEST(ServerZone, ARemovalReachesTheClientsThatMayStillListTheRoom) {
+    std::string error;
+    auto config =
+        parseServerConfig(R"({"zones":[{"name":"z","userRoomMaxUsers":2,)"
+                          R"("rooms":[{"name":"The Lobby","isGame":false,"maxUsers":100}]}]})",
+                          error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    struct Who {
+        const char* name;
+        bool told;  // of the removal of the room "R"
+    };
+    const std::vector<Who> cast = {
+        {"early", false},    // left the lobby before R was added
+        {"viewer", true},    // in the lobby all along
+        {"late", true},      // saw R in the lobby's list, then left
+        {"visitor", true},   // never in the lobby, but was in R
+        {"stranger", false}  // never saw anything but its login
+    };
+    std::map<std::string, RecordingPeer> peers;
+    std::map<std::string, std::shared_ptr<User>> users;
+    std::int32_t id = 1;
+    for (const char* name : {"early", "viewer", "late", "visitor", "stranger", "creator"}) {
+        users[name] = zone.login(peers[name], id++, name).user;
+        ASSERT_TRUE(users[name]);
+    }
+    auto own = [&](const std::string& name) {
+        zone.createRoom(*users[name], msg::CreateRoom{name, true, 2, 0});
+        zone.join(*users[name], name);
+    };
+    zone.join(*users["early"], "The Lobby");
+    own("early");
+    zone.join(*users["viewer"], "The Lobby");
+    zone.createRoom(*users["creator"], msg::CreateRoom{"R", true, 2, 0});
+    zone.join(*users["creator"], "R");
+    zone.join(*users["visitor"], "R");
+    zone.flushListChanges();
+    zone.join(*users["late"], "The Lobby");
+    own("late");
+    own("visitor");  // leaves R for a room of its own
+    zone.flushListChanges();
+    for (auto& [name, peer] : peers) peer.frames.clear();
+
+    zone.logout(*users["creator"]);  // the last one out of R: R goes
+    zone.flushListChanges();
+    std::int32_t removedRoom = 0;
+    for (const auto& m : peers["viewer"].messages())
+        if (auto* r = std::get_if<msg::RoomRemoved>(&m)) removedRoom = r->room;
+    ASSERT_NE(removedRoom, 0);
+    for (const auto& who : cast) {
+        std::size_t removals = 0;
+        for (const auto& m : peers[who.name].messages()) {
+            const auto* r = std::get_if<msg::RoomRemoved>(&m);
+            removals += r && r->room == removedRoom;
+        }
+        EXPECT_EQ(removals, who.told ? 1u : 0u) << who.name;
+    }
+    for (const char* name : {"early", "viewer", "late", "visitor", "stranger"})
+        zone.logout(*users[name]);
 }
 
 TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
