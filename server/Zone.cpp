@@ -154,10 +154,17 @@ void Zone::flushLocked() {
     // One buffer for every viewer; a viewer that created rooms in this window
     // was told of them then, and gets its own buffer without them.
     std::size_t bytes = counts.size();
-    for (const auto& c : window_) bytes += c.frame->size();
+    std::vector<std::int32_t> creators;
+    for (const auto& c : window_) {
+        bytes += c.frame->size();
+        if (c.removal) continue;
+        creators.push_back(c.creator);
+        if (auto it = roomsById_.find(c.room); it != roomsById_.end())
+            it->second->addPending = false;
+    }
     SharedFrame all;
     forEachViewerLocked([&](User& viewer) {
-        if (!viewer.createdInWindow) {
+        if (std::find(creators.begin(), creators.end(), viewer.id) == creators.end()) {
             if (!all && bytes > 0) {
                 auto text = std::make_shared<std::string>();
                 text->reserve(bytes);
@@ -168,13 +175,13 @@ void Zone::flushLocked() {
             if (all) viewer.peer->deliver(all);
             return;
         }
-        viewer.createdInWindow = false;
         auto own = std::make_shared<std::string>();
         for (const auto& c : window_)
-            if (c.creator != viewer.id) *own += *c.frame;
+            if (c.removal || c.creator != viewer.id) *own += *c.frame;
         *own += counts;
         if (!own->empty()) viewer.peer->deliver(own);
     });
+    flushedVersion_ = listVersion_;
 
     std::vector<const ListChange*> removals;
     for (const auto& c : window_)
@@ -220,10 +227,12 @@ void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
 }
 
 void Zone::becomeKnowerLocked(User& user) {
+    // What it was told: the list as of the last flush (and its own rooms,
+    // which it knows as their visitor).
     stopKnowingLocked(user);
     user.seenList = true;
-    user.listSeenAt = listVersion_;
-    user.knowerEntry = listKnowers_.emplace(listVersion_, &user);
+    user.listSeenAt = flushedVersion_;
+    user.knowerEntry = listKnowers_.emplace(flushedVersion_, &user);
 }
 
 void Zone::stopKnowingLocked(User& user) {
@@ -232,9 +241,11 @@ void Zone::stopKnowingLocked(User& user) {
     user.seenList = false;
 }
 
-void Zone::sendListLocked(Peer& peer, bool presetOnly) {
+void Zone::sendListLocked(Peer& peer, bool presetOnly, std::int32_t userId) {
     // In parts of kRoomsPerListFrame, each `{"rooms":[e1,e2,...],"t":"rooms"}`;
     // even an empty list is one part, which tells the client it is complete.
+    // A room whose addition waits in the window is announced with it, unless
+    // the user created it (it was told then, and is left out of the window).
     const std::string& empty = emptyList();
     const std::string_view head(empty.data(), listHeadBytes());
     const std::string_view tail(empty.data() + listHeadBytes(), empty.size() - listHeadBytes());
@@ -250,6 +261,7 @@ void Zone::sendListLocked(Peer& peer, bool presetOnly) {
     };
     for (const auto& room : rooms_) {
         if (presetOnly && room->created) continue;
+        if (room->addPending && room->creator != userId) continue;
         if (inPart > 0) part += ',';
         part += room->listEntry;
         if (++inPart == kRoomsPerListFrame) endPart();
@@ -308,8 +320,7 @@ Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string
     // queue before any later zone event because the lock is held. In a zone
     // with a lobby a login is not a viewer: it gets the rooms of the config
     // (their names do not change), for a client that shows them at once.
-    if (!lobby_) flushLocked();  // it views the list from now on
-    sendListLocked(peer, lobby_ != nullptr);
+    sendListLocked(peer, lobby_ != nullptr, user->id);
     peer.deliver(makeFrame(msg::LoginOk{{user->id, user->name, {}}, name_}));
     usersByKey_[user->key] = user;
     usersById_[user->id] = user.get();
@@ -320,7 +331,6 @@ void Zone::logout(User& user) {
     std::lock_guard lock(mutex_);
     leaveRoomLocked(user, true);
     stopKnowingLocked(user);
-    user.createdInWindow = false;
     if (user.ownedRoom && user.ownedRoom->members.empty()) removeRoomLocked(*user.ownedRoom);
     if (user.ownedRoom) user.ownedRoom->owner = nullptr;
     user.ownedRoom = nullptr;
@@ -334,7 +344,6 @@ void Zone::leaveRoomLocked(User& user, bool loggingOut) {
     if (!room) return;
     // A viewer that leaves hears everything up to its leave, and nothing after.
     const bool leavesList = room == lobby_ && !loggingOut;
-    if (leavesList) flushLocked();
     {
         std::lock_guard roomLock(room->mutex);
         room->members.erase(std::remove(room->members.begin(), room->members.end(), &user),
@@ -391,11 +400,8 @@ void Zone::join(User& user, const std::string& roomName) {
     }
     leaveRoomLocked(user);
     if (&room == lobby_) {
-        // What the viewers have not heard yet goes to them first: the list the
-        // newcomer gets is the zone as it is now, and only later changes reach it.
-        flushLocked();
         stopKnowingLocked(user);
-        sendListLocked(*user.peer, false);
+        sendListLocked(*user.peer, false, user.id);
     }
     if (room.created &&
         std::find(room.visitors.begin(), room.visitors.end(), user.id) == room.visitors.end())
@@ -458,6 +464,7 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     room->listBytes = listBytes;
     listBytes_ += listBytes;
     room->owner = &user;
+    room->creator = user.id;
     room->addedVersion = ++listVersion_;
     room->visitors.push_back(user.id);
     user.ownedRoom = room.get();
@@ -471,11 +478,12 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     }
     rooms_.back()->listEntry = roomListEntry(info);
     // The creator is answered at once; the viewers hear of it with the window.
+    rooms_.back()->addPending = true;
     ListChange added;
     added.frame = makeFrame(msg::RoomAdded{info});
+    added.room = info.id;
     added.creator = user.id;
     user.peer->deliver(added.frame);
-    if (isViewerLocked(user)) user.createdInWindow = true;
     window_.push_back(std::move(added));
 }
 

@@ -20,17 +20,18 @@
 // the flush). A user that is not a viewer hears of no other room than its
 // own, except the removal of a room its client may still list (below).
 //
-// Races. Counts change only under the zone's lock (joins and leaves), and the
-// window is flushed, under the same lock, before the set of viewers changes:
-// before a user enters or leaves the lobby, and before a login into a zone
-// without a lobby. So every change goes to exactly the users who were viewers
-// when it happened: a count that changes while a user enters the lobby is
-// either in the list it gets (changed before) or in a later window (changed
-// after), never lost between the two; a user leaving the lobby gets the
-// window up to its leave and nothing after it. Per room, a viewer sees states
-// in order: the list, then one entry per window, with sequence numbers that
-// never go back. The creator of a room is told of it at once (the answer to
-// its request) and its own addition is left out of the window it would get.
+// Races. The list, the counts, the window and the set of viewers change only
+// under the zone's lock, so a change is either before a user enters the lobby
+// or after. Before: the list it gets shows it, unless the change waits in the
+// window (a room added, a count), which then reaches it with the window;
+// after: the window brings it. A room is never announced twice to a newcomer
+// (its list leaves out the rooms whose addition waits), and a count that
+// reaches it after its list repeats or follows what the list said. A user
+// leaving the lobby hears nothing of the window it leaves. Per room, a viewer
+// sees states in order: the list or the addition, then at most one entry per
+// window, with sequence numbers that never go back. The creator of a room is
+// told of it at once (the answer to its request), its list shows it, and its
+// own addition is left out of the window it would get.
 //
 // A client keeps the rooms it has been told of until it hears they are
 // removed, and lists arriving later only add to what it knows. So a removal
@@ -69,7 +70,7 @@ public:
 
 struct Room;
 struct User;
-// Users outside the lobby by the list version they last saw.
+// Users outside the lobby by the list version they were last told of.
 using ListKnowers = std::multimap<std::uint64_t, User*>;
 
 struct User {
@@ -82,11 +83,10 @@ struct User {
     Room* room = nullptr;       // the one room the user is in, if any
     Room* ownedRoom = nullptr;  // a room this user created that still exists
     // Under the zone's lock. Set while the user is out of the lobby after
-    // having seen its list: it knows the rooms added up to `listSeenAt`.
+    // having seen its list: it was told of the rooms added up to `listSeenAt`.
     bool seenList = false;
     std::uint64_t listSeenAt = 0;
     ListKnowers::iterator knowerEntry;
-    bool createdInWindow = false;  // a viewer told of a room it created in this window
 };
 
 struct Room {
@@ -98,6 +98,8 @@ struct Room {
     std::size_t listBytes = 0;  // what the room adds to a login reply at most
     User* owner = nullptr;
     // Under the zone's lock.
+    std::int32_t creator = 0;            // created rooms: the user who made it
+    bool addPending = false;             // its addition waits in the window
     std::uint64_t addedVersion = 0;      // the list's version when the room was added
     std::string listEntry;               // the room as lists show it (JSON), kept current
     bool countPending = false;           // its count changed since the last flush
@@ -137,7 +139,8 @@ public:
 private:
     // A room added or removed since the last flush.
     struct ListChange {
-        SharedFrame frame;         // roomAdd or roomRemove
+        SharedFrame frame;  // roomAdd or roomRemove
+        std::int32_t room = 0;
         std::int32_t creator = 0;  // roomAdd: the user told at once
         bool removal = false;
         std::uint64_t addedVersion = 0;      // removal: when the room was added
@@ -149,7 +152,7 @@ private:
     bool isViewerLocked(const User& user) const { return !lobby_ || user.room == lobby_; }
     template <class F>
     void forEachViewerLocked(F&& f);
-    void sendListLocked(Peer& peer, bool presetOnly);
+    void sendListLocked(Peer& peer, bool presetOnly, std::int32_t userId);
     void becomeKnowerLocked(User& user);
     void stopKnowingLocked(User& user);
     void leaveRoomLocked(User& user, bool loggingOut = false);
@@ -172,7 +175,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<User>> usersByKey_;
     std::unordered_map<std::int32_t, User*> usersById_;
     Room* lobby_ = nullptr;
-    std::uint64_t listVersion_ = 0;  // counts additions and removals of rooms
+    std::uint64_t listVersion_ = 0;     // counts additions and removals of rooms
+    std::uint64_t flushedVersion_ = 0;  // listVersion_ at the last flush
     std::vector<ListChange> window_;
     ListKnowers listKnowers_;  // users out of the lobby who have seen its list
 };

@@ -486,6 +486,7 @@ int main(int argc, char** argv) {
     for (int i = pairUsers; i < o.clients; ++i) order.push_back(i);
     for (int i = 0; i < pairUsers; i += 2) order.insert(order.end(), {i + 1, i});
     const auto setupStart = Clock::now();
+    const double setupCpu0 = cpuSeconds(pid);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const int i = order[k];
         Conn& c = all[static_cast<std::size_t>(i)];
@@ -543,6 +544,7 @@ int main(int argc, char** argv) {
         } while (Clock::now() < settleDeadline);
     }
     const double settleSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    const double setupCpu = cpuSeconds(pid) - setupCpu0;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the last frames settle
     const long idleKb = residentKb(pid);
 
@@ -592,6 +594,7 @@ int main(int argc, char** argv) {
     if (watchers > 0)
         std::printf("  lobby: %d of %d watchers saw all %d rooms full %.2f s after the start\n",
                     settled, watchers, o.hostRooms, settleSeconds);
+    std::printf("  server CPU for the set-up: %.2f s\n", setupCpu);
     std::printf("  server resident memory: %ld KB at start, %ld KB with all idle, %ld KB busy\n",
                 baseKb, idleKb, busyKb);
     std::printf("  memory per idle connection: %.0f bytes\n",

@@ -75,24 +75,30 @@ TEST(ServerLobby, EnteringTheLobbyGivesTheRoomListAsItIsThen) {
     ASSERT_FALSE(guest1.connectAndLogin(port, "G1", kHostZone).empty());
     ASSERT_TRUE(guest1.join("H1"));
 
-    // Created rooms do not reach a login; the lobby gives them, with their counts.
+    // Created rooms do not reach a login; the lobby gives them, with their
+    // counts. H1 was added a moment ago: it is in the list, or else its
+    // addition, still gathering with others, follows.
     ASSERT_FALSE(late.connectAndLogin(port, "Late", kHostZone).empty());
     EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby"}));
     ASSERT_TRUE(late.join("The Lobby"));
-    EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby", "H1"}));
-    EXPECT_EQ(late.client.getRoomByName("H1")->userCount(), 2);
+    const bool listed = late.client.getRoomByName("H1") != nullptr;
     EXPECT_EQ(late.client.getRoomByName("The Lobby")->userCount(), 1);
 
-    // Rooms added later reach the lobby; the ones in its list are not announced again.
+    // Rooms added later reach the lobby; none is announced twice.
     TestClient host2;
     ASSERT_FALSE(host2.connectAndLogin(port, "H2", kHostZone).empty());
     host2.client.createRoom({"H2", true, 2, 0});
-    ASSERT_TRUE(late.waitForAny<RoomAddedEvent>());
+    ASSERT_TRUE(host2.waitFor<RoomAddedEvent>());
     ASSERT_TRUE(host2.join("H2"));
+    ASSERT_TRUE(
+        waitUntil([&] { return late.client.getRoomByName("H2") != nullptr; }, {&late.client}));
     auto h2 = late.client.getRoomByName("H2");
-    ASSERT_TRUE(h2);
     EXPECT_TRUE(waitUntil([&] { return h2->userCount() == 1; }, {&late.client}));
-    EXPECT_EQ(addedRooms(late), (std::vector<std::string>{"H2"}));
+    const std::vector<std::string> announced =
+        listed ? std::vector<std::string>{"H2"} : std::vector<std::string>{"H1", "H2"};
+    EXPECT_EQ(addedRooms(late), announced);
+    EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby", "H1", "H2"}));
+    EXPECT_EQ(late.client.getRoomByName("H1")->userCount(), 2);
     EXPECT_TRUE(heardOfNoRoom(throughTheZone(stranger)));
 
     // Out of the lobby, additions no longer arrive, but the removal of a room
@@ -110,43 +116,51 @@ TEST(ServerLobby, EnteringTheLobbyGivesTheRoomListAsItIsThen) {
     EXPECT_FALSE(late.client.getRoomByName("H2"));
     late.client.joinRoom("Nowhere");
     ASSERT_TRUE(late.waitFor<RoomJoinErrorEvent>());
-    EXPECT_EQ(addedRooms(late), (std::vector<std::string>{"H2", "Late"}));
+    auto moreAnnounced = announced;
+    moreAnnounced.push_back("Late");
+    EXPECT_EQ(addedRooms(late), moreAnnounced);
     EXPECT_FALSE(late.client.getRoomByName("H3"));
     EXPECT_TRUE(heardOfNoRoom(throughTheZone(stranger)));
 
-    // Back in the lobby: the list as it is now (its own room emptied and went).
+    // Back in the lobby: the list as it is now, and its own room, which it
+    // emptied on the way, goes with the next batch.
     ASSERT_TRUE(late.join("The Lobby"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return late.client.getRoomByName("H3") && !late.client.getRoomByName("Late"); },
+        {&late.client}));
     EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby", "H1", "H3"}));
     EXPECT_EQ(late.client.getRoomByName("H3")->userCount(), 1);
-    EXPECT_EQ(addedRooms(late), (std::vector<std::string>{"H2", "Late"}));
 }
 
-TEST(ServerLobby, AUserLeavingTheLobbyHasHeardEverythingUntilItLeft) {
+TEST(ServerLobby, AViewerHearsOfEachRoomOnceAndOfNoneAfterLeaving) {
     ServerProcess server;
     ASSERT_TRUE(server.running());
     const int port = server.port();
-    TestClient viewer, host;
+    TestClient viewer, host, host2;
     ASSERT_FALSE(viewer.connectAndLogin(port, "V", kHostZone).empty());
     ASSERT_TRUE(viewer.join("The Lobby"));
     ASSERT_FALSE(host.connectAndLogin(port, "H", kHostZone).empty());
-    // The viewer leaves well within the batch's gathering time after "X" appears.
-    host.client.createRoom({"X", true, 2, 0});
-    ASSERT_TRUE(host.waitFor<RoomAddedEvent>());
+    ASSERT_FALSE(host2.connectAndLogin(port, "H2", kHostZone).empty());
+    // Its own room is answered at once and not announced again with the
+    // others; X's addition comes with the same batch or a later one.
     viewer.client.createRoom({"V", true, 2, 0});
     ASSERT_TRUE(viewer.waitFor<RoomAddedEvent>());
+    host.client.createRoom({"X", true, 2, 0});
+    ASSERT_TRUE(viewer.waitFor<RoomAddedEvent>());
+    EXPECT_EQ(addedRooms(viewer), (std::vector<std::string>{"V", "X"}));
+
+    // Once out, it hears nothing: not even of what another user of the lobby
+    // hears of after it left.
+    TestClient watcher;
+    ASSERT_FALSE(watcher.connectAndLogin(port, "W", kHostZone).empty());
+    ASSERT_TRUE(watcher.join("The Lobby"));
     ASSERT_TRUE(viewer.join("V"));
-    auto added = addedRooms(viewer);  // its own room was answered at once, maybe first
-    std::sort(added.begin(), added.end());
-    EXPECT_EQ(added, (std::vector<std::string>{"V", "X"}));
-    ASSERT_TRUE(viewer.client.getRoomByName("X"));
-    // And nothing after.
-    TestClient host2;
-    ASSERT_FALSE(host2.connectAndLogin(port, "H2", kHostZone).empty());
     host2.client.createRoom({"Y", true, 2, 0});
-    ASSERT_TRUE(host2.waitFor<RoomAddedEvent>());
+    ASSERT_TRUE(
+        waitUntil([&] { return watcher.client.getRoomByName("Y") != nullptr; }, {&watcher.client}));
     viewer.client.joinRoom("Nowhere");
     ASSERT_TRUE(viewer.waitFor<RoomJoinErrorEvent>());
-    EXPECT_EQ(addedRooms(viewer).size(), 2u);
+    EXPECT_EQ(addedRooms(viewer), (std::vector<std::string>{"V", "X"}));
     EXPECT_FALSE(viewer.client.getRoomByName("Y"));
 }
 
@@ -253,8 +267,9 @@ TEST(ServerLobby, BatchedCountsShowEachRoomsStatesInOrder) {
         SCOPED_TRACE(rooms[k]);
         for (std::size_t i = 0; i < seen[k].size(); ++i) {
             const auto& s = seen[k][i];
+            // A batch may repeat the state the list gave, never go back.
             if (i > 0) {
-                EXPECT_GT(s.seq, seen[k][i - 1].seq);
+                EXPECT_GE(s.seq, seen[k][i - 1].seq);
             }
             ASSERT_TRUE(history[k].count(s.seq)) << "no such state: seq " << s.seq;
             EXPECT_EQ(s.userCount, history[k].at(s.seq)) << "at seq " << s.seq;
@@ -287,19 +302,21 @@ TEST(ServerLobby, ACountChangingWhileUsersEnterTheLobbyReachesThemAll) {
         ASSERT_FALSE(t.connectAndLogin(port, "E").empty());
         ASSERT_TRUE(t.join("Lobby"));
     };
+    auto settled = [&](TestClient& t) {
+        auto room2 = t.client.getRoomByName("Room 2");
+        auto room11 = t.client.getRoomByName("Room 11");
+        return waitUntil([&] { return room2->userCount() == 1 && room11->userCount() == 0; },
+                         {&t.client});
+    };
     for (int i = 0; i < 8; ++i) enter();
     churn.join();
     ASSERT_EQ(joins, 2 * rounds + 1);
+    // Once a viewer has the last counts, nothing about them is left to send:
+    // the late-comers have only their list to go by.
+    ASSERT_TRUE(settled(*entrants.front()));
     for (int i = 0; i < 4; ++i) enter();
 
-    for (auto& t : entrants) {
-        auto room2 = t->client.getRoomByName("Room 2");
-        auto room11 = t->client.getRoomByName("Room 11");
-        ASSERT_TRUE(room2 && room11);
-        EXPECT_TRUE(waitUntil([&] { return room2->userCount() == 1 && room11->userCount() == 0; },
-                              {&t->client}))
-            << "Room 2 " << room2->userCount() << ", Room 11 " << room11->userCount();
-    }
+    for (std::size_t i = 0; i < entrants.size(); ++i) EXPECT_TRUE(settled(*entrants[i])) << i;
 }
 
 }  // namespace
