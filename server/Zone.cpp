@@ -172,14 +172,14 @@ void Zone::flushLocked() {
                 *text += counts;
                 all = std::move(text);
             }
-            if (all) viewer.peer->deliver(all);
+            if (all) viewer.peer->deliverLater(all);
             return;
         }
         auto own = std::make_shared<std::string>();
         for (const auto& c : window_)
             if (c.removal || c.creator != viewer.id) *own += *c.frame;
         *own += counts;
-        if (!own->empty()) viewer.peer->deliver(own);
+        if (!own->empty()) viewer.peer->deliverLater(own);
     });
     flushedVersion_ = listVersion_;
 
@@ -191,8 +191,8 @@ void Zone::flushLocked() {
 }
 
 void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
-    // Users who left the lobby at version v know the rooms added up to v: as v
-    // grows along the index, the removals they need grow by a prefix of these.
+    // Users who left the lobby were told of the rooms added up to their key: as
+    // the key grows along the index, the removals they need grow by a prefix.
     std::vector<const ListChange*> removals = unsorted;
     std::stable_sort(removals.begin(), removals.end(), [](const auto* a, const auto* b) {
         return a->addedVersion < b->addedVersion;
@@ -209,7 +209,7 @@ void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
             prefix = std::move(text);
             told = n;
         }
-        it->second->peer->deliver(prefix);
+        it->second->peer->deliverLater(prefix);
     }
     // Users who were in the room and are neither viewers nor told above.
     std::unordered_map<User*, std::string> visitors;
@@ -223,7 +223,7 @@ void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
             visitors[&user] += *r->frame;
         }
     for (auto& [user, text] : visitors)
-        user->peer->deliver(std::make_shared<const std::string>(std::move(text)));
+        user->peer->deliverLater(std::make_shared<const std::string>(std::move(text)));
 }
 
 void Zone::becomeKnowerLocked(User& user) {
@@ -304,8 +304,15 @@ std::string Zone::uniqueNameLocked(std::string name, std::int32_t userId) const 
 
 void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message, const User* except) {
     auto frame = makeFrame(message);
-    for (User* u : room.members)
-        if (u != except) u->peer->deliver(frame);
+    // A lobby's events go to many who wait on none of them.
+    const bool later = &room == lobby_;
+    for (User* u : room.members) {
+        if (u == except) continue;
+        if (later)
+            u->peer->deliverLater(frame);
+        else
+            u->peer->deliver(frame);
+    }
 }
 
 Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName) {

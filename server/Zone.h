@@ -65,6 +65,10 @@ class Peer {
 public:
     virtual ~Peer() = default;
     virtual void deliver(const SharedFrame& frame) = 0;
+    // For frames that nobody waits on (a lobby's traffic): queued now, in
+    // order with the others, but written within a few milliseconds, so that
+    // a burst of them costs one write.
+    virtual void deliverLater(const SharedFrame& frame) { deliver(frame); }
     virtual std::int32_t peerId() const = 0;
 };
 
