@@ -188,6 +188,27 @@ struct RawMember {
     std::map<std::int32_t, gameserver::RoomInfo> listed;  // the last list, by room id
 };
 
+TEST(ServerLobby, TheLobbysFramesKeepTheirPlaceAmongTheAnswers) {
+    // A lobby's events to its members wait for a tick to be written; an answer
+    // queued after them must not overtake them.
+    ServerProcess server;
+    ASSERT_TRUE(server.running());
+    RawMember member(server.port(), "M", "Lobby");
+    ASSERT_EQ(member.joined.name, "Lobby");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        RawMember other(server.port(), "O", "Lobby");
+        ASSERT_NE(other.id, 0);
+        // `other` is in: its entry was queued for `member` before this refusal.
+        const auto before = throughTheZone(member.c);
+        const bool entered = std::any_of(before.begin(), before.end(), [&](const auto& m) {
+            const auto* e = std::get_if<msg::UserEntered>(&m);
+            return e && e->user.id == other.id;
+        });
+        EXPECT_TRUE(entered);
+    }
+}
+
 // Joins of `room` and `other` in turn, `rounds` times, then of `room` again.
 std::string joinBurst(const std::string& room, const std::string& other, int rounds) {
     auto join = [](const std::string& name) {
