@@ -56,7 +56,8 @@ struct Options {
     int zoneUsers = 0;     // > 0: one zone of host rooms, and `clients` is this
     int hostRooms = -1;    // default: as many as the users make pairs
     bool viaLobby = false;
-    std::string serverCpus;  // runs the server on these CPUs only (taskset's list)
+    std::string serverCpus;                   // runs the server on these CPUs only (taskset's list)
+    std::string server = QUILLON_SERVER_BIN;  // another build of it, to compare
 };
 
 const char* const kLobby = "The Lobby";
@@ -332,6 +333,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.viaLobby = v != 0;
         else if (k == "--server-cpus")
             o.serverCpus = argv[i + 1];
+        else if (k == "--server")
+            o.server = argv[i + 1];
         else
             return false;
     }
@@ -362,7 +365,7 @@ int main(int argc, char** argv) {
                      "       server_load --zone-users N [--host-rooms H] [--via-lobby 0|1] "
                      "[the options above but --clients and --zone-size]\n"
                      "       --server-cpus LIST runs the server on those CPUs only (as taskset "
-                     "-c LIST)\n");
+                     "-c LIST); --server PATH runs another build of it\n");
         return 2;
     }
     rlimit lim{};
@@ -405,7 +408,7 @@ int main(int argc, char** argv) {
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 1;
-    std::vector<std::string> args = {QUILLON_SERVER_BIN,
+    std::vector<std::string> args = {o.server,
                                      "--port",
                                      "0",
                                      "--config",
@@ -431,7 +434,7 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argvServer[0], &fa, nullptr, argvServer.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", QUILLON_SERVER_BIN);
+        std::fprintf(stderr, "cannot start %s\n", o.server.c_str());
         return 1;
     }
     close(pipeFds[1]);
