@@ -22,22 +22,26 @@
 //
 // Races. The list, the counts, the window and the set of viewers change only
 // under the zone's lock, so a change is either before a user enters the lobby
-// or after. Before: the list it gets shows it, unless the change waits in the
-// window (a room added, a count), which then reaches it with the window;
-// after: the window brings it. A room is never announced twice to a newcomer
-// (its list leaves out the rooms whose addition waits), and a count that
-// reaches it after its list repeats or follows what the list said. A user
-// leaving the lobby hears nothing of the window it leaves. Per room, a viewer
-// sees states in order: the list or the addition, then at most one entry per
-// window, with sequence numbers that never go back. The creator of a room is
-// told of it at once (the answer to its request), its list shows it, and its
-// own addition is left out of the window it would get.
+// or after. Before: the list it gets shows it, except a room whose addition
+// still waits in the window, which reaches it with the window instead (so no
+// room is announced twice); a count still waiting is shown by the list and
+// repeated by the window. After: the window brings it. A user leaving the
+// lobby hears nothing of the window it leaves. Per room, a viewer sees states
+// in order: the list or the addition, then at most one entry per window, with
+// sequence numbers that never go back. The creator of a room is told of it at
+// once (the answer to its request), its list shows it, and its own addition
+// is left out of the window it would get.
 //
 // A client keeps the rooms it has been told of until it hears they are
 // removed, and lists arriving later only add to what it knows. So a removal
 // also reaches, with the next flush, the users outside the lobby whose client
-// may still list the room: those who left the lobby after the room was added
-// (`listSeenAt`), and the users who were in it.
+// may still list the room: those who were told of it before they left the
+// lobby (`listSeenAt`: the list as of the last flush before they left), and
+// the users who were in it.
+//
+// A lobby's events to its members and the window's buffers go out through
+// Peer::deliverLater(): queued at once, so in order with everything else, and
+// written within a few milliseconds.
 //
 // A user's own requests arrive on one thread (its session's), one at a time;
 // User::room is changed only by them, so that thread reads it without a lock.
