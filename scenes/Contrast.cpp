@@ -56,6 +56,17 @@ Color faceFor(Color face, Color text, float minimum, bool shaded) {
     return away(face, text, minimum, shaded ? kShadedBottom : Color{255, 255, 255, 255});
 }
 
+Color standOut(Color face, Color background, Color text, float apart, float minimum) {
+    face.a = 255;
+    constexpr int kSteps = 100;
+    for (int i = 0; i <= kSteps; ++i) {
+        const Color c = mix(face, text, static_cast<float>(i) / kSteps);
+        if (ratio(c, text) < minimum || ratio(c * kShadedBottom, text) < minimum) break;
+        if (ratio(c, background) >= apart) return c;
+    }
+    return face;
+}
+
 Color textOn(Color text, Color background, float minimum) {
     return away(text, background, minimum);
 }

@@ -22,6 +22,12 @@ inline constexpr engine::Color kShadedBottom{214, 214, 214, 255};
 // or white (for a dark one) until it does. Opaque.
 engine::Color faceFor(engine::Color face, engine::Color text, float minimum = kReadable,
                       bool shaded = true);
+// `face` stepped towards `text` until it stands apart from the `background`
+// it is drawn on by `apart` (a button that melts into its dialog does not
+// read as one), as long as `text` still reads on it; `face` when no step
+// does both.
+engine::Color standOut(engine::Color face, engine::Color background, engine::Color text,
+                       float apart = 1.5f, float minimum = kReadable);
 // The same, moving the text colour away from a fixed background.
 engine::Color textOn(engine::Color text, engine::Color background, float minimum = kReadable);
 

@@ -54,6 +54,10 @@ constexpr float kSideH = 540.0f;
 constexpr float kStripH = (1080.0f - kBoardH) / 2;  // the strip above and below the board
 constexpr float kEndTurnSize = 256.0f;
 constexpr float kPauseW = 224.0f;
+// The halves of the two-player dialogs: between the name plates, so both
+// names stay in sight.
+constexpr float kHalfH = 400.0f;
+constexpr float kHalfTop = 130.0f;
 
 // The theme's palette, and what the scene paints with it: every face a
 // caption sits on is opaque and reads at the guidelines' ratio under the
@@ -64,15 +68,19 @@ struct ThemeColours {
     Color panel{30, 36, 51, 230};
     Color line{60, 40, 20, 255};
 
-    Color primary;    // the main buttons: the accent, darkened or lightened for the text
-    Color secondary;  // the other buttons: the line colour, likewise
     Color surface;    // dialogs and plates: the panel colour without its transparency
+    Color caption;    // on buttons: the lighter of the text and the surface
+    Color primary;    // the main buttons: the accent, darkened until the caption reads
+    Color secondary;  // the other buttons: the line colour, likewise
     Color highlight;  // the accent as a text colour on the surface
 
+    // Captions are light on every theme: a darkened accent keeps its colour,
+    // a lightened one washes out.
     void derive() {
         surface = {panel.r, panel.g, panel.b, 255};
-        primary = contrast::faceFor(accent, text);
-        secondary = contrast::faceFor(line, text);
+        caption = contrast::luminance(text) > contrast::luminance(surface) ? text : surface;
+        primary = contrast::faceFor(accent, caption);
+        secondary = contrast::standOut(contrast::faceFor(line, caption), surface, caption);
         highlight = contrast::textOn(accent, surface);
     }
 };
@@ -164,7 +172,7 @@ Button& button(const std::string& name, GameObject& parent, float x, float y, fl
     if (auto* img = b.gameObject().getComponent<Image>())
         img->color = primary ? c.primary : c.secondary;
     for (Text* t : b.gameObject().getComponentsInChildren<Text>(true)) {
-        t->color = c.text;
+        t->color = c.caption;
         localized(*t);
     }
     return b;
@@ -373,9 +381,17 @@ void GameSceneController::update() {
         return;
     }
     const Board4& b = Board4::getInstance();
-    for (int i = 0; i < 2; ++i)
-        if (GameObject* t = thinking[i].get())
-            t->setActive(b.nonHumanPlayer == i + 1 && b.currentPlayer == i + 1);
+    for (int i = 0; i < 2; ++i) {
+        const bool computer = b.nonHumanPlayer == i + 1;
+        if (GameObject* t = thinking[i].get()) t->setActive(computer && b.currentPlayer == i + 1);
+        // A side nobody sits at (the computer's, the remote player's) shows
+        // its name and thinking to the person on the other side.
+        const bool black = (i == 1) != computer;
+        for (GameObject* o :
+             {name[i] ? name[i]->gameObject().parent() : nullptr, thinking[i].get()})
+            if (RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr)
+                rt->localRotation = black ? 180.0f : 0.0f;
+    }
 
     EndGameManager* end = endDialog.get();
     const bool shown = end && end->gameObject().activeInHierarchy();
@@ -422,8 +438,9 @@ SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
     GameObject& side = box(black ? "Black side" : "White side", canvas, x, y, kSideW, kSideH, turn);
 
     // The name faces its player from the strip along that player's edge of
-    // the board, where a long name has room.
-    constexpr float kNameW = 720, kNameH = 96;
+    // the board, where a long name has room, and so does the thinking
+    // indicator beside it (on the player's right).
+    constexpr float kNameW = 600, kNameH = 96, kThinkW = 400, kThinkH = 72;
     Text& name = plate(black ? "Black name" : "White name", canvas, 960 - kNameW / 2,
                        black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
                        kNameH, "", c.text, c, 44, turn);
@@ -445,7 +462,7 @@ SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
     faceImg.raycastTarget = false;
     auto& faceButton = face.addComponent<Button>();
     faceButton.disabledTint = {150, 150, 150, 110};
-    Text& cap = localized(uikit::caption(face, GameTexts::endTurn, c.text, 36));
+    Text& cap = localized(uikit::caption(face, GameTexts::endTurn, c.caption, 36));
     auto& dim = face.addComponent<uikit::LabelDimmer>();
     dim.control = &faceButton;
     dim.label = &cap;
@@ -468,8 +485,10 @@ SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
     pause.gameObject().addComponent<CallPause>();
     pause.gameObject().addComponent<DisableForNonHuman>().player = player;
 
-    Text& think = localized(
-        plate("Thinking", side, 16, 448, kSideW - 32, 72, GameTexts::thinking, c.highlight, c, 36));
+    Text& think = localized(plate("Thinking", canvas,
+                                  black ? 960 + kNameW / 2 + 16 : 960 - kNameW / 2 - 16 - kThinkW,
+                                  black ? (kStripH - kThinkH) / 2 : 1080 - (kStripH + kThinkH) / 2,
+                                  kThinkW, kThinkH, GameTexts::thinking, c.highlight, c, 36, turn));
     GameObject& thinking = *think.gameObject().parent();
     thinking.setActive(false);
     return {&endTurn, &pause, &name, &thinking};
@@ -617,13 +636,14 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     for (int player = 1; player <= 2; ++player) {
         const bool black = player == 2;
         GameObject& half = panelAt(black ? "Black half" : "White half", drawD, 960 - 450,
-                                   black ? 60 : 600, 900, 420, c, black ? 180.0f : 0.0f);
+                                   black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c,
+                                   black ? 180.0f : 0.0f);
         label("Question", half, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
         ctl.acceptDraw[player - 1] = &button("Accept", half, 60, 160, 370, GameTexts::accept, c);
         ctl.refuseDraw[player - 1] =
             &button("Refuse", half, 470, 160, 370, GameTexts::refuse, c, false);
         Text& waiting =
-            label("Waiting", half, 40, 310, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
+            label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
         waiting.gameObject().setActive(false);
         ctl.drawWaiting[player - 1] = &waiting.gameObject();
     }
@@ -638,16 +658,17 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     surrender.surrendDialog = &giveUp;
     for (int player = 1; player <= 2; ++player) {
         const bool black = player == 2;
-        GameObject& half = box(black ? "Black half" : "White half", giveUp, 960 - 450,
-                               black ? 60 : 600, 900, 420, black ? 180.0f : 0.0f);
-        GameObject& confirm = panelAt("Confirm", half, 0, 0, 900, 420, c);
+        GameObject& half =
+            box(black ? "Black half" : "White half", giveUp, 960 - 450,
+                black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, black ? 180.0f : 0.0f);
+        GameObject& confirm = panelAt("Confirm", half, 0, 0, 900, kHalfH, c);
         label("Question", confirm, 40, 24, 820, 112, GameTexts::giveUpQuestion, c.text, 40, true);
         ctl.confirmGiveUp[player - 1] =
             &button("Confirm", confirm, 60, 160, 370, GameTexts::giveUpConfirm, c);
         ctl.cancelGiveUp[player - 1] =
             &button("Cancel", confirm, 470, 160, 370, GameTexts::cancel, c, false);
-        GameObject& notice = panelAt("Notice", half, 0, 0, 900, 420, c);
-        label("Text", notice, 40, 100, 820, 160, GameTexts::giveUpNotice, c.text, 40, true);
+        GameObject& notice = panelAt("Notice", half, 0, 0, 900, kHalfH, c);
+        label("Text", notice, 40, 120, 820, 160, GameTexts::giveUpNotice, c.text, 40, true);
         (black ? surrender.surrendConfirm2 : surrender.surrendConfirm1) = &confirm;
         (black ? surrender.surrendMessage2 : surrender.surrendMessage1) = &notice;
     }
@@ -688,7 +709,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     auto& velaText = velaLabel.addComponent<Text>();
     velaText.fontSize = 40;
     velaText.bold = true;
-    velaText.color = c.text;
+    velaText.color = c.caption;
     velaText.alignment = TextAnchor::MiddleCenter;
     velaLabel.addComponent<FitText>().largest = 40;
     velaLabel.addComponent<RegisterVela>();

@@ -73,6 +73,16 @@ TEST_F(GameScene, EveryLabelReadsOnAnOpaquePanelInEveryTheme) {
                 EXPECT_GE(contrast::ratio(t->color, face->color * shade), contrast::kReadable)
                     << where << " (shaded bottom)";
         }
+        // A button on a dialog stands apart from it.
+        for (const engine::Button* b :
+             ctl->gameObject().getComponentsInChildren<engine::Button>(true)) {
+            const auto* own = b->gameObject().getComponent<engine::Image>();
+            if (!own || !own->sprite.empty() || !b->gameObject().parent()) continue;
+            const auto* under = b->gameObject().parent()->getComponentInParent<engine::Image>();
+            if (!under || !under->sprite.empty() || under->color.a == 0) continue;
+            EXPECT_GE(contrast::ratio(own->color, under->color), 1.5f)
+                << theme << " " << pathOf(b->gameObject()) << " melts into its dialog";
+        }
         eng.scenes().loadScene("void");
         frames(2);
     }
@@ -105,7 +115,7 @@ TEST_F(GameScene, TheSceneSpeaksTheStoredLanguage) {
         const char* endTurn;
         const char* wins;
     } cases[] = {
-        {"Français", "Blanc", "Fin du tour", "Blanc a gagn\u00e9\u202F!"},
+        {"Français", "Blanc", "Fin du tour", "Blanc a\u00A0gagn\u00e9\u202F!"},
         {"English", "White", "End turn", "White wins!"},
         {"Malagasy", "Fotsy", "Hamarana ny anjara", "Fotsy no nandresy!"},
     };
@@ -131,6 +141,68 @@ TEST_F(GameScene, ADefaultNameFollowsTheLanguageAPersonsNameStays) {
     EXPECT_EQ(ctl->name[0]->text(), "Fotsy");
     EXPECT_EQ(ctl->name[1]->text(), "Rasoherina");
     EXPECT_EQ(s.getString("nameJWhite"), "Fotsy") << "the series record uses the shown name";
+}
+
+TEST_F(GameScene, EveryThemeLaysItsPointsOverTheBoardsPoints) {
+    for (std::string_view theme : kGameThemes) {
+        load(std::string(theme));
+        const auto* rt = ctl->board.get();
+        ASSERT_NE(rt, nullptr);
+        EXPECT_NEAR(rt->height(), 810.0f, 0.5f) << "three quarters of the height";
+        Vec2 k[4];
+        rt->worldCorners(k);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 9; ++c) {
+                // The picture's point (100 + 100 c, 100 + 100 r) of 1000 x 600, y down.
+                const Vec2 expected{k[0].x + (100 + 100 * c) / 1000.0f * (k[2].x - k[0].x),
+                                    k[2].y - (100 + 100 * r) / 600.0f * (k[2].y - k[0].y)};
+                const Spot* s = ctl->spots[r][c].get();
+                ASSERT_NE(s, nullptr);
+                EXPECT_NEAR(centre(*s).x, expected.x, 1e-2) << theme << " " << c << "," << r;
+                EXPECT_NEAR(centre(*s).y, expected.y, 1e-2) << theme << " " << c << "," << r;
+            }
+        EXPECT_EQ(ctl->name[0]->text(), "White");
+        EXPECT_EQ(ctl->name[1]->text(), "Black");
+        EXPECT_EQ(board().currentPlayer, 1) << "white opens a direct start";
+        // Black's controls face the other end of the device.
+        const auto* blackSide = ctl->endTurn[1]->parent()->getComponent<engine::RectTransform>();
+        EXPECT_FLOAT_EQ(blackSide->localRotation, 180.0f);
+        // Each player's controls, name and thinking indicator lie on the
+        // screen, off the board, and clear of one another.
+        struct Box {
+            std::string what;
+            float x0, y0, x1, y1;
+        };
+        auto boxOf = [](const std::string& what, const engine::GameObject& o) {
+            Vec2 e[4];
+            o.getComponent<engine::RectTransform>()->worldCorners(e);
+            return Box{what, std::min(e[0].x, e[2].x), std::min(e[0].y, e[2].y),
+                       std::max(e[0].x, e[2].x), std::max(e[0].y, e[2].y)};
+        };
+        std::vector<Box> parts;
+        for (int p = 0; p < 2; ++p) {
+            const std::string who = p ? "black " : "white ";
+            parts.push_back(boxOf(who + "end turn", *ctl->endTurn[p]));
+            parts.push_back(boxOf(who + "pause", ctl->pauseButton[p]->gameObject()));
+            parts.push_back(boxOf(who + "name", *ctl->name[p]->gameObject().parent()));
+            parts.push_back(boxOf(who + "thinking", *ctl->thinking[p]));
+        }
+        const Box onBoard{"the board", k[0].x, k[0].y, k[2].x, k[2].y};
+        auto overlap = [](const Box& a, const Box& b) {
+            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        };
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Box& a = parts[i];
+            EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= 1920 && a.y1 <= 1080)
+                << theme << ": " << a.what << " leaves the screen";
+            EXPECT_FALSE(overlap(a, onBoard)) << theme << ": " << a.what << " covers the board";
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(a, parts[j]))
+                    << theme << ": " << a.what << " and " << parts[j].what;
+        }
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
 }
 
 TEST_F(GameScene, EachAcceptedMoveIsLoggedWithTheBoard) {
@@ -225,6 +297,11 @@ TEST_F(GameScene, TheComputersControlsDoNothing) {
     endTurn(1);
     ASSERT_EQ(board().currentPlayer, 2);
     EXPECT_TRUE(ctl->thinking[1]->activeSelf()) << "the computer side shows it is thinking";
+    // Its name and thinking face the person, not the empty end of the table.
+    EXPECT_FLOAT_EQ(ctl->thinking[1]->getComponent<engine::RectTransform>()->localRotation, 0.0f);
+    EXPECT_FLOAT_EQ(
+        ctl->name[1]->gameObject().parent()->getComponent<engine::RectTransform>()->localRotation,
+        0.0f);
     click(ctl->pauseButton[0]);
     EXPECT_TRUE(ctl->pauseMenu->activeSelf()) << "white's pause works";
     EXPECT_TRUE(PauseManager::isPaused);

@@ -10,6 +10,8 @@
 #include "engine/device/Platform.h"
 #include "engine/ui/Graphic.h"
 #include "localization/LanguageManager.h"
+#include "localization/TextLocalization.h"
+#include "localization/TextLocalize.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +65,7 @@ TEST_F(GameSceneFrames, EachThemesStatesAreDrawn) {
         const std::string theme(t);
         Board4::getInstance().nonHumanPlayer = 0;
         load(theme);
+        frames(15);  // the end-of-turn controls' start animation
         save(theme + "-opening", 1920, 1080);
         step(5, 2, -1, 0);  // approach or withdrawal: the choice waits
         ASSERT_TRUE(board().isWaitingCapture) << theme;
@@ -94,12 +97,26 @@ TEST_F(GameSceneFrames, EachThemesStatesAreDrawn) {
     }
 }
 
+TEST_F(GameSceneFrames, AComputerSideShowsItIsThinking) {
+    attach(1920, 1080);
+    engine::Settings::instance().setString("nameJBlack", "Conqueror(AI)");
+    load("SWEETCANDY");
+    ASSERT_EQ(board().nonHumanPlayer, 2);
+    step(4, 3, 0, -1);
+    endTurn(1);
+    ASSERT_EQ(board().currentPlayer, 2);
+    frames(12);
+    ASSERT_TRUE(ctl->thinking[1]->activeInHierarchy()) << "the computer moved at once";
+    save("SWEETCANDY-computer", 1920, 1080);
+}
+
 class GameSceneSizes : public GameSceneFrames, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GameSceneSizes, TheSceneScalesToTheScreen) {
     const int h = GetParam(), w = h * 16 / 9;
     attach(w, h);
     load("OLDPAPER");
+    frames(15);
     step(5, 2, -1, 0);
     save("OLDPAPER-" + std::to_string(w) + "x" + std::to_string(h), w, h);
     EXPECT_NEAR(ctl->board->height() * w / 1920.0f, h * 0.75f, 1.0f);
@@ -136,17 +153,22 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         save(tag + "-end", 1920, 1080);
         for (const engine::Text* t :
              ctl->gameObject().getComponentsInChildren<engine::Text>(true)) {
-            if (t->text().empty()) continue;
+            // A label that was never shown still holds its key: measure
+            // the text it will show.
+            std::string shown = t->text();
+            if (const auto* tl = t->gameObject().getComponent<TextLocalize>())
+                shown = TextLocalization::Get(tl->key.empty() ? shown : tl->key);
+            if (shown.empty()) continue;
             const auto* rt = t->gameObject().getComponent<engine::RectTransform>();
             const std::string where = std::string(language) + " " +
                                       t->gameObject().parent()->name() + "/" +
-                                      t->gameObject().name() + " \"" + t->text() + "\"";
+                                      t->gameObject().name() + " \"" + shown + "\"";
             // Drawn at a screen's scale (and the end-of-turn control's resting
             // size) the font's pixel size is rounded and lines break anew:
             // the label must fit at each of them.
             for (float scale : {0.57f, 0.667f, 0.85f, 1.0f, 1.133f, 1.333f}) {
                 engine::Text probe;
-                probe.setText(t->text());
+                probe.setText(shown);
                 probe.bold = t->bold;
                 probe.fontSize = std::round(t->fontSize * scale);
                 const float w = rt->width() * scale, h = rt->height() * scale;
