@@ -8,6 +8,7 @@
 #include "ai/AICharacters.h"
 #include "ai/AIManager.h"
 #include "ai/IAReferee.h"
+#include "audio/MusicManager.h"
 #include "board_view/BoardLayout.h"
 #include "board_view/CallEndGame.h"
 #include "board_view/CallPause.h"
@@ -252,6 +253,23 @@ void PauseMenuAdapter::displayPause() {
 void PauseMenuAdapter::onCloned(const CloneMap& map) {
     controller = map.remap(controller);
     menuPanel = map.remap(menuPanel);
+}
+
+void MusicHandover::onEnable() {
+    InGameSoundManager* game = sounds.get();
+    if (!game) return;
+    for (MusicManager* m : scenes().findComponents<MusicManager>()) {
+        AudioSource* source =
+            m->source ? m->source.get() : m->gameObject().getComponent<AudioSource>();
+        if (!source) continue;
+        game->music = source;
+        m->pauseMusic();
+        return;
+    }
+}
+
+void MusicHandover::onCloned(const CloneMap& map) {
+    sounds = map.remap(sounds);
 }
 
 Vec2 GameSceneController::pointOnScreen(int col, int row) const {
@@ -612,7 +630,9 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     rules.addComponent<PauseManager>();
     rules.addComponent<Laka>();
     rules.addComponent<AudioSource>();
-    GameSounds::get().applyTo(rules.addComponent<InGameSoundManager>());
+    auto& sounds = rules.addComponent<InGameSoundManager>();
+    GameSounds::get().applyTo(sounds);
+    rules.addComponent<MusicHandover>().sounds = &sounds;
 
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);

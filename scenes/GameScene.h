@@ -29,6 +29,7 @@ class Text;
 class RectTransform;
 }  // namespace engine
 class GameController;
+class InGameSoundManager;
 class CallEndGame;
 class EndGameManager;
 class Spot;
@@ -85,6 +86,21 @@ public:
 
     void displayPause() override;
     void onCloned(const engine::CloneMap& map) override;
+};
+
+// Gives the game's sounds the menus' music: when enabled (after the
+// InGameSoundManager of its object, which pauses whatever plays), it finds
+// the music manager in the loaded scenes, hands its source to `sounds.music`
+// (the music even while it is paused or silent) and pauses it through the
+// manager, so the menus resume it where it stopped.
+class MusicHandover : public engine::CloneableComponent<MusicHandover> {
+public:
+    engine::Ref<InGameSoundManager> sounds;
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void onEnable() override;
 };
 
 class GameSceneController : public engine::CloneableComponent<GameSceneController> {

@@ -3,6 +3,11 @@
 
 #include "GameSceneFixture.h"
 #include "ai/AICharacters.h"
+#include "audio/MenuClips.h"
+#include "audio/MusicManager.h"
+#include "board_view/InGameSoundManager.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "localization/LocalizationCheck.h"
@@ -69,9 +74,10 @@ TEST_F(GameScene, EveryLabelReadsOnAnOpaquePanelInEveryTheme) {
             ASSERT_NE(face, nullptr) << where << ": not on a panel";
             EXPECT_EQ(face->color.a, 255) << where << ": what is behind shows through";
             EXPECT_GE(contrast::ratio(t->color, face->color), contrast::kReadable) << where;
-            if (face->shaded)
+            if (face->shaded) {
                 EXPECT_GE(contrast::ratio(t->color, face->color * shade), contrast::kReadable)
                     << where << " (shaded bottom)";
+            }
         }
         // A button on a dialog stands apart from it.
         for (const engine::Button* b :
@@ -103,9 +109,10 @@ TEST_F(GameScene, EveryTextItShowsHasAKeyWithATextInEveryLanguage) {
     const std::set<const engine::Text*> named = {ctl->name[0].get(), ctl->name[1].get(),
                                                  ctl->winText.get(), ctl->velaName.get()};
     for (const engine::Text* t : labels())
-        if (!named.count(t))
+        if (!named.count(t)) {
             EXPECT_NE(t->gameObject().getComponent<TextLocalize>(), nullptr)
                 << pathOf(t->gameObject()) << " shows \"" << t->text() << "\" as it is";
+        }
 }
 
 TEST_F(GameScene, TheSceneSpeaksTheStoredLanguage) {
@@ -465,4 +472,38 @@ TEST_F(GameScene, MenuLoadsTheEmptyScene) {
     frames(3);
     EXPECT_EQ(eng.world().findComponent<GameSceneController>(), nullptr);
     EXPECT_TRUE(log.contains("scene \"void\" loaded"));
+}
+
+TEST_F(GameScene, TheMenusMusicIsHandedToTheGamesSoundsAndPausedPlayingOrNot) {
+    engine::AudioDevice::install(engine::AudioDevice::openSilent());
+    struct Uninstall {
+        ~Uninstall() { engine::AudioDevice::install(nullptr); }
+    } uninstall;
+    engine::AudioDevice& device = engine::AudioDevice::current();
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "not started");
+        // The menus' music, kept across scene changes.
+        engine::GameObject& music = engine::GameObject::create("Music");
+        music.setActive(false);
+        auto& source = music.addComponent<engine::AudioSource>();
+        source.clip = MenuClips::music();
+        source.playOnAwake = playing;
+        auto& manager = music.addComponent<MusicManager>();
+        music.dontDestroyOnLoad();
+        music.setActive(true);
+        frames(2);
+        ASSERT_EQ(device.musicPlaying(), playing);
+
+        load();
+        const auto* sounds = eng.world().findComponent<InGameSoundManager>();
+        ASSERT_NE(sounds, nullptr);
+        EXPECT_EQ(sounds->music.get(), &source);
+        frames(10);
+        EXPECT_FALSE(device.musicPlaying() && !device.musicPaused()) << "heard during the game";
+        manager.startMusic();  // as the menus do
+        EXPECT_TRUE(device.musicPlaying() && !device.musicPaused());
+        music.destroy();
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
 }
