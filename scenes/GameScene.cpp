@@ -61,8 +61,8 @@ constexpr float kHalfH = 400.0f;
 constexpr float kHalfTop = 130.0f;
 
 // The theme's palette, and what the scene paints with it: every face a
-// caption sits on is opaque and reads at the guidelines' ratio under the
-// theme's text colour, so no theme can ship an unreadable button or dialog.
+// label sits on is opaque and reads at the guidelines' ratio under that
+// label's colour, so no theme can ship an unreadable button or dialog.
 struct ThemeColours {
     Color accent{240, 160, 48, 255};
     Color text{238, 241, 246, 255};

@@ -3,11 +3,13 @@
 // "MICROCOSMOS", "OLDPAPER", "SWEETCANDY") and the empty scene "void".
 //
 // Layout on the 1920 x 1080 reference canvas: the background over the whole
-// screen, the board in the middle at three quarters of the height, and each
-// player's controls (name, end of turn, pause) in the free strip beside the
-// board on that player's end of the device: white's at the bottom left, black's
-// at the top right turned by 180 degrees, so two people facing each other
-// across a tablet each read their own. Dialogs open over everything.
+// screen, the board in the middle at three quarters of the height, and on
+// each player's end of the device that player's end of turn and pause in the
+// strip beside the board, and name and thinking indicator in the strip along
+// the board's edge: white's at the bottom (left), black's at the top (right)
+// turned by 180 degrees, so two people facing each other across a tablet each
+// read their own. Dialogs open over everything; the two-player ones have a
+// half turned towards each player. Every label stands on an opaque panel.
 //
 // GameSceneController wires the scene's controls to the rules components; the
 // scene tests reach every part through it.
