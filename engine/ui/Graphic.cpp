@@ -138,6 +138,13 @@ Vec2 Text::preferredSize(float maxWidth) const {
 
 float Text::widthOf(std::string_view plain) const {
     if (plain.empty()) return 0.0f;
+    // A laid-out line drops its trailing spaces, but a caret after a space
+    // stands past it: measure up to a mark that ends the line, less the mark.
+    if (plain.back() == ' ' || plain.back() == '\t') {
+        const std::string marked = std::string(plain) + "x";
+        return measure(marked, fontSize, bold, false, 0.0f).x -
+               measure("x", fontSize, bold, false, 0.0f).x;
+    }
     return measure(plain, fontSize, bold, false, 0.0f).x;
 }
 

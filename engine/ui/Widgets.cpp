@@ -507,9 +507,10 @@ float InputField::textOrigin() const {
     RectTransform* trt = labelRect();
     if (!t || !trt) return 0.0f;
     const float room = trt->width();
-    const float w = xOf(text_.size());
     const int column = (textAlignment_ ? *textAlignment_ : static_cast<int>(t->alignment)) % 3;
-    if (w > room || column == 0) return 0.0f;
+    if (column == 0 || xOf(text_.size()) > room) return 0.0f;
+    // The label aligns what it draws, which leaves out trailing spaces.
+    const float w = t->preferredSize().x;
     return column == 1 ? (room - w) * 0.5f : room - w;
 }
 
