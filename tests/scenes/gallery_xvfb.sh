@@ -17,6 +17,7 @@ xvfb=
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (scripts/setup installs it)"; exit 1; }
 command -v xclip >/dev/null || { echo "FAIL: xclip is missing (scripts/setup installs it)"; exit 1; }
+command -v xmodmap >/dev/null || { echo "FAIL: xmodmap is missing (scripts/setup installs it)"; exit 1; }
 
 # A free display number, then Xvfb on it.
 for n in $(seq 90 140); do
@@ -100,6 +101,11 @@ wait_log 'gallery: list at the top' || fail "Home did not scroll the list back"
 at 960 704; sleep 0.1
 xdotool click 1
 sleep 0.2
+# A spare key types ô: xdotool would otherwise remap a key for it and map it
+# back, and a game busy drawing may read the key after it was mapped back.
+spare=$(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2; exit }')
+[ -n "$spare" ] || fail "no spare key code for ô"
+xmodmap -e "keycode $spare = ocircumflex Ocircumflex"
 xdotool type --window "$wid" --delay 60 'Rakôto'
 sleep 0.2
 key shift+Home ctrl+c                       # select what was typed, copy it

@@ -502,8 +502,12 @@ TEST_F(LongDropdownTest, KeysMoveTheHighlightChooseAndClose) {
         EXPECT_TRUE(key(st.key));
         EXPECT_EQ(d.highlighted(), st.highlighted);
         EXPECT_TRUE(inView(d, st.highlighted)) << "the highlight stays in view";
-        if (st.key == Key::End) EXPECT_FLOAT_EQ(s.scrollOffset(), s.scrollRange());
-        if (st.key == Key::Home) EXPECT_FLOAT_EQ(s.scrollOffset(), 0.0f);
+        if (st.key == Key::End) {
+            EXPECT_FLOAT_EQ(s.scrollOffset(), s.scrollRange());
+        }
+        if (st.key == Key::Home) {
+            EXPECT_FLOAT_EQ(s.scrollOffset(), 0.0f);
+        }
     }
     EXPECT_TRUE(seen.empty()) << "moving the highlight chooses nothing";
     EXPECT_EQ(d.value(), 12);
