@@ -151,8 +151,8 @@ private:
 // system clipboard; Enter, Escape or a press elsewhere end the edit. Typing
 // replaces the selection. Positions are byte offsets that always fall between
 // whole characters (accents and other combining marks stay with their
-// letter). The label scrolls sideways inside its parent to keep the caret in
-// view; give the parent a RectMask to clip it.
+// letter). The label is kept on one line and slides sideways inside its
+// parent to keep the caret in view; give the parent a RectMask to clip it.
 class InputField : public CloneableComponent<InputField, Selectable>,
                    public DragHandler,
                    public TextInputHandler {
