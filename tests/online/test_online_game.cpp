@@ -178,12 +178,36 @@ TEST_F(OnlineGame, TheGameOverCodesEndTheGameHereAndAreNotSentBack) {
     EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "a received game over goes no further";
 }
 
-TEST_F(OnlineGame, GivingUpHereTellsThePeerItWon) {
-    startGame(true);
+class OnlineGiveUp : public OnlineGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OnlineGiveUp, GivingUpHereTellsThePeerItWon) {
+    const bool deviceWhite = GetParam();
+    startGame(deviceWhite);
     codesUntilMarker(*peer);
-    // White's give-up confirmation ends the game for black.
-    controller().endGame(2);
-    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{SmartFoxManager::CODE_WIN_BLACK});
+    // A player's give-up confirmation ends the game for the opponent.
+    controller().endGame(deviceWhite ? 2 : 1);
+    EXPECT_EQ(codesUntilMarker(*peer),
+              std::vector<int>{deviceWhite ? SmartFoxManager::CODE_WIN_BLACK
+                                           : SmartFoxManager::CODE_WIN_WHITE});
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, OnlineGiveUp, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "DeviceWhite" : "DeviceBlack";
+});
+
+TEST_F(OnlineGame, EachHalfOfTheDrawDialogTellsThePeerItsAnswer) {
+    startGame(false);
+    codesUntilMarker(*peer);
+    DrawManagerOnline& draw = drawOnline();
+    draw.AcceptDrawOnline(1);
+    draw.RefuseDrawOnline(1);
+    draw.AcceptDrawOnline(2);
+    draw.RefuseDrawOnline(2);
+    for (int other : {0, 3, -1}) {
+        draw.AcceptDrawOnline(other);
+        draw.RefuseDrawOnline(other);
+    }
+    EXPECT_EQ(codesUntilMarker(*peer), (std::vector<int>{4, 5, 6, 7}));
 }
 
 TEST_F(OnlineGame, ADrawIsProposedAcceptedOnBothSidesAndEndsTheGameQuietly) {
