@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -526,14 +527,16 @@ TEST_F(SettingsTest, ConcurrentSavesOfOneFileEachSucceedAndLeaveAWholeFile) {
     // must not share a temporary file.
     constexpr int kSaves = 200;
     std::atomic<int> failures{0};
-    auto saver = [&](const char* key) {
-        Settings s(file);
+    // Both holders read the file before either saves, so the file left at the
+    // end is one holder's whole save: one key, never a mix.
+    Settings first(file), second(file);
+    auto saver = [&](Settings& s, const char* key) {
         for (int i = 0; i < kSaves; ++i) {
             s.setString(key, std::string(static_cast<std::size_t>(i % 50) * 40, 'x'));
             if (!s.save()) ++failures;
         }
     };
-    std::thread a(saver, "a"), b(saver, "b");
+    std::thread a(saver, std::ref(first), "a"), b(saver, std::ref(second), "b");
     a.join();
     b.join();
     EXPECT_EQ(failures.load(), 0);
