@@ -232,6 +232,14 @@ TEST_F(HostRooms, TheMoveCodesReadTheHostRoomWayAndTheGiveUpFollowsTheRole) {
     lobby.SendMoveEvent(kMarker, 0, 0, 0, 0);
     ASSERT_TRUE(runUntil([&] { return host.received.back().turn == kMarker; }));
     EXPECT_EQ(host.received.size(), 2u) << "no give-up without the online object";
+
+    // Logged out (its handler is on once the game room is entered): the
+    // client ends online play and goes.
+    const engine::Ref<LoginInterface> gone(&lobby);
+    clientOf(lobby).logout();
+    ASSERT_TRUE(runUntil([&] { return !gone; }));
+    EXPECT_TRUE(log.contains("==== LOGGED OUT ===="));
+    EXPECT_EQ(settings().getInt("isOnline"), 0);
 }
 
 TEST_F(HostRooms, OnlyRoomsWaitingForAPlayerAreListed) {
@@ -243,10 +251,18 @@ TEST_F(HostRooms, OnlyRoomsWaitingForAPlayerAreListed) {
     Peer& hostB = addPeer("HostB", kHostZone);
     hostB.client.createRoom({"B", true, 2, 0});
     peerJoins(hostB, "B");
-    LoginInterface& lobby = inTheLobby();
+    LoginInterface& lobby = launch();
+    engine::Text& online = label("Online");
+    engine::Text& waiting = label("Waiting");
+    lobby.playerOnline = &online;
+    lobby.playerWaiting = &waiting;
+    lobby.initAndConnect();
+    ASSERT_TRUE(runUntil([&] { return lobby.roomName == lobby.playerName; }));
     EXPECT_EQ(lobby.TakeRoomList(), (std::vector<std::string>{LoginInterface::LOBBY_ROOM, "B"}));
     ASSERT_TRUE(runUntil([&] { return ui->roomsList->findChild("B") != nullptr; }));
     EXPECT_EQ(ui->roomsList->children().size(), 1u);
+    EXPECT_EQ(online.text(), "1") << "the users of " << LoginInterface::LOBBY_ROOM;
+    EXPECT_EQ(waiting.text(), "2") << "the rooms but the lobby";
 }
 
 TEST_F(HostRooms, ALoginRefusedIsToldAndLeavesForTheEmptyScene) {
