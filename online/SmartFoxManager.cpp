@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "online/MoveMessage.h"
+#include "online/OnlineController.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
 #include "setup/LoadScene.h"
@@ -69,7 +70,22 @@ void SmartFoxManager::registerHandlers() {
 }
 
 void SmartFoxManager::update() {
+    // Kept messages first: they came before anything still queued.
+    if (!early_.empty() && gameStarted()) {
+        engine::Log::info("Playing " + std::to_string(early_.size()) +
+                          " move(s) received before the game started");
+        while (!early_.empty() && gameStarted()) {
+            const MoveMessage m = early_.front();
+            early_.pop_front();
+            play(m);
+        }
+    }
     if (mySmartFox) mySmartFox->processEvents();
+}
+
+bool SmartFoxManager::gameStarted() const {
+    return Board4::getInstance().currentPlayer != 0 &&
+           scenes().findComponent<OnlineController>() != nullptr;
 }
 
 std::string SmartFoxManager::PlayerName() {
@@ -102,6 +118,8 @@ void SmartFoxManager::OnLogin(const gameserver::LoginEvent& e) {
 void SmartFoxManager::onJoinRoom(const gameserver::RoomJoinEvent&) {
     const auto joined = mySmartFox->joinedRooms();
     if (!joined.empty()) currentRoom = joined.front();
+    // What the last room's opponent sent belongs to no game of this room.
+    early_.clear();
 }
 
 void SmartFoxManager::onJoinError(const gameserver::RoomJoinErrorEvent&) {
@@ -146,7 +164,19 @@ void SmartFoxManager::OnRecieveMove(const gameserver::UserVariablesUpdateEvent& 
     const std::optional<MoveMessage> m = MoveMessages::read(*e.user);
     if (!m) return;
     engine::Log::info("Move " + std::to_string(m->turn) + " " + MoveMessages::describe(*m));
+    if (!early_.empty() || !gameStarted()) {
+        if (early_.size() >= kMaxEarlyMoves) {
+            engine::Log::warning("Move dropped: the game has not started");
+            return;
+        }
+        early_.push_back(*m);
+        return;
+    }
+    play(*m);
+}
 
+void SmartFoxManager::play(const MoveMessage& message) {
+    const MoveMessage* m = &message;
     Board4& board = Board4::getInstance();
     auto controller = [this]() -> GameController* {
         GameController* c = scenes().findComponent<GameController>();

@@ -12,12 +12,17 @@
 // SendMoveEvent sends one while stored "isOnline" is 1, and OnRecieveMove
 // replays what the other user of the current game room sent, on Board4 or
 // the scene's GameController. A message from anyone else is ignored. A game
-// over received from the peer is played without being sent back.
+// over received from the peer is played without being sent back. What the
+// peer sends before this device's game has started (its game scene still
+// loading, white quick to open) is kept, and played in order once the board
+// has its first turn; leaving the room drops it.
 //
 // A connection lost with the reason "idle" goes back to the scene "Menu" and
 // destroys the manager; the next getInstance() makes and connects a new one.
 // Any other loss is only logged: the manager stays, not connected.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -26,6 +31,7 @@
 #include "engine/core/Ref.h"
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
+#include "online/MoveMessage.h"
 
 class SmartFoxManager : public engine::Component {
 public:
@@ -47,6 +53,8 @@ public:
     static constexpr int CODE_WIN_BLACK = 8;
     static constexpr int CODE_WIN_WHITE = 9;
     static constexpr int CODE_WIN_DRAW = 10;
+    // Messages kept for a game that has not started; more are dropped.
+    static constexpr std::size_t kMaxEarlyMoves = 256;
 
     std::string _playerName;  // through PlayerName
     bool _status_connected = false;
@@ -93,8 +101,12 @@ private:
     void onJoinRoom(const gameserver::RoomJoinEvent& e);
     void onJoinError(const gameserver::RoomJoinErrorEvent& e);
     void OnRecieveMove(const gameserver::UserVariablesUpdateEvent& e);
+    void play(const MoveMessage& m);
+    // The game scene's bridge is up and the first turn has begun.
+    bool gameStarted() const;
     engine::Task goHomeAndKill();
 
     engine::SubscriptionSet handlers_;
     bool replayingGameOver_ = false;
+    std::deque<MoveMessage> early_;
 };

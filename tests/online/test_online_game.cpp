@@ -32,6 +32,10 @@ protected:
     // to enter playing white, and the device loads the game as a full room's
     // line does.
     void startGame(bool deviceWhite, int isOnline = 1) {
+        meet(deviceWhite, isOnline);
+        launch();
+    }
+    void meet(bool deviceWhite, int isOnline = 1) {
         dev = &deviceInLobby("Dev");
         peer = &addPeer("Peer");
         settings().setInt("isOnline", isOnline);
@@ -44,6 +48,8 @@ protected:
             deviceJoins(*dev, "Room 1");
         }
         ASSERT_TRUE(runUntil([&] { return dev->currentRoom->userList().size() == 2; }));
+    }
+    void launch() {
         RoomInfoDisplay::launchGame(*dev->currentRoom);
         ASSERT_TRUE(runUntil(
             [&] { return engine.scenes().isLoaded("SIMPLEWOOD") && board().currentPlayer != 0; }));
@@ -137,6 +143,37 @@ TEST_F(OnlineGame, ThePeersStepsChoicesAndSwitchesArePlayedHereAndSentBack) {
     EXPECT_EQ(codesUntilMarker(*peer), (std::vector<int>{0, 2, 1}));
     EXPECT_EQ(peer->received[first], (MoveMessage{0, kFromCol, kFromRow, kToCol, kToRow}));
     EXPECT_EQ(peer->received[first + 1], (MoveMessage{2, 0, 0, kApproachCol, kApproachRow}));
+}
+
+TEST_F(OnlineGame, WhatThePeerPlaysBeforeTheGameHereHasStartedIsPlayedOnceItHas) {
+    meet(false);
+    // White is quick: its whole first turn arrives while this device is
+    // still in the lobby.
+    peer->send(0, kFromCol, kFromRow, kToCol, kToRow);
+    peer->send(2, 0, 0, kApproachCol, kApproachRow);
+    peer->send(kSwitch);
+    deviceHears(3);
+    EXPECT_EQ(board().getPawnAt(kToCol, kToRow) & Board::MASK_PAWN, 0u) << "no game to play it on";
+    launch();
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
+    EXPECT_EQ(board().getPawnAt(kToCol, kToRow) & Board::MASK_PAWN, Board::PAWN_IS_WHITE);
+    EXPECT_EQ(board().getPawnAt(kApproachCol, kApproachRow) & Board::MASK_PAWN, 0u);
+    EXPECT_TRUE(log.contains("Playing 3 move(s) received before the game started"));
+}
+
+TEST_F(OnlineGame, WhatAnOpponentSentBeforeLeavingIsNotPlayedInTheNextRoom) {
+    meet(false);
+    peer->send(0, kFromCol, kFromRow, kToCol, kToRow);
+    deviceHears();
+    deviceJoins(*dev, "Lobby");
+    Peer& next = addPeer("Next");
+    peerJoins(next, "Room 2");
+    deviceJoins(*dev, "Room 2");
+    ASSERT_TRUE(runUntil([&] { return dev->currentRoom->userList().size() == 2; }));
+    launch();
+    frames(30);
+    EXPECT_EQ(board().getPawnAt(kToCol, kToRow) & Board::MASK_PAWN, 0u);
+    EXPECT_EQ(board().getPawnAt(kFromCol, kFromRow) & Board::MASK_PAWN, Board::PAWN_IS_WHITE);
 }
 
 TEST_F(OnlineGame, AStepTheBoardRefusesChangesNothingAndIsNotSentOn) {

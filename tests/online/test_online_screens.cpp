@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "board_view/EndGameManager.h"
 #include "engine/core/Engine.h"
@@ -87,10 +89,23 @@ TEST_F(OnlineScreens, TheLobbyLayoutFollowsTheConnectionAndTheGame) {
     EXPECT_FALSE(ui->onLineLaunched);
 }
 
-TEST_F(OnlineScreens, LeavingForTheLobbyAndAnsweringADialogGoToTheEmptyScene) {
-    ui->acknoledged(DialogAnswer::NO);
-    EXPECT_EQ(screens->currentPage, 1) << "one screen back";
+// Runs a call once in the next update, inside a frame, where scene loads
+// wait for the frame's end as they do in the game.
+struct InFrame : engine::Component {
+    std::function<void()> call;
+    void update() override {
+        if (auto c = std::exchange(call, nullptr)) c();
+    }
+};
+
+TEST_F(OnlineScreens, AnsweringTheDialogGoesBackAScreenAndToTheEmptyScene) {
+    int page = -1;
+    engine::GameObject::create("Call").addComponent<InFrame>().call = [&] {
+        ui->acknoledged(DialogAnswer::NO);
+        page = screens->currentPage;
+    };
     frame();
+    EXPECT_EQ(page, 1) << "one screen back";
     EXPECT_TRUE(eng.scenes().isLoaded("void"));
 }
 
