@@ -3,6 +3,7 @@
 #include "OnlineFixture.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/Selectable.h"
+#include "online/AutoPlay.h"
 #include "online/DisplayRoomsList.h"
 #include "online/LobbyCounters.h"
 #include "online/RoomInfoDisplay.h"
@@ -142,6 +143,19 @@ TEST_F(PresetLobby, TheSecondPlayerInLaunchesTheGameOnceWithTheRoomsOrder) {
     EXPECT_TRUE(line("Room 2")->gameLaunched);
     frames(120);
     EXPECT_EQ(gameLoads, 1) << "the room keeps its two players; the line launched once";
+}
+
+TEST_F(PresetLobby, TheAutoplayDriverUsesTheLinesAPlayerWould) {
+    Peer& waiting = addPeer("Waiting");
+    peerJoins(waiting, "Room 6");
+    AutoPlay& driver = AutoPlay::begin("CareFree");
+    driver.quitAtEnd = false;
+    ASSERT_TRUE(runUntil([&] { return line("Room 6") && line("Room 6")->gameLaunched; }))
+        << "the driver joins where a player waits, by its line";
+    EXPECT_EQ(settings().getInt("isOnline"), 1);
+    ASSERT_TRUE(runUntil([&] { return engine.scenes().isLoaded("SIMPLEWOOD"); }));
+    frames(30);
+    EXPECT_EQ(gameLoads, 1) << "the line launched the game, the driver did not again";
 }
 
 }  // namespace
