@@ -139,7 +139,8 @@ engine::Task SmartFoxManager::goHomeAndKill() {
 }
 
 void SmartFoxManager::SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow) {
-    MoveMessages::send(mySmartFox.get(), MoveMessage{operation, fromCol, fromRow, toCol, toRow});
+    // Before the login the server would only answer with a warning.
+    MoveMessages::send(smarFox(), MoveMessage{operation, fromCol, fromRow, toCol, toRow});
 }
 
 void SmartFoxManager::quitOnline() {
@@ -175,8 +176,7 @@ void SmartFoxManager::OnRecieveMove(const gameserver::UserVariablesUpdateEvent& 
     play(*m);
 }
 
-void SmartFoxManager::play(const MoveMessage& message) {
-    const MoveMessage* m = &message;
+void SmartFoxManager::play(const MoveMessage& m) {
     Board4& board = Board4::getInstance();
     auto controller = [this]() -> GameController* {
         GameController* c = scenes().findComponent<GameController>();
@@ -193,15 +193,15 @@ void SmartFoxManager::play(const MoveMessage& message) {
         } replaying(replayingGameOver_);
         board.endGame(winner);
     };
-    switch (m->turn) {
+    switch (m.turn) {
         case CODE_MOVE:
-            board.move(m->fromCol, m->fromRow, m->toCol, m->toRow);
+            board.move(m.fromCol, m.fromRow, m.toCol, m.toRow);
             break;
         case CODE_SWITCH:
             board.switchPlayer();
             break;
         case CODE_CHOSE:
-            board.chooseCapture(m->toCol, m->toRow);
+            board.chooseCapture(m.toCol, m.toRow);
             break;
         case CODE_PROPOSE_DRAW:
             if (GameController* c = controller()) c->proposeDraw();
