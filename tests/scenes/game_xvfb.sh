@@ -116,7 +116,14 @@ same_colour() {
     for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < -12 || d > 12) exit 1 } }'
 }
 
-shot opening
+# The first frames of a new window may not be on screen yet on a loaded
+# machine: take the opening picture once the window shows the board.
+for _ in $(seq 50); do
+  shot opening
+  drawn=$(colour_at opening 0 4)
+  [ -n "$drawn" ] && [ "$drawn" != "0 0 0" ] && break
+  sleep 0.1
+done
 
 # White: the middle pawn west, approach or withdrawal; the approach is chosen.
 drag 5 2 -1 0
