@@ -6,17 +6,18 @@
 // dialog by 180 degrees to face black's side. The answer buttons are those
 // of UserDialog.
 //
-// The game controller reaches the dialog only through `winner`, the object's
-// activation and chooseMessage(), so it can see this class through an
-// interface of its own.
+// The game controller reaches the dialog only through `winner` and the
+// object's activation, through EndGameDialog.
 #include <cstdint>
 
 #include "engine/core/Ref.h"
+#include "rules/EndGameDialog.h"
 #include "screens/UserDialog.h"
 
-class EndGameManager : public engine::CloneableComponent<EndGameManager, UserDialog> {
+class EndGameManager : public engine::CloneableComponent<EndGameManager, UserDialog>,
+                       public EndGameDialog {
 public:
-    std::int32_t winner = 0;  // 0 none yet, 1 white, 2 black, 3 draw
+    // winner (EndGameDialog): 0 none yet, 1 white, 2 black, 3 draw
     engine::Ref<engine::GameObject> winMessage;
     engine::Ref<engine::GameObject> loseMessage;
     engine::Ref<engine::GameObject> drawMessage;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The scene left for before the theme is added, so that nothing of the
+// scene that launched the game stays.
+constexpr const char* kEmptyScene = "void";
+
 GameController::ScreenManagerFinder& screenManagerFinder() {
     static GameController::ScreenManagerFinder finder;
     return finder;
@@ -108,6 +112,12 @@ void GameController::launcheGame() {
         engine::Log::error("current skin : \"" + theme + "\" is not a game scene");
         return;
     }
+    // Without it the theme would be added on top of the game in progress.
+    if (!sceneManager.hasScene(kEmptyScene)) {
+        engine::Log::error(std::string("GameController: no \"") + kEmptyScene +
+                           "\" scene to leave for; the game is not launched");
+        return;
+    }
     blackPlayerName = settings.getString("nameJBlack");
     whitePlayerName = settings.getString("nameJWhite");
     engine::Log::info("current skin : " + theme);
@@ -115,6 +125,6 @@ void GameController::launcheGame() {
     settings.save();
     // Outside a frame the single load frees this component at once: nothing
     // of it is touched after this point.
-    sceneManager.loadScene("void", engine::LoadMode::Single);
+    sceneManager.loadScene(kEmptyScene, engine::LoadMode::Single);
     sceneManager.loadScene(theme, engine::LoadMode::Additive);
 }

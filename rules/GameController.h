@@ -52,8 +52,8 @@ public:
     // Either player declines: both agreements are forgotten.
     void refuseDraw();
     // Leaves for the empty scene "void", then adds the board theme chosen in
-    // the set-up (stored "miniName") as a local game. An unknown theme leaves
-    // the current scene as it is.
+    // the set-up (stored "miniName") as a local game. An unknown theme, or no
+    // "void" scene, leaves the current scene as it is.
     void launcheGame();
 
     // How the controller finds the scene's screen manager, a type of a

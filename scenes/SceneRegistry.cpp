@@ -1,11 +1,17 @@
 #include "scenes/SceneRegistry.h"
 
 #include "scenes/Gallery.h"
+#include "scenes/GameScene.h"
+#include "scenes/LauncherScene.h"
+#include "scenes/NavDemo.h"
 #include "scenes/Sandbox.h"
 
 void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("sandbox", buildSandbox);
     scenes.registerScene("gallery", buildGallery);
+    scenes.registerScene("navdemo", buildNavDemo);
+    registerGameScenes(scenes);
+    scenes.registerScene("Launcher", buildLauncherScene);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {

@@ -1,6 +1,9 @@
 #include "screens/UserDialog.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
+#include "screens/UIScreenManager.h"
 
 UserDialog::UserDialog(const UserDialog& other)
     : engine::CloneableComponent<UserDialog>(other),
@@ -12,6 +15,17 @@ void UserDialog::setAnswer(DialogAnswer ans) {
     answer->value = ans;
 }
 
+void UserDialog::start() {
+    manager = scenes().findComponent<UIScreenManager>();
+}
+
 void UserDialog::update() {
-    if (cancelOnEsc && engine::Input::getKey(engine::Key::Escape)) setAnswer(DialogAnswer::CANCEL);
+    using engine::Input;
+    using engine::Key;
+    if (cancelOnEsc && (Input::getKey(Key::Escape) || Input::getKeyDown(Key::Escape)))
+        setAnswer(DialogAnswer::CANCEL);
+}
+
+void UserDialog::onCloned(const engine::CloneMap& map) {
+    manager = map.remap(manager);
 }

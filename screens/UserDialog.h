@@ -21,8 +21,7 @@ public:
     // through one cell.
     UserDialog(const UserDialog& other);
 
-    // The scene's screen manager, for derived dialogs; none of them uses it
-    // yet. Only declared here: the lookup at start comes with the manager.
+    // The scene's first screen manager, found at start, for derived dialogs.
     engine::Ref<UIScreenManager> manager;
     std::shared_ptr<UserAnswer> answer = std::make_shared<UserAnswer>();
     bool cancelOnEsc = true;
@@ -33,7 +32,12 @@ public:
     void clickCancel() { setAnswer(DialogAnswer::CANCEL); }
     void setAnswer(DialogAnswer ans);
 
+    void onCloned(const engine::CloneMap& map) override;
+
 protected:
-    // Escape held while the panel is shown answers CANCEL.
+    void start() override;
+    // Escape held while the panel is shown answers CANCEL; so does a press
+    // that went down and up within one frame (a quick back-key tap), which
+    // is never seen as held.
     void update() override;
 };

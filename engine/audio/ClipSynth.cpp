@@ -165,5 +165,110 @@ AudioClipPtr toClip(std::string name, const Buffer& buffer) {
     return clip;
 }
 
+Buffer pluck(double frequency, double seconds, float level, double ring, double brightness) {
+    const std::size_t n = sampleCount(seconds);
+    Buffer out(n, 0.0f);
+    if (frequency <= 0 || ring <= 0 || n < 2) return out;
+    constexpr int kHarmonics = 8;
+    double weights[kHarmonics];
+    double total = 0;
+    for (int k = 0; k < kHarmonics; ++k) {
+        weights[k] = std::pow(std::clamp(brightness, 0.0, 1.0), k) / (k + 1);
+        if (frequency * (k + 1) >= kRate / 2) weights[k] = 0;
+        total += weights[k];
+    }
+    // Each harmonic is a damped sine, r^i sin(w i), made by its two-term
+    // recurrence instead of an exp and a sin per sample; the harmonics run
+    // side by side, so their recurrences overlap in the processor. Music is
+    // made of many plucks.
+    double c1[kHarmonics], c2[kHarmonics], gain[kHarmonics], p1[kHarmonics], p2[kHarmonics];
+    std::size_t audible[kHarmonics];
+    int used = 0;
+    for (int k = 0; k < kHarmonics; ++k) {
+        const double a = weights[k] / total;
+        if (a < 0.002) continue;  // inaudible under the others
+        const double w = 2.0 * std::numbers::pi * frequency * (k + 1) / kRate;
+        const double r = std::exp(-(1.0 + 0.7 * k) / (ring * kRate));
+        c1[used] = 2.0 * r * std::cos(w);
+        c2[used] = r * r;
+        gain[used] = a;
+        p2[used] = 0.0;
+        p1[used] = r * std::sin(w);
+        // Past 1e-5 of its start (far under the 16-bit floor) it adds nothing;
+        // higher harmonics die sooner, so the list only ever shortens at its end.
+        audible[used] = static_cast<std::size_t>(std::log(1e-5) / std::log(r)) + 2;
+        out[1] += static_cast<float>(a * p1[used]);
+        ++used;
+    }
+    for (std::size_t i = 2; i < n; ++i) {
+        while (used > 0 && audible[used - 1] <= i) --used;
+        if (used == 0) break;
+        double sum = 0.0;
+        for (int k = 0; k < used; ++k) {
+            const double y = c1[k] * p1[k] - c2[k] * p2[k];
+            p2[k] = p1[k];
+            p1[k] = y;
+            sum += gain[k] * y;
+        }
+        out[i] = static_cast<float>(sum);
+    }
+    // A 2 ms onset keeps the attack from clicking; a short fade ends it in silence.
+    const std::size_t onset = std::min(n, sampleCount(0.002));
+    const std::size_t fade = std::min(n - onset, sampleCount(std::min(0.02, seconds / 4)));
+    for (std::size_t i = 0; i < n; ++i) {
+        double g = level;
+        if (i < onset) g *= static_cast<double>(i) / static_cast<double>(onset);
+        if (i + fade >= n && fade > 0)
+            g *= static_cast<double>(n - 1 - i) / static_cast<double>(fade);
+        out[i] = static_cast<float>(out[i] * g);
+    }
+    return out;
+}
+
+Buffer pad(double frequency, double seconds, Envelope env, float level, double detuneCents) {
+    const std::size_t n = sampleCount(seconds);
+    Buffer out(n);
+    const double spread = std::pow(2.0, detuneCents / 1200.0);
+    const double steps[3] = {frequency / kRate, frequency * spread / kRate,
+                             frequency / spread / kRate};
+    const double mixes[3] = {0.4, 0.3, 0.3};
+    // A little apart, so the voices do not start in step; spread wider, they
+    // would cancel the fundamental.
+    double phases[3] = {0.0, 0.06, 0.12};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = 0;
+        for (int k = 0; k < 3; ++k) {
+            v += mixes[k] * (4.0 * std::abs(phases[k] - 0.5) - 1.0);  // triangle
+            phases[k] += steps[k];
+            if (phases[k] >= 1.0) phases[k] -= 1.0;
+        }
+        out[i] = static_cast<float>(level * envelopeAt(env, t, seconds) * v);
+    }
+    return lowPass(out, std::min(4.0 * frequency, 3000.0));
+}
+
+Buffer lowPass(const Buffer& in, double cutoff) {
+    if (cutoff <= 0) return in;
+    const double alpha = 1.0 - std::exp(-2.0 * std::numbers::pi * cutoff / kRate);
+    Buffer out(in.size());
+    double y = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        y += alpha * (in[i] - y);
+        out[i] = static_cast<float>(y);
+    }
+    return out;
+}
+
+void addLooped(Buffer& loop, const Buffer& b, double offsetSeconds, float gain) {
+    if (loop.empty()) return;
+    const std::size_t n = loop.size();
+    std::size_t at = sampleCount(offsetSeconds) % n;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        loop[at] += gain * b[i];
+        if (++at == n) at = 0;
+    }
+}
+
 }  // namespace synth
 }  // namespace engine

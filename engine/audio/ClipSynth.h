@@ -55,4 +55,22 @@ double noteFrequency(int midi);
 // Converts with soft clipping to a named clip.
 AudioClipPtr toClip(std::string name, const Buffer& buffer);
 
+// A plucked string: the harmonics of `frequency` starting together and dying
+// away, the higher ones sooner (`ring`: seconds for the fundamental to fall
+// to 1/e). `brightness` 0..1 weighs the upper harmonics. A 2 ms onset keeps
+// the attack from clicking.
+Buffer pluck(double frequency, double seconds, float level = 0.5f, double ring = 0.6,
+             double brightness = 0.5);
+// A soft sustained note: three slightly detuned triangle voices, low-passed,
+// under the envelope (give it a slow attack and release).
+Buffer pad(double frequency, double seconds, Envelope env, float level = 0.2f,
+           double detuneCents = 7.0);
+// One-pole low-pass filter (cutoff in Hz).
+Buffer lowPass(const Buffer& in, double cutoff);
+// For loops: adds b to loop in place, starting `offsetSeconds` in, at
+// `gain`; what runs past the end goes on from the start, so a note ringing
+// over the loop point is heard whole and the loop has no seam. In place, as a
+// loop is built from many notes and is long.
+void addLooped(Buffer& loop, const Buffer& b, double offsetSeconds, float gain = 1.0f);
+
 }  // namespace engine::synth

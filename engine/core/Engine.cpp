@@ -54,7 +54,18 @@ bool Engine::exists() {
     return current != nullptr;
 }
 
+bool Engine::reentered(const char* what) const {
+    // From inside a frame or a hook, a frame's destruction and scene passes
+    // would free objects (the caller among them) that the running pass is
+    // still walking.
+    if (!inFrame_ && !world_.inHook()) return false;
+    Log::error(std::string("Engine::") + what +
+               ": called from inside a frame or a component hook; ignored");
+    return true;
+}
+
 void Engine::runFrame(double realDelta) {
+    if (reentered("runFrame")) return;
     inFrame_ = true;
     scenes_.setInFrame(true);
     time_.beginFrame(realDelta);
@@ -79,6 +90,7 @@ void Engine::runFrame(double realDelta) {
 }
 
 std::uint64_t Engine::run(Backend& backend, std::uint64_t maxFrames) {
+    if (reentered("run")) return 0;
     if (!backend.attach(*this)) return 0;
     std::uint64_t frames = 0;
     while (!quit_ && (maxFrames == 0 || frames < maxFrames)) {

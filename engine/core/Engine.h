@@ -96,12 +96,14 @@ public:
     SceneManager& scenes() { return scenes_; }
     FrameHooks hooks;
 
-    // Runs one frame of realDelta seconds of real time.
+    // Runs one frame of realDelta seconds of real time. Refused (logged) from
+    // inside a frame or a component hook.
     void runFrame(double realDelta);
     bool inFrame() const { return inFrame_; }
 
     // Runs frames paced by the backend until quit is requested or maxFrames
-    // frames have run (0: no limit). Returns the frames run.
+    // frames have run (0: no limit). Returns the frames run. Refused like
+    // runFrame.
     std::uint64_t run(Backend& backend, std::uint64_t maxFrames = 0);
     // Ends run() after the current frame.
     void requestQuit() { quit_ = true; }
@@ -109,6 +111,8 @@ public:
 
 private:
     static void fire(const OwnedEvent<Engine>& hook, const char* name);
+    // True, logged, when `what` is called where the loop must not be entered.
+    bool reentered(const char* what) const;
 
     Time time_;
     TaskScheduler tasks_;

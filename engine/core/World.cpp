@@ -375,6 +375,12 @@ void World::destroyAllButPersistent() {
 }
 
 void World::clear() {
+    // A hook that cleared the world would free itself and the objects its
+    // pass still walks.
+    if (inHook()) {
+        Log::error("World::clear: called from inside a component hook; ignored");
+        return;
+    }
     for (int round = 0; round < kMaxDestroyRounds && !objects_.empty(); ++round) {
         std::vector<Ref<GameObject>> roots;
         for (const auto& o : objects_)

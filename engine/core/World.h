@@ -61,7 +61,8 @@ public:
     bool guard(Component& c, const char* what, const std::function<void()>& fn);
 
     const std::string& activeScene() const { return activeScene_; }
-    // Tears down and frees every object (engine shutdown).
+    // Tears down and frees every object (engine shutdown). Refused (logged)
+    // from inside a component hook.
     void clear();
 
     TaskScheduler& tasks() { return tasks_; }

@@ -103,6 +103,20 @@ std::optional<std::string> readEntry(const json& entry,
     return std::nullopt;
 }
 
+// The "format" of the file now at `file` when it is above ours: a newer
+// version may have written it since this one loaded.
+std::optional<std::string> newerFormatOnDisk(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const json doc = json::parse(in, nullptr, false);
+    if (!doc.is_object()) return std::nullopt;
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_number_unsigned() ||
+        format->get<std::uint64_t>() <= kFormat)
+        return std::nullopt;
+    return format->dump();
+}
+
 // Writes all of data to fd; false on any short or failed write.
 bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -311,6 +325,14 @@ bool Settings::write(const Values& entries) const {
     ::close(fd);
     if (!written) {
         Log::error("Settings: writing " + tmp.string() + " failed: " + std::strerror(savedErrno));
+        fs::remove(tmp, ec);
+        return false;
+    }
+    // Checked last, so that only a write in the last moment can slip past.
+    if (const auto newer = newerFormatOnDisk(file_)) {
+        Log::error("Settings: not saving over " + file_.string() +
+                   ": it was written by a newer version of the game (format " + *newer +
+                   ") since it was loaded");
         fs::remove(tmp, ec);
         return false;
     }

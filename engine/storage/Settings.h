@@ -12,7 +12,8 @@
 //   goes to <file>.damaged-<UTC time>, each dropped key is logged with the
 //   reason, and the file is rewritten with the good entries;
 // - a file from a newer version ("format" above ours) is left untouched: the
-//   settings start empty and save() refuses to replace it;
+//   settings start empty and save() refuses to replace it, as it does one
+//   that a newer version wrote after this one loaded;
 // - if a damaged file or its copy cannot be set aside, save() refuses too.
 // A key holds one type; reading it as another type gives the fallback. When
 // the value came from the file, that read is logged once and a copy of the

@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -132,6 +133,69 @@ TEST_F(Lifecycle, HooksMayDestroyOrDeactivateOthersDuringAPass) {
     EXPECT_EQ(trace.joined(), "Sleeper.onDisable Victim.onDisable Victim.onDestroy")
         << "a destroyed object gets no more updates; an inactive one none at all";
 }
+
+// Only the loop steps frames and frees objects wholesale: a hook that tries
+// (to wait by hand, or to reset the game) would free objects, itself
+// included, that the pass it runs in is still walking.
+struct ReentryCase {
+    const char* name;
+    std::function<void(Engine&)> call;
+    const char* logged;
+};
+void PrintTo(const ReentryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Reentry : public Lifecycle, public ::testing::WithParamInterface<ReentryCase> {};
+
+TEST_P(Reentry, AHookCannotStepTheFrameNorClearTheWorld) {
+    GameObject& caller = make("Caller");
+    GameObject& victim = make("Victim");
+    quietFrames(1);
+    trace.clear();
+    engine::LogCapture log;
+    const auto frames = engine.time().frameCount();
+    caller.getComponent<Recorder>()->recordUpdates = false;
+    bool called = false;
+    caller.getComponent<Recorder>()->onUpdate = [&](Recorder& r) {
+        if (std::exchange(called, true)) return;
+        victim.destroy();
+        GetParam().call(r.engine());
+    };
+    victim.getComponent<Recorder>()->recordUpdates = false;
+    frame();
+    EXPECT_EQ(engine.time().frameCount(), frames + 1);
+    EXPECT_EQ(trace.joined(), "Victim.onDisable Victim.onDestroy")
+        << "the victim goes at the end of the frame, like any destroyed object";
+    EXPECT_EQ(engine.world().objectCount(), 1u);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, GetParam().logged));
+
+    // Outside a frame, a hook (here onEnable) is refused the same way.
+    trace.clear();
+    log.clear();
+    GameObject& late = GameObject::create("Late");
+    late.setActive(false);
+    late.addComponent<Recorder>(&trace).onEnableDo = [&](Recorder& r) {
+        GetParam().call(r.engine());
+    };
+    late.setActive(true);
+    EXPECT_EQ(engine.time().frameCount(), frames + 1);
+    EXPECT_EQ(engine.world().objectCount(), 2u);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, GetParam().logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Reentry,
+    ::testing::Values(ReentryCase{"runFrame", [](Engine& e) { e.runFrame(1.0 / 60.0); },
+                                  "Engine::runFrame:"},
+                      ReentryCase{"run",
+                                  [](Engine& e) {
+                                      engine::HeadlessBackend backend;
+                                      e.run(backend, 1);
+                                  },
+                                  "Engine::run:"},
+                      ReentryCase{"clear", [](Engine& e) { e.world().clear(); }, "World::clear:"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, AChildMovedOutOfADestroyedObjectIsStillDestroyed) {
     GameObject& square = make("Square");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -410,6 +411,24 @@ TEST_P(NewerFormat, IsLeftUntouchedAndNeverSavedOver) {
     EXPECT_EQ(Settings(file).getInt("a"), 6);
 }
 
+// A newer version run meanwhile (an upgrade while this one is still open, two
+// installs sharing the folder) writes its file after this one loaded.
+TEST_P(NewerFormat, OneWrittenAfterTheLoadIsNotSavedOverEither) {
+    for (const bool hadFile : {false, true}) {
+        fs::remove(file);
+        if (hadFile) write("{\"format\":1,\"settings\":{\"a\":{\"int\":1}}}");
+        Settings s(file);
+        s.setInt("a", 5);
+        write(GetParam());
+        engine::LogCapture log;
+        EXPECT_FALSE(s.save()) << hadFile;
+        EXPECT_TRUE(log.contains(engine::LogLevel::Error, "newer version")) << hadFile;
+        EXPECT_EQ(read(file), GetParam()) << hadFile;
+        for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path(), file) << hadFile;
+        EXPECT_EQ(s.getInt("a"), 5) << "the game still runs on its in-memory settings";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, NewerFormat,
     ::testing::Values("{\"format\":2,\"settings\":{\"a\":{\"int\":1},\"b\":{\"bool\":true}}}",
@@ -508,14 +527,16 @@ TEST_F(SettingsTest, ConcurrentSavesOfOneFileEachSucceedAndLeaveAWholeFile) {
     // must not share a temporary file.
     constexpr int kSaves = 200;
     std::atomic<int> failures{0};
-    auto saver = [&](const char* key) {
-        Settings s(file);
+    // Both holders read the file before either saves, so the file left at the
+    // end is one holder's whole save: one key, never a mix.
+    Settings first(file), second(file);
+    auto saver = [&](Settings& s, const char* key) {
         for (int i = 0; i < kSaves; ++i) {
             s.setString(key, std::string(static_cast<std::size_t>(i % 50) * 40, 'x'));
             if (!s.save()) ++failures;
         }
     };
-    std::thread a(saver, "a"), b(saver, "b");
+    std::thread a(saver, std::ref(first), "a"), b(saver, std::ref(second), "b");
     a.join();
     b.join();
     EXPECT_EQ(failures.load(), 0);

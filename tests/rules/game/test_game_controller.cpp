@@ -247,6 +247,26 @@ TEST_F(Launch, LeavesForVoidThenAddsTheChosenTheme) {
     EXPECT_EQ(settings().getInt("isOnline", -1), 0);
 }
 
+// Without the empty scene to leave for, the theme would be added on top of the
+// game in progress: two boards' worth of controllers and series components.
+TEST_F(ControllerTest, WithoutTheEmptySceneALaunchKeepsTheCurrentScene) {
+    engine.scenes().registerScene("SIMPLEWOOD",
+                                  [](engine::SceneBuild& b) { b.create("WoodBoard"); });
+    settings().setString("miniName", "SIMPLEWOOD");
+    settings().setInt("isOnline", 1);
+    GameController& c = controller();
+    engine::Ref<GameController> ref(c);
+    engine::Subscription once = engine.hooks.afterUpdate.subscribe([&] {
+        c.launcheGame();
+        once.reset();
+    });
+    frame();
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(engine.scenes().find("WoodBoard"), nullptr);
+    EXPECT_EQ(settings().getInt("isOnline"), 1);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "void"));
+}
+
 TEST_F(Launch, AnUnknownThemeKeepsTheCurrentScene) {
     for (const char* theme : {"", "NOPE"}) {
         settings().setString("miniName", theme);

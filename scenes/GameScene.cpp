@@ -1,0 +1,756 @@
+#include "scenes/GameScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "ai/AICharacters.h"
+#include "ai/AIManager.h"
+#include "ai/IAReferee.h"
+#include "audio/MusicManager.h"
+#include "board_view/BoardLayout.h"
+#include "board_view/CallEndGame.h"
+#include "board_view/CallPause.h"
+#include "board_view/ComboFX.h"
+#include "board_view/Elastic.h"
+#include "board_view/EndGameManager.h"
+#include "board_view/FxGlobalManager.h"
+#include "board_view/GameSounds.h"
+#include "board_view/InGameSoundManager.h"
+#include "board_view/Laka.h"
+#include "board_view/PauseManager.h"
+#include "board_view/Pion.h"
+#include "board_view/PlayerControls.h"
+#include "board_view/Playername.h"
+#include "board_view/Spot.h"
+#include "board_view/Status.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/device/Platform.h"
+#include "engine/storage/Settings.h"
+#include "localization/GameInit.h"
+#include "localization/TextLocalization.h"
+#include "localization/TextLocalize.h"
+#include "rules/GameController.h"
+#include "rules/MatchLogger.h"
+#include "rules/MatchSetter.h"
+#include "rules/VelaSetter.h"
+#include "rules/board/Board4.h"
+#include "scenes/Contrast.h"
+#include "scenes/FitText.h"
+#include "scenes/UiKit.h"
+#include "setup/RegisterVela.h"
+
+using namespace engine;
+
+namespace {
+
+// The board at three quarters of the reference height, in its picture's proportions.
+constexpr float kBoardH = 810.0f;
+constexpr float kBoardW = kBoardH * BoardLayout::kViewWidth / BoardLayout::kViewHeight;
+constexpr float kSideW = (1920.0f - kBoardW) / 2;  // the strip beside the board
+constexpr float kSideH = 540.0f;
+constexpr float kStripH = (1080.0f - kBoardH) / 2;  // the strip above and below the board
+constexpr float kEndTurnSize = 256.0f;
+constexpr float kPauseW = 224.0f;
+// The halves of the two-player dialogs: between the name plates, so both
+// names stay in sight.
+constexpr float kHalfH = 400.0f;
+constexpr float kHalfTop = 130.0f;
+
+// The theme's palette, and what the scene paints with it: every face a
+// label sits on is opaque and reads at the guidelines' ratio under that
+// label's colour, so no theme can ship an unreadable button or dialog.
+struct ThemeColours {
+    Color accent{240, 160, 48, 255};
+    Color text{238, 241, 246, 255};
+    Color panel{30, 36, 51, 230};
+    Color line{60, 40, 20, 255};
+
+    Color surface;    // dialogs and plates: the panel colour without its transparency
+    Color caption;    // on buttons: the lighter of the text and the surface
+    Color primary;    // the main buttons: the accent, darkened until the caption reads
+    Color secondary;  // the other buttons: the line colour, likewise
+    Color highlight;  // the accent as a text colour on the surface
+
+    // Captions are light on every theme: a darkened accent keeps its colour,
+    // a lightened one washes out.
+    void derive() {
+        surface = {panel.r, panel.g, panel.b, 255};
+        caption = contrast::luminance(text) > contrast::luminance(surface) ? text : surface;
+        primary = contrast::faceFor(accent, caption);
+        secondary = contrast::standOut(contrast::faceFor(line, caption), surface, caption);
+        highlight = contrast::textOn(accent, surface);
+    }
+};
+
+std::optional<Color> parseHex(const std::string& s) {
+    if (s.size() != 7 && s.size() != 9) return std::nullopt;
+    if (s[0] != '#') return std::nullopt;
+    auto byte = [&](std::size_t i) -> int {
+        int v = 0;
+        for (std::size_t k = i; k < i + 2; ++k) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
+            if (c >= '0' && c <= '9')
+                v = v * 16 + (c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v = v * 16 + (c - 'a' + 10);
+            else
+                return -1;
+        }
+        return v;
+    };
+    const int r = byte(1), g = byte(3), b = byte(5), a = s.size() == 9 ? byte(7) : 255;
+    if (r < 0 || g < 0 || b < 0 || a < 0) return std::nullopt;
+    return Color{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                 static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)};
+}
+
+// theme.json is four flat "key":"#hex" pairs; a missing or damaged entry keeps the default.
+ThemeColours readColours(const std::string& theme) {
+    ThemeColours c;
+    const auto text = Resources::text("themes/" + theme + "/theme.json");
+    if (!text) {
+        Log::warning("game scene: no themes/" + theme + "/theme.json, default colours");
+        c.derive();
+        return c;
+    }
+    auto field = [&](const char* key, Color& out) {
+        const std::string k = std::string("\"") + key + "\"";
+        const auto at = text->find(k);
+        if (at == std::string::npos) return;
+        const auto open = text->find('"', text->find(':', at + k.size()) + 1);
+        const auto close = open == std::string::npos ? open : text->find('"', open + 1);
+        if (close == std::string::npos) return;
+        if (auto col = parseHex(text->substr(open + 1, close - open - 1))) out = *col;
+    };
+    field("accent", c.accent);
+    field("text", c.text);
+    field("panel", c.panel);
+    field("line", c.line);
+    c.derive();
+    return c;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+// An element placed by its top-left corner in the parent (y down), turning about its centre.
+GameObject& box(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+                float turn = 0.0f) {
+    GameObject& o = GameObject::create(name, &parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.place({0, 1}, {x + w / 2, -(y + h / 2)}, {w, h});
+    rt.localRotation = turn;
+    return o;
+}
+
+// A label whose design-time text is its key: it shows the key's text in the
+// selected language and follows every change of language.
+Text& localized(Text& t) {
+    t.gameObject().addComponent<TextLocalize>();
+    return t;
+}
+
+Text& text(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+           const std::string& s, Color colour, float size = 36, bool bold = false) {
+    return uikit::label(name, parent, x, y, w, h, s, size, colour, bold, TextAnchor::MiddleCenter);
+}
+// A localized label: `key` names its text.
+Text& label(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+            const char* key, Color colour, float size = 36, bool bold = false) {
+    return localized(text(name, parent, x, y, w, h, key, colour, size, bold));
+}
+
+Button& button(const std::string& name, GameObject& parent, float x, float y, float w,
+               const char* key, const ThemeColours& c, bool primary = true) {
+    Button& b = uikit::button(name, parent, x, y, w, key, primary);
+    if (auto* img = b.gameObject().getComponent<Image>())
+        img->color = primary ? c.primary : c.secondary;
+    for (Text* t : b.gameObject().getComponentsInChildren<Text>(true)) {
+        t->color = c.caption;
+        localized(*t);
+    }
+    return b;
+}
+
+// A modal layer: a dim veil over the screen that keeps touches off the board.
+GameObject& modal(const std::string& name, GameObject& canvas) {
+    GameObject& o = GameObject::create(name, &canvas);
+    o.addComponent<RectTransform>().stretch();
+    auto& veil = o.addComponent<Image>();
+    veil.color = {0, 0, 0, 120};
+    veil.raycastTarget = true;
+    o.setActive(false);
+    return o;
+}
+
+GameObject& panelAt(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+                    const ThemeColours& c, float turn = 0.0f) {
+    GameObject& p = box(name, parent, x, y, w, h, turn);
+    auto& img = uikit::panel(p, c.surface, 32);
+    img.raycastTarget = true;
+    return p;
+}
+
+// A stored name that is the default name in some language follows the
+// selected language; any other name is a person's and stays.
+void defaultName(Settings& s, const char* settingKey, const char* textKey) {
+    const std::string stored = s.getString(settingKey);
+    if (!stored.empty()) {
+        const auto all = TextLocalization::GetAll(textKey);
+        if (!all || std::find(all->begin(), all->end(), stored) == all->end()) return;
+    }
+    const std::string name = TextLocalization::Get(textKey);
+    if (name != stored) s.setString(settingKey, name);
+}
+
+const char* colourName(int player) {
+    return player == 1 ? "white" : player == 2 ? "black" : "nobody";
+}
+
+// The board in one line, rows from the top separated by '/': w, b or '.'.
+std::string boardLine(const Board& b) {
+    std::string out;
+    for (int r = 0; r < Board::rowsCount; ++r) {
+        if (r) out += '/';
+        for (int c = 0; c < Board::colsCount; ++c) {
+            const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
+            out += p == Board::PAWN_IS_WHITE ? 'w' : p == Board::PAWN_IS_BLACK ? 'b' : '.';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string winnerMessage(const std::string& winnerName) {
+    std::string message = TextLocalization::Get(GameTexts::wins);
+    const auto at = message.find("{0}");
+    if (at == std::string::npos) return winnerName + " " + message;
+    return message.replace(at, 3, winnerName);
+}
+
+// ---------------------------------------------------------------------------
+
+void PauseMenuAdapter::displayPause() {
+    GameController* c = controller.get();
+    if (!c) {
+        Log::warning("PauseMenuAdapter: no game controller");
+        return;
+    }
+    if (RectTransform* rt = menuPanel ? menuPanel->getComponent<RectTransform>() : nullptr)
+        rt->localRotation = opener == 2 ? 180.0f : 0.0f;
+    PauseManager::isPaused = true;
+    c->displayPause();
+}
+
+void PauseMenuAdapter::onCloned(const CloneMap& map) {
+    controller = map.remap(controller);
+    menuPanel = map.remap(menuPanel);
+}
+
+void MusicHandover::onEnable() {
+    InGameSoundManager* game = sounds.get();
+    if (!game) return;
+    for (MusicManager* m : scenes().findComponents<MusicManager>()) {
+        AudioSource* source =
+            m->source ? m->source.get() : m->gameObject().getComponent<AudioSource>();
+        if (!source) continue;
+        game->music = source;
+        m->pauseMusic();
+        return;
+    }
+}
+
+void MusicHandover::onCloned(const CloneMap& map) {
+    sounds = map.remap(sounds);
+}
+
+Vec2 GameSceneController::pointOnScreen(int col, int row) const {
+    const RectTransform* rt = board.get();
+    return rt ? BoardLayout::pointCentre(*rt, col, row) : Vec2{};
+}
+
+void GameSceneController::onCloned(const CloneMap& map) {
+    // The scene is built, never copied; the references stay with the original.
+    (void)map;
+}
+
+void GameSceneController::closeDialogs() {
+    for (auto* o : {pauseMenu.get(), drawDialog.get(), surrenderDialog.get()})
+        if (o) o->setActive(false);
+    PauseManager::isPaused = false;
+}
+
+void GameSceneController::playAgain() {
+    Settings& s = Settings::instance();
+    // Started directly, the set-up never named the theme.
+    if (s.getString("miniName") != theme) s.setString("miniName", theme);
+    PauseManager::isPaused = false;
+    Log::info("game scene: play again " + theme);
+    pending_ = Pending::PlayAgain;
+}
+
+void GameSceneController::toMenu() {
+    PauseManager::isPaused = false;
+    Log::info("game scene: menu, loading \"void\"");
+    pending_ = Pending::Menu;
+}
+
+void GameSceneController::onEnable() {
+    Settings& s = Settings::instance();
+    // Started without a set-up: two people under the default names.
+    defaultName(s, "nameJWhite", GameTexts::defaultWhite);
+    defaultName(s, "nameJBlack", GameTexts::defaultBlack);
+    if (!s.hasKey("playerMain")) s.setInt("playerMain", 1);  // white opens
+    PauseManager::isPaused = false;
+    endShown_ = false;
+
+    // One line per accepted move, so a run can be followed (and checked) in the log.
+    Board4& board = Board4::getInstance();
+    subs_.add(board.onPawnMoved.subscribe([](int fc, int fr, int tc, int tr) {
+        const Board4& b = Board4::getInstance();
+        Log::info(std::string("game scene: ") + colourName(b.currentPlayer) + " moved " +
+                  std::to_string(fc) + "," + std::to_string(fr) + " -> " + std::to_string(tc) +
+                  "," + std::to_string(tr) + (b.isWaitingCapture ? ", choice pending" : "") +
+                  "; board " + boardLine(b));
+    }));
+    subs_.add(board.onCaptureChosen.subscribe([](int c, int r) {
+        Log::info("game scene: capture chosen at " + std::to_string(c) + "," + std::to_string(r) +
+                  "; board " + boardLine(Board4::getInstance()));
+    }));
+    subs_.add(board.onPlayerSwitched.subscribe(
+        [](int player) { Log::info(std::string("game scene: turn to ") + colourName(player)); }));
+
+    auto onClick = [this](const Ref<Button>& b, std::function<void()> f) {
+        if (Button* p = b.get()) subs_.add(p->onClick.subscribe(std::move(f)));
+    };
+    for (int i = 0; i < 2; ++i) {
+        const int player = i + 1;
+        onClick(pauseButton[i], [this, i, player] {
+            if (PauseMenuAdapter* a = pauseAdapter.get()) a->opener = player;
+            if (Button* b = pauseButton[i].get())
+                if (auto* cp = b->gameObject().getComponent<CallPause>()) cp->displayPause();
+        });
+        onClick(acceptDraw[i], [this, i, player] {
+            if (Button* b = acceptDraw[i].get()) b->interactable = false;
+            if (GameObject* w = drawWaiting[i].get()) w->setActive(true);
+            if (GameController* c = controller.get()) c->acceptDraw(player);
+        });
+        onClick(refuseDraw[i], [this] {
+            if (GameController* c = controller.get()) c->refuseDraw();
+            closeDialogs();
+        });
+        onClick(confirmGiveUp[i], [this, player] {
+            closeDialogs();
+            if (GameController* c = controller.get()) c->endGame(~player & 3);
+        });
+        onClick(cancelGiveUp[i], [this] { closeDialogs(); });
+    }
+    onClick(resumeButton, [this] { closeDialogs(); });
+    onClick(drawButton, [this] {
+        closeDialogs();
+        for (int i = 0; i < 2; ++i) {
+            // The computer never agrees to a draw; its half stays closed.
+            const bool human = Board4::getInstance().nonHumanPlayer != i + 1;
+            if (Button* b = acceptDraw[i].get()) b->interactable = human;
+            if (Button* b = refuseDraw[i].get()) b->interactable = human;
+            if (GameObject* w = drawWaiting[i].get()) w->setActive(false);
+        }
+        if (GameController* c = controller.get()) {
+            c->drawAccepted1 = c->drawAccepted2 = false;
+            c->proposeDraw();
+        }
+        PauseManager::isPaused = true;
+    });
+    onClick(giveUpButton, [this] {
+        const int who = pauseAdapter ? pauseAdapter->opener : 1;
+        if (CallEndGame* ce = surrender.get()) ce->callSurrend(who);
+    });
+    onClick(menuButton, [this] { toMenu(); });
+    onClick(playAgainButton, [this] { playAgain(); });
+    onClick(endMenuButton, [this] { toMenu(); });
+    onClick(velaButton, [this] {
+        if (Text* t = velaName.get())
+            if (auto* r = t->gameObject().getComponent<RegisterVela>()) r->Register();
+    });
+}
+
+void GameSceneController::onDisable() {
+    subs_.clear();
+}
+
+void GameSceneController::update() {
+    // Scene changes wait for the frame: a press handled outside one would
+    // free the pressed button while it is still answering.
+    const Pending pending = std::exchange(pending_, Pending::None);
+    if (pending == Pending::PlayAgain) {
+        if (GameController* c = controller.get()) c->launcheGame();
+        return;
+    }
+    if (pending == Pending::Menu) {
+        scenes().loadScene("void", LoadMode::Single);
+        return;
+    }
+    const Board4& b = Board4::getInstance();
+    for (int i = 0; i < 2; ++i) {
+        const bool computer = b.nonHumanPlayer == i + 1;
+        if (GameObject* t = thinking[i].get()) t->setActive(computer && b.currentPlayer == i + 1);
+        // A side nobody sits at (the computer's, the remote player's) shows
+        // its name and thinking to the person on the other side.
+        const bool black = (i == 1) != computer;
+        for (GameObject* o :
+             {name[i] ? name[i]->gameObject().parent() : nullptr, thinking[i].get()})
+            if (RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr)
+                rt->localRotation = black ? 180.0f : 0.0f;
+    }
+
+    EndGameManager* end = endDialog.get();
+    const bool shown = end && end->gameObject().activeInHierarchy();
+    if (shown && !endShown_) {
+        closeDialogs();
+        const Settings& s = Settings::instance();
+        const int w = end->winner;
+        const std::string winnerName = w == 1   ? s.getString("nameJWhite")
+                                       : w == 2 ? s.getString("nameJBlack")
+                                                : "";
+        if (Text* t = winText.get()) t->setText(winnerMessage(winnerName));
+        if (GameObject* v = velaBox.get()) v->setActive(w == 1 || w == 2);
+        if (Text* t = velaName.get()) t->setText(winnerName);
+        Log::info("game scene: end dialog, winner " + std::to_string(w));
+    }
+    endShown_ = shown;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct SideParts {
+    GameObject* endTurn;
+    Button* pause;
+    Text* name;
+    GameObject* thinking;
+};
+
+// A plate of the surface colour holding one label, so the label reads over
+// any background picture.
+Text& plate(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+            const std::string& s, Color colour, const ThemeColours& c, float size, float turn = 0) {
+    GameObject& p = box(name, parent, x, y, w, h, turn);
+    uikit::panel(p, c.surface, h / 2).raycastTarget = false;
+    return text("Text", p, 24, 0, w - 48, h, s, colour, size, true);
+}
+
+SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
+    const bool black = player == 2;
+    const float turn = black ? 180.0f : 0.0f;
+    const float x = black ? 1920.0f - kSideW : 0.0f;
+    const float y = black ? 0.0f : 1080.0f - kSideH;
+    GameObject& side = box(black ? "Black side" : "White side", canvas, x, y, kSideW, kSideH, turn);
+
+    // The name faces its player from the strip along that player's edge of
+    // the board, where a long name has room, and so does the thinking
+    // indicator beside it (on the player's right).
+    constexpr float kNameW = 600, kNameH = 96, kThinkW = 400, kThinkH = 72;
+    Text& name = plate(black ? "Black name" : "White name", canvas, 960 - kNameW / 2,
+                       black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
+                       kNameH, "", c.text, c, 44, turn);
+    name.gameObject().addComponent<Playername>().Color = player;
+    auto& fit = name.gameObject().addComponent<FitText>();
+    fit.largest = 44;
+
+    // The end-of-turn control: the whole square takes the touch; the face
+    // shows whether this side may use it.
+    GameObject& endTurn =
+        box("End turn", side, (kSideW - kEndTurnSize) / 2, 32, kEndTurnSize, kEndTurnSize);
+    auto& hit = endTurn.addComponent<Image>();
+    hit.color = {0, 0, 0, 0};
+    hit.raycastTarget = true;
+    GameObject& face = GameObject::create("Face", &endTurn);
+    face.addComponent<RectTransform>().stretch();
+    auto& faceImg = uikit::panel(face, c.primary, kEndTurnSize / 2);
+    faceImg.shaded = true;
+    faceImg.raycastTarget = false;
+    auto& faceButton = face.addComponent<Button>();
+    faceButton.disabledTint = {150, 150, 150, 110};
+    Text& cap = localized(uikit::caption(face, GameTexts::endTurn, c.caption, 36));
+    auto& dim = face.addComponent<uikit::LabelDimmer>();
+    dim.control = &faceButton;
+    dim.label = &cap;
+    auto& anim = endTurn.addComponent<Animator>();
+    // "isThinking" is set while this side is to move: the control stands out.
+    anim.addState("waiting", {{}, Vec2{0.85f, 0.85f}, 0.0f, 0.55f}, 0.2f);
+    anim.addState("thinking", {{}, Vec2{1.0f, 1.0f}, 0.0f, 1.0f}, 0.2f, Ease::OutBack);
+    anim.addBoolTransition("waiting", "thinking", "isThinking", true);
+    anim.addBoolTransition("thinking", "waiting", "isThinking", false);
+    anim.defaultState = "waiting";
+    endTurn.addComponent<FilterPlayer>().owner = player;
+    endTurn.addComponent<SwitchPlayer>().playerColor = ~player & 3;
+    auto& dfn = endTurn.addComponent<DisableForNonHuman>();
+    dfn.player = player;
+    dfn.button = &faceButton;
+
+    Button& pause =
+        button("Pause", side, (kSideW - kPauseW) / 2, 312, kPauseW, GameTexts::pause, c, false);
+    pause.gameObject().addComponent<FilterPlayer>().owner = player;
+    pause.gameObject().addComponent<CallPause>();
+    pause.gameObject().addComponent<DisableForNonHuman>().player = player;
+
+    Text& think = localized(plate("Thinking", canvas,
+                                  black ? 960 + kNameW / 2 + 16 : 960 - kNameW / 2 - 16 - kThinkW,
+                                  black ? (kStripH - kThinkH) / 2 : 1080 - (kStripH + kThinkH) / 2,
+                                  kThinkW, kThinkH, GameTexts::thinking, c.highlight, c, 36, turn));
+    GameObject& thinking = *think.gameObject().parent();
+    thinking.setActive(false);
+    return {&endTurn, &pause, &name, &thinking};
+}
+
+}  // namespace
+
+void buildGameScene(SceneBuild& scene, const std::string& theme) {
+    (void)scene;
+    const std::string t = lower(theme);
+    if (Platform* p = Platform::current())
+        p->graphics().sprites().addSearchFolder(Resources::root() / "themes" / theme);
+    const ThemeColours c = readColours(theme);
+    const Pion pions;
+    const std::vector<std::string>* pawns = pions.forTheme(theme);
+
+    GameObject& canvas = GameObject::create("Game " + theme);
+    canvas.addComponent<RectTransform>().stretch();
+    canvas.addComponent<Canvas>();
+    // Before the controller: the default names are taken in the stored language.
+    canvas.addComponent<GameInit>();
+    auto& ctl = canvas.addComponent<GameSceneController>();
+    ctl.theme = theme;
+
+    GameObject& bg = GameObject::create("Background", &canvas);
+    bg.addComponent<RectTransform>().stretch();
+    auto& bgImg = bg.addComponent<Image>();
+    bgImg.sprite = t + "_background";
+    bgImg.raycastTarget = false;
+
+    // The board and its points, in drawing order (see BoardLayout.h).
+    GameObject& board = GameObject::create("Board", &canvas);
+    auto& boardRt = board.addComponent<RectTransform>();
+    boardRt.place({0.5f, 0.5f}, {0, 0}, {kBoardW, kBoardH});
+    auto& boardImg = board.addComponent<Image>();
+    boardImg.sprite = t + "_board";
+    boardImg.raycastTarget = false;
+    ctl.board = &boardRt;
+
+    GameObject& line = GameObject::create("Trail line", &canvas);
+    line.addComponent<RectTransform>();
+    auto& lineImg = line.addComponent<Image>();
+    lineImg.sprite = t + "_trail";
+    lineImg.raycastTarget = false;
+    line.setActive(false);
+
+    GameObject& trails = GameObject::create("Trails", &board);
+    trails.addComponent<RectTransform>().stretch();
+
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int col = 0; col < Board::colsCount; ++col) {
+            GameObject& o = GameObject::create(
+                "Status " + std::to_string(col) + " " + std::to_string(r), &board);
+            BoardLayout::placePoint(o.addComponent<RectTransform>(), col, r);
+            Status& s = o.addComponent<Status>();
+            s.col = col;
+            s.row = r;
+            s.isDirty = t + "_dirty";
+            s.markedForDeath = t + "_waiting";
+        }
+    std::vector<GameObject*> beads;
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int col = 0; col < Board::colsCount; ++col) {
+            GameObject& o =
+                GameObject::create("Spot " + std::to_string(col) + " " + std::to_string(r), &board);
+            BoardLayout::placePoint(o.addComponent<RectTransform>(), col, r);
+            Spot& s = o.addComponent<Spot>();
+            s.col = col;
+            s.row = r;
+            s.whiteSprite = pawns ? (*pawns)[0] : t + "_pawn_white";
+            s.blackSprite = pawns ? (*pawns)[1] : t + "_pawn_black";
+            s.errorSprite = t + "_pawn_error";
+            ctl.spots[r][col] = &s;
+            Elastic& e = o.addComponent<Elastic>();
+            Ref<GameObject>* slots[Elastic::kBeads] = {&e.go0, &e.go1, &e.go2, &e.go3,
+                                                       &e.go4, &e.go5, &e.go6, &e.go7};
+            for (int k = 0; k < Elastic::kBeads; ++k) {
+                // Made after every point so the band draws over the pawns.
+                GameObject& bead = GameObject::create("Bead " + std::to_string(col) + " " +
+                                                      std::to_string(r) + " " + std::to_string(k));
+                auto& brt = bead.addComponent<RectTransform>();
+                brt.place({0, 0}, {}, {60, 60});
+                auto& bi = bead.addComponent<Image>();
+                bi.sprite = t + "_bead";
+                bi.raycastTarget = false;
+                *slots[k] = &bead;
+                beads.push_back(&bead);
+            }
+            ComboFX& fx = o.addComponent<ComboFX>();
+            fx.col = col;
+            fx.row = r;
+            fx.container = &trails;
+            FxGlobalManager& draw = o.addComponent<FxGlobalManager>();
+            draw.FxContainer = &trails;
+            draw.go1 = &line;
+        }
+    for (GameObject* bead : beads) {
+        bead->setParent(&board);
+        bead->getComponent<RectTransform>()->setPosition(Elastic::kParked);
+    }
+
+    // Each player's controls.
+    for (int player = 1; player <= 2; ++player) {
+        const SideParts side = buildSide(canvas, player, c);
+        ctl.endTurn[player - 1] = side.endTurn;
+        ctl.pauseButton[player - 1] = side.pause;
+        ctl.name[player - 1] = side.name;
+        ctl.thinking[player - 1] = side.thinking;
+    }
+
+    // The rules and the scene's services.
+    GameObject& rules = GameObject::create("Rules", &canvas);
+    auto& logger = rules.addComponent<MatchLogger>();
+    rules.addComponent<MatchSetter>().logger = &logger;
+    rules.addComponent<VelaSetter>();
+    auto& controller = rules.addComponent<GameController>();
+    ctl.controller = &controller;
+    auto& adapter = rules.addComponent<PauseMenuAdapter>();
+    adapter.controller = &controller;
+    ctl.pauseAdapter = &adapter;
+    rules.addComponent<PauseManager>();
+    rules.addComponent<Laka>();
+    rules.addComponent<AudioSource>();
+    auto& sounds = rules.addComponent<InGameSoundManager>();
+    GameSounds::get().applyTo(sounds);
+    rules.addComponent<MusicHandover>().sounds = &sounds;
+
+    GameObject& ai = GameObject::create("AIManager", &canvas);
+    AICharacters::addTo(ai);
+    ai.addComponent<AIManager>();
+    GameObject::create("Referee", &canvas).addComponent<IAReferee>();
+
+    // Pause menu, turned towards the player who opened it.
+    GameObject& pause = modal("Pause menu", canvas);
+    GameObject& pp = panelAt("Panel", pause, 960 - 320, 540 - 330, 640, 660, c);
+    adapter.menuPanel = &pp;
+    label("Title", pp, 40, 24, 560, 80, GameTexts::pauseTitle, c.text, 56, true);
+    ctl.resumeButton = &button("Resume", pp, 60, 120, 520, GameTexts::resume, c);
+    ctl.drawButton = &button("Draw", pp, 60, 252, 520, GameTexts::proposeDraw, c, false);
+    ctl.giveUpButton = &button("Give up", pp, 60, 384, 520, GameTexts::giveUp, c, false);
+    ctl.menuButton = &button("Menu", pp, 60, 516, 520, GameTexts::menu, c, false);
+    ctl.pauseMenu = &pause;
+    controller.pauseDialog = &pause;
+
+    // The draw dialog: one half per player, each turned towards its player.
+    GameObject& drawD = modal("Draw dialog", canvas);
+    for (int player = 1; player <= 2; ++player) {
+        const bool black = player == 2;
+        GameObject& half = panelAt(black ? "Black half" : "White half", drawD, 960 - 450,
+                                   black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c,
+                                   black ? 180.0f : 0.0f);
+        label("Question", half, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
+        ctl.acceptDraw[player - 1] = &button("Accept", half, 60, 160, 370, GameTexts::accept, c);
+        ctl.refuseDraw[player - 1] =
+            &button("Refuse", half, 470, 160, 370, GameTexts::refuse, c, false);
+        Text& waiting =
+            label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
+        waiting.gameObject().setActive(false);
+        ctl.drawWaiting[player - 1] = &waiting.gameObject();
+    }
+    ctl.drawDialog = &drawD;
+    controller.drawDialog = &drawD;
+
+    // The give-up dialog: the player giving up confirms on their half, the
+    // other half tells the opponent.
+    GameObject& giveUp = modal("Give-up dialog", canvas);
+    auto& surrender = rules.addComponent<CallEndGame>();
+    surrender.pauseMenu = &pause;
+    surrender.surrendDialog = &giveUp;
+    for (int player = 1; player <= 2; ++player) {
+        const bool black = player == 2;
+        GameObject& half =
+            box(black ? "Black half" : "White half", giveUp, 960 - 450,
+                black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, black ? 180.0f : 0.0f);
+        GameObject& confirm = panelAt("Confirm", half, 0, 0, 900, kHalfH, c);
+        label("Question", confirm, 40, 24, 820, 112, GameTexts::giveUpQuestion, c.text, 40, true);
+        ctl.confirmGiveUp[player - 1] =
+            &button("Confirm", confirm, 60, 160, 370, GameTexts::giveUpConfirm, c);
+        ctl.cancelGiveUp[player - 1] =
+            &button("Cancel", confirm, 470, 160, 370, GameTexts::cancel, c, false);
+        GameObject& notice = panelAt("Notice", half, 0, 0, 900, kHalfH, c);
+        label("Text", notice, 40, 120, 820, 160, GameTexts::giveUpNotice, c.text, 40, true);
+        (black ? surrender.surrendConfirm2 : surrender.surrendConfirm1) = &confirm;
+        (black ? surrender.surrendMessage2 : surrender.surrendMessage1) = &notice;
+    }
+    ctl.surrender = &surrender;
+    ctl.surrenderDialog = &giveUp;
+
+    // The end-of-game dialog.
+    GameObject& endLayer = GameObject::create("End layer", &canvas);
+    endLayer.addComponent<RectTransform>().stretch();
+    GameObject& endD = box("End dialog", endLayer, 960 - 460, 540 - 330, 920, 660);
+    uikit::panel(endD, c.surface, 32).raycastTarget = true;
+    auto& end = endD.addComponent<EndGameManager>();
+    // The winner's message holds a name of any length: it may take two lines
+    // and a smaller font.
+    Text& win = text("Win", endD, 40, 24, 840, 150, "", c.text, 64, true);
+    auto& winFit = win.gameObject().addComponent<FitText>();
+    winFit.largest = 64;
+    winFit.smallest = 40;
+    end.winMessage = &win.gameObject();
+    end.loseMessage =
+        &label("Lose", endD, 40, 24, 840, 150, GameTexts::youLose, c.text, 64, true).gameObject();
+    end.drawMessage =
+        &label("Draw", endD, 40, 24, 840, 150, GameTexts::draw, c.text, 64, true).gameObject();
+    ctl.winText = &win;
+    ctl.playAgainButton = &button("Play again", endD, 60, 196, 380, GameTexts::playAgain, c);
+    ctl.endMenuButton = &button("Menu", endD, 480, 196, 380, GameTexts::endMenu, c, false);
+    // The vela offer. RegisterVela reads the name from the label of its own
+    // object and closes the object two levels up: the offer's box.
+    GameObject& velaBox = box("Vela", endD, 40, 340, 840, 296);
+    label("Offer", velaBox, 0, 0, 840, 96, GameTexts::velaOffer, c.text, 36);
+    GameObject& velaCtl = box("Register", velaBox, 120, 128, 600, 128);
+    auto& velaImg = uikit::panel(velaCtl, c.primary, 28);
+    velaImg.shaded = true;
+    GameObject& velaLabel = GameObject::create("Name", &velaCtl);
+    auto& velaRt = velaLabel.addComponent<RectTransform>();
+    velaRt.stretch();
+    velaRt.sizeDelta = {-48, 0};
+    auto& velaText = velaLabel.addComponent<Text>();
+    velaText.fontSize = 40;
+    velaText.bold = true;
+    velaText.color = c.caption;
+    velaText.alignment = TextAnchor::MiddleCenter;
+    velaLabel.addComponent<FitText>().largest = 40;
+    velaLabel.addComponent<RegisterVela>();
+    auto& velaBtn = velaCtl.addComponent<Button>();
+    ctl.velaBox = &velaBox;
+    ctl.velaName = &velaText;
+    ctl.velaButton = &velaBtn;
+    ctl.endDialog = &end;
+    controller.endGameDialog = &end;
+    endD.setActive(false);
+}
+
+void buildVoidScene(SceneBuild& scene) {
+    (void)scene;
+    Log::info("scene \"void\" loaded");
+}
+
+void registerGameScenes(SceneManager& scenes) {
+    for (std::string_view theme : kGameThemes) {
+        const std::string name(theme);
+        scenes.registerScene(name, [name](SceneBuild& b) { buildGameScene(b, name); });
+    }
+    scenes.registerScene("void", buildVoidScene);
+}

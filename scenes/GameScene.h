@@ -1,0 +1,165 @@
+#pragma once
+// The game scenes: one builder for the four board themes ("SIMPLEWOOD",
+// "MICROCOSMOS", "OLDPAPER", "SWEETCANDY") and the empty scene "void".
+//
+// Layout on the 1920 x 1080 reference canvas: the background over the whole
+// screen, the board in the middle at three quarters of the height, and on
+// each player's end of the device that player's end of turn and pause in the
+// strip beside the board, and name and thinking indicator in the strip along
+// the board's edge: white's at the bottom (left), black's at the top (right)
+// turned by 180 degrees, so two people facing each other across a tablet each
+// read their own. Dialogs open over everything; the two-player ones have a
+// half turned towards each player. Every label stands on an opaque panel.
+//
+// GameSceneController wires the scene's controls to the rules components; the
+// scene tests reach every part through it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board_view/CallPause.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/Geometry.h"
+
+namespace engine {
+class Button;
+class Text;
+class RectTransform;
+}  // namespace engine
+class GameController;
+class InGameSoundManager;
+class CallEndGame;
+class EndGameManager;
+class Spot;
+
+// The keys of every text the game scene shows, in one place; their texts are
+// in assets/localization/game.csv. Labels show theirs through TextLocalize;
+// the controller looks up the few it composes itself (`lookedUp`).
+struct GameTexts {
+    static constexpr const char* endTurn = "END_TURN";
+    static constexpr const char* pause = "PAUSE_BUTTON";
+    static constexpr const char* thinking = "THINKING";
+    static constexpr const char* pauseTitle = "PAUSE_TITLE";
+    static constexpr const char* resume = "PAUSE_RESUME";
+    static constexpr const char* proposeDraw = "PAUSE_PROPOSE_DRAW";
+    static constexpr const char* giveUp = "PAUSE_GIVE_UP";
+    static constexpr const char* menu = "PAUSE_MENU";
+    static constexpr const char* drawQuestion = "DRAW_QUESTION";
+    static constexpr const char* accept = "DRAW_ACCEPT";
+    static constexpr const char* refuse = "DRAW_REFUSE";
+    static constexpr const char* drawWaiting = "DRAW_WAITING";
+    static constexpr const char* giveUpQuestion = "SURREND_QUESTION";
+    static constexpr const char* giveUpConfirm = "SURREND_CONFIRM";
+    static constexpr const char* cancel = "SURREND_CANCEL";
+    static constexpr const char* giveUpNotice = "SURREND_NOTICE";
+    static constexpr const char* youLose = "END_LOSE";
+    static constexpr const char* draw = "END_DRAW";
+    static constexpr const char* playAgain = "END_PLAY_AGAIN";
+    static constexpr const char* endMenu = "END_MENU";
+    static constexpr const char* velaOffer = "VELA_OFFER";
+    // "{0}" in its text stands for the winner's name.
+    static constexpr const char* wins = "END_WINNER";
+    // The names of a game started without a set-up.
+    static constexpr const char* defaultWhite = "PLAYER_NAME_WHITE";
+    static constexpr const char* defaultBlack = "PLAYER_NAME_BLACK";
+    static constexpr std::array<const char*, 3> lookedUp = {wins, defaultWhite, defaultBlack};
+};
+
+// The winner's message in the selected language.
+std::string winnerMessage(const std::string& winnerName);
+
+// The theme names, the scene names of the game scenes.
+inline constexpr std::array<std::string_view, 4> kGameThemes = {"SIMPLEWOOD", "MICROCOSMOS",
+                                                                "OLDPAPER", "SWEETCANDY"};
+
+// Lets the pause buttons (board_view) open the pause menu of the game
+// controller (rules), which cannot know the button's interface. Opening the
+// menu also pauses game time and turns the menu towards the player who asked.
+class PauseMenuAdapter : public engine::CloneableComponent<PauseMenuAdapter>,
+                         public PauseMenuOwner {
+public:
+    engine::Ref<GameController> controller;
+    engine::Ref<engine::GameObject> menuPanel;  // turned towards `opener`
+    std::int32_t opener = 1;                    // the player whose pause button was used last
+
+    void displayPause() override;
+    void onCloned(const engine::CloneMap& map) override;
+};
+
+// Gives the game's sounds the menus' music: when enabled (after the
+// InGameSoundManager of its object, which pauses whatever plays), it finds
+// the music manager in the loaded scenes, hands its source to `sounds.music`
+// (the music even while it is paused or silent) and pauses it through the
+// manager, so the menus resume it where it stopped.
+class MusicHandover : public engine::CloneableComponent<MusicHandover> {
+public:
+    engine::Ref<InGameSoundManager> sounds;
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void onEnable() override;
+};
+
+class GameSceneController : public engine::CloneableComponent<GameSceneController> {
+public:
+    std::string theme;
+    engine::Ref<GameController> controller;
+    engine::Ref<PauseMenuAdapter> pauseAdapter;
+    engine::Ref<CallEndGame> surrender;
+    engine::Ref<EndGameManager> endDialog;
+    engine::Ref<engine::RectTransform> board;
+    std::array<std::array<engine::Ref<Spot>, 9>, 5> spots;
+
+    // Per player (index 0 white, 1 black).
+    std::array<engine::Ref<engine::GameObject>, 2> endTurn;
+    std::array<engine::Ref<engine::Button>, 2> pauseButton;
+    std::array<engine::Ref<engine::Text>, 2> name;
+    std::array<engine::Ref<engine::GameObject>, 2> thinking;
+
+    engine::Ref<engine::GameObject> pauseMenu;
+    engine::Ref<engine::Button> resumeButton, drawButton, giveUpButton, menuButton;
+    engine::Ref<engine::GameObject> drawDialog;
+    std::array<engine::Ref<engine::Button>, 2> acceptDraw, refuseDraw;
+    std::array<engine::Ref<engine::GameObject>, 2> drawWaiting;
+    engine::Ref<engine::GameObject> surrenderDialog;
+    std::array<engine::Ref<engine::Button>, 2> confirmGiveUp, cancelGiveUp;
+    engine::Ref<engine::Text> winText;
+    engine::Ref<engine::Button> playAgainButton, endMenuButton;
+    engine::Ref<engine::GameObject> velaBox;
+    engine::Ref<engine::Text> velaName;
+    engine::Ref<engine::Button> velaButton;
+
+    // The point's centre on the screen (pixels, y up).
+    engine::Vec2 pointOnScreen(int col, int row) const;
+
+    // "Play again": the same theme again, as the set-up would start it (at
+    // the next update).
+    void playAgain();
+    // "Menu": until the menus exist, the empty scene (at the next update).
+    void toMenu();
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void onEnable() override;
+    void update() override;
+    void onDisable() override;
+
+private:
+    void closeDialogs();
+    enum class Pending { None, PlayAgain, Menu };
+    engine::SubscriptionSet subs_;
+    bool endShown_ = false;
+    Pending pending_ = Pending::None;
+};
+
+// The builder of a theme's game scene, and the empty scene.
+void buildGameScene(engine::SceneBuild& scene, const std::string& theme);
+void buildVoidScene(engine::SceneBuild& scene);
+// Registers the four themes and "void".
+void registerGameScenes(engine::SceneManager& scenes);
