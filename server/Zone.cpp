@@ -151,20 +151,26 @@ void Zone::flushLocked() {
     if (!batch.counts.empty()) endBatch();
     countChanged_.clear();
 
-    // One buffer for every viewer; a viewer that created rooms in this window
-    // was told of them then, and gets its own buffer without them.
+    // Additions as the rooms stand now; a room that came and went keeps the
+    // frame of its birth.
     std::size_t bytes = counts.size();
-    std::vector<std::int32_t> creators;
-    for (const auto& c : window_) {
+    for (auto& c : window_) {
+        if (!c.removal) {
+            auto it = roomsById_.find(c.room);
+            if (it != roomsById_.end()) {
+                Room& room = *it->second;
+                room.addPending = false;
+                std::lock_guard roomLock(room.mutex);
+                c.frame = makeFrame(msg::RoomAdded{infoLocked(room, false)});
+            }
+        }
         bytes += c.frame->size();
-        if (c.removal) continue;
-        creators.push_back(c.creator);
-        if (auto it = roomsById_.find(c.room); it != roomsById_.end())
-            it->second->addPending = false;
     }
+    // One buffer for every viewer; one that was told of some of these rooms
+    // already (it created them, or its list showed them) gets its own.
     SharedFrame all;
     forEachViewerLocked([&](User& viewer) {
-        if (std::find(creators.begin(), creators.end(), viewer.id) == creators.end()) {
+        if (viewer.toldOfPending.empty()) {
             if (!all && bytes > 0) {
                 auto text = std::make_shared<std::string>();
                 text->reserve(bytes);
@@ -175,12 +181,17 @@ void Zone::flushLocked() {
             if (all) viewer.peer->deliverLater(all);
             return;
         }
+        const auto& told = viewer.toldOfPending;
         auto own = std::make_shared<std::string>();
         for (const auto& c : window_)
-            if (c.removal || c.creator != viewer.id) *own += *c.frame;
+            if (c.removal || std::find(told.begin(), told.end(), c.room) == told.end())
+                *own += *c.frame;
         *own += counts;
         if (!own->empty()) viewer.peer->deliverLater(own);
     });
+    for (std::int32_t id : toldUsers_)
+        if (auto u = usersById_.find(id); u != usersById_.end()) u->second->toldOfPending.clear();
+    toldUsers_.clear();
     flushedVersion_ = listVersion_;
 
     std::vector<const ListChange*> removals;
@@ -227,12 +238,17 @@ void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
 }
 
 void Zone::becomeKnowerLocked(User& user) {
-    // What it was told: the list as of the last flush (and its own rooms,
-    // which it knows as their visitor).
+    // What it was told: the list it got, then what the flushes brought while
+    // it was there (and its own rooms, which it knows as their visitor).
     stopKnowingLocked(user);
     user.seenList = true;
-    user.listSeenAt = flushedVersion_;
-    user.knowerEntry = listKnowers_.emplace(flushedVersion_, &user);
+    user.listSeenAt = std::max(flushedVersion_, user.listGivenAt);
+    user.knowerEntry = listKnowers_.emplace(user.listSeenAt, &user);
+}
+
+void Zone::toldOfPendingLocked(User& user, std::int32_t room) {
+    if (user.toldOfPending.empty()) toldUsers_.push_back(user.id);
+    user.toldOfPending.push_back(room);
 }
 
 void Zone::stopKnowingLocked(User& user) {
@@ -241,11 +257,10 @@ void Zone::stopKnowingLocked(User& user) {
     user.seenList = false;
 }
 
-void Zone::sendListLocked(Peer& peer, bool presetOnly, std::int32_t userId) {
+void Zone::sendListLocked(User& user, bool presetOnly) {
     // In parts of kRoomsPerListFrame, each `{"rooms":[e1,e2,...],"t":"rooms"}`;
     // even an empty list is one part, which tells the client it is complete.
-    // A room whose addition waits in the window is announced with it, unless
-    // the user created it (it was told then, and is left out of the window).
+    Peer& peer = *user.peer;
     const std::string& empty = emptyList();
     const std::string_view head(empty.data(), listHeadBytes());
     const std::string_view tail(empty.data() + listHeadBytes(), empty.size() - listHeadBytes());
@@ -261,7 +276,9 @@ void Zone::sendListLocked(Peer& peer, bool presetOnly, std::int32_t userId) {
     };
     for (const auto& room : rooms_) {
         if (presetOnly && room->created) continue;
-        if (room->addPending && room->creator != userId) continue;
+        if (room->addPending && std::find(user.toldOfPending.begin(), user.toldOfPending.end(),
+                                          room->id) == user.toldOfPending.end())
+            toldOfPendingLocked(user, room->id);
         if (inPart > 0) part += ',';
         part += room->listEntry;
         if (++inPart == kRoomsPerListFrame) endPart();
@@ -327,7 +344,7 @@ Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string
     // queue before any later zone event because the lock is held. In a zone
     // with a lobby a login is not a viewer: it gets the rooms of the config
     // (their names do not change), for a client that shows them at once.
-    sendListLocked(peer, lobby_ != nullptr, user->id);
+    sendListLocked(*user, lobby_ != nullptr);
     peer.deliver(makeFrame(msg::LoginOk{{user->id, user->name, {}}, name_}));
     usersByKey_[user->key] = user;
     usersById_[user->id] = user.get();
@@ -408,7 +425,8 @@ void Zone::join(User& user, const std::string& roomName) {
     leaveRoomLocked(user);
     if (&room == lobby_) {
         stopKnowingLocked(user);
-        sendListLocked(*user.peer, false, user.id);
+        user.listGivenAt = listVersion_;
+        sendListLocked(user, false);
     }
     if (room.created &&
         std::find(room.visitors.begin(), room.visitors.end(), user.id) == room.visitors.end())
@@ -471,7 +489,6 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     room->listBytes = listBytes;
     listBytes_ += listBytes;
     room->owner = &user;
-    room->creator = user.id;
     room->addedVersion = ++listVersion_;
     room->visitors.push_back(user.id);
     user.ownedRoom = room.get();
@@ -489,8 +506,8 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     ListChange added;
     added.frame = makeFrame(msg::RoomAdded{info});
     added.room = info.id;
-    added.creator = user.id;
     user.peer->deliver(added.frame);
+    toldOfPendingLocked(user, info.id);
     window_.push_back(std::move(added));
 }
 

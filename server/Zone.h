@@ -22,22 +22,22 @@
 //
 // Races. The list, the counts, the window and the set of viewers change only
 // under the zone's lock, so a change is either before a user enters the lobby
-// or after. Before: the list it gets shows it, except a room whose addition
-// still waits in the window, which reaches it with the window instead (so no
-// room is announced twice); a count still waiting is shown by the list and
-// repeated by the window. After: the window brings it. A user leaving the
-// lobby hears nothing of the window it leaves. Per room, a viewer sees states
-// in order: the list or the addition, then at most one entry per window, with
-// sequence numbers that never go back. The creator of a room is told of it at
-// once (the answer to its request), its list shows it, and its own addition
-// is left out of the window it would get.
+// or after. Before: the list it gets shows it; if the change still waits in
+// the window, the window repeats a count, and leaves out for this user the
+// addition of a room that its list showed (no room is announced twice).
+// After: the window brings it. A user leaving the lobby hears nothing of the
+// window it leaves. Per room, a viewer sees states in order: the list or the
+// addition (encoded at the flush, with the count as it stands), then at most
+// one entry per window, with sequence numbers that never go back. The creator
+// of a room is told of it at once (the answer to its request), and its own
+// addition is left out of the window in the same way.
 //
 // A client keeps the rooms it has been told of until it hears they are
 // removed, and lists arriving later only add to what it knows. So a removal
 // also reaches, with the next flush, the users outside the lobby whose client
 // may still list the room: those who were told of it before they left the
-// lobby (`listSeenAt`: the list as of the last flush before they left), and
-// the users who were in it.
+// lobby (`listSeenAt`: the list they got or the last flush they heard,
+// whichever is later), and the users who were in it.
 //
 // A lobby's events to its members and the window's buffers go out through
 // Peer::deliverLater(): queued at once, so in order with everything else, and
@@ -95,6 +95,10 @@ struct User {
     bool seenList = false;
     std::uint64_t listSeenAt = 0;
     ListKnowers::iterator knowerEntry;
+    std::uint64_t listGivenAt = 0;  // the list's version when it last entered the lobby
+    // Rooms whose addition waits in the window that it was told of already
+    // (its own, and those of the list it got): the window leaves them out.
+    std::vector<std::int32_t> toldOfPending;
 };
 
 struct Room {
@@ -106,7 +110,6 @@ struct Room {
     std::size_t listBytes = 0;  // what the room adds to a login reply at most
     User* owner = nullptr;
     // Under the zone's lock.
-    std::int32_t creator = 0;            // created rooms: the user who made it
     bool addPending = false;             // its addition waits in the window
     std::uint64_t addedVersion = 0;      // the list's version when the room was added
     std::string listEntry;               // the room as lists show it (JSON), kept current
@@ -149,7 +152,6 @@ private:
     struct ListChange {
         SharedFrame frame;  // roomAdd or roomRemove
         std::int32_t room = 0;
-        std::int32_t creator = 0;  // roomAdd: the user told at once
         bool removal = false;
         std::uint64_t addedVersion = 0;      // removal: when the room was added
         std::vector<std::int32_t> visitors;  // removal: the users who were in it
@@ -160,7 +162,8 @@ private:
     bool isViewerLocked(const User& user) const { return !lobby_ || user.room == lobby_; }
     template <class F>
     void forEachViewerLocked(F&& f);
-    void sendListLocked(Peer& peer, bool presetOnly, std::int32_t userId);
+    void sendListLocked(User& user, bool presetOnly);
+    void toldOfPendingLocked(User& user, std::int32_t room);
     void becomeKnowerLocked(User& user);
     void stopKnowingLocked(User& user);
     void leaveRoomLocked(User& user, bool loggingOut = false);
@@ -186,7 +189,8 @@ private:
     std::uint64_t listVersion_ = 0;     // counts additions and removals of rooms
     std::uint64_t flushedVersion_ = 0;  // listVersion_ at the last flush
     std::vector<ListChange> window_;
-    ListKnowers listKnowers_;  // users out of the lobby who have seen its list
+    ListKnowers listKnowers_;              // users out of the lobby who have seen its list
+    std::vector<std::int32_t> toldUsers_;  // users with a toldOfPending to clear
 };
 
 // Shared, immutable frame for one message; large lists are split by the callers.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "gameserver/protocol/Frame.h"
 #include "server/Config.h"
 #include "server/Zone.h"
 
@@ -215,12 +216,19 @@ class RecordingPeer : public Peer {
 public:
     void deliver(const SharedFrame& frame) override { frames.push_back(*frame); }
     std::int32_t peerId() const override { return 1; }
-    // The messages delivered so far.
+    // The messages delivered so far (a delivery may hold several frames).
     std::vector<ServerMessage> messages() const {
         std::vector<ServerMessage> out;
         for (const auto& f : frames) {
-            auto d = decodeServerMessage(std::string_view(f).substr(4));
-            if (d.ok()) out.push_back(d.value());
+            FrameDecoder decoder;
+            decoder.feed(f.data(), f.size());
+            std::string payload;
+            while (decoder.next(payload) == FrameDecoder::Status::Frame) {
+                auto d = decodeServerMessage(payload);
+                EXPECT_TRUE(d.ok()) << d.error();
+                if (d.ok()) out.push_back(d.value());
+            }
+            EXPECT_EQ(decoder.buffered(), 0u) << "a delivery ends inside a frame";
         }
         return out;
     }
@@ -319,6 +327,44 @@ TEST(ServerZone, ARemovalReachesTheClientsThatMayStillListTheRoom) {
     }
     for (const char* name : {"early", "viewer", "late", "visitor", "stranger"})
         zone.logout(*users[name]);
+}
+
+TEST(ServerZone, TheLobbyHearsOfARoomAsItIsWhenTheBatchGoes) {
+    std::string error;
+    auto config =
+        parseServerConfig(R"({"zones":[{"name":"z","userRoomMaxUsers":2,)"
+                          R"("rooms":[{"name":"The Lobby","isGame":false,"maxUsers":100}]}]})",
+                          error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    RecordingPeer viewerPeer, hostPeer, guestPeer;
+    auto viewer = zone.login(viewerPeer, 1, "viewer").user;
+    auto host = zone.login(hostPeer, 2, "host").user;
+    auto guest = zone.login(guestPeer, 3, "guest").user;
+    zone.join(*viewer, "The Lobby");
+    hostPeer.frames.clear();
+    zone.createRoom(*host, msg::CreateRoom{"X", true, 2, 0});
+    zone.join(*host, "X");
+    zone.join(*guest, "X");
+    viewerPeer.frames.clear();
+    zone.flushListChanges();
+
+    // The addition already shows both users; the counts that follow agree.
+    std::vector<std::int32_t> seen;
+    for (const auto& m : viewerPeer.messages()) {
+        if (const auto* added = std::get_if<msg::RoomAdded>(&m))
+            seen.push_back(added->room.userCount);
+        if (const auto* counts = std::get_if<msg::UserCountChange>(&m))
+            for (const auto& c : counts->counts)
+                if (c.room != 1) seen.push_back(c.userCount);  // 1: the lobby
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{2, 2}));
+    // The creator was answered at once, with the room as it was then.
+    ASSERT_FALSE(hostPeer.messages().empty());
+    const auto* answer = std::get_if<msg::RoomAdded>(&hostPeer.messages().front());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->room.userCount, 0);
+    for (auto* u : {viewer.get(), host.get(), guest.get()}) zone.logout(*u);
 }
 
 TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {

@@ -76,12 +76,12 @@ TEST(ServerLobby, EnteringTheLobbyGivesTheRoomListAsItIsThen) {
     ASSERT_TRUE(guest1.join("H1"));
 
     // Created rooms do not reach a login; the lobby gives them, with their
-    // counts. H1 was added a moment ago: it is in the list, or else its
-    // addition, still gathering with others, follows.
+    // counts, H1 too though its addition is likely still gathering with others.
     ASSERT_FALSE(late.connectAndLogin(port, "Late", kHostZone).empty());
     EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby"}));
     ASSERT_TRUE(late.join("The Lobby"));
-    const bool listed = late.client.getRoomByName("H1") != nullptr;
+    EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby", "H1"}));
+    EXPECT_EQ(late.client.getRoomByName("H1")->userCount(), 2);
     EXPECT_EQ(late.client.getRoomByName("The Lobby")->userCount(), 1);
 
     // Rooms added later reach the lobby; none is announced twice.
@@ -94,11 +94,8 @@ TEST(ServerLobby, EnteringTheLobbyGivesTheRoomListAsItIsThen) {
         waitUntil([&] { return late.client.getRoomByName("H2") != nullptr; }, {&late.client}));
     auto h2 = late.client.getRoomByName("H2");
     EXPECT_TRUE(waitUntil([&] { return h2->userCount() == 1; }, {&late.client}));
-    const std::vector<std::string> announced =
-        listed ? std::vector<std::string>{"H2"} : std::vector<std::string>{"H1", "H2"};
-    EXPECT_EQ(addedRooms(late), announced);
+    EXPECT_EQ(addedRooms(late), (std::vector<std::string>{"H2"}));
     EXPECT_EQ(roomNames(late.client), (std::vector<std::string>{"The Lobby", "H1", "H2"}));
-    EXPECT_EQ(late.client.getRoomByName("H1")->userCount(), 2);
     EXPECT_TRUE(heardOfNoRoom(throughTheZone(stranger)));
 
     // Out of the lobby, additions no longer arrive, but the removal of a room
@@ -116,9 +113,7 @@ TEST(ServerLobby, EnteringTheLobbyGivesTheRoomListAsItIsThen) {
     EXPECT_FALSE(late.client.getRoomByName("H2"));
     late.client.joinRoom("Nowhere");
     ASSERT_TRUE(late.waitFor<RoomJoinErrorEvent>());
-    auto moreAnnounced = announced;
-    moreAnnounced.push_back("Late");
-    EXPECT_EQ(addedRooms(late), moreAnnounced);
+    EXPECT_EQ(addedRooms(late), (std::vector<std::string>{"H2", "Late"}));
     EXPECT_FALSE(late.client.getRoomByName("H3"));
     EXPECT_TRUE(heardOfNoRoom(throughTheZone(stranger)));
 
