@@ -2,6 +2,7 @@
 
 #include "scenes/Gallery.h"
 #include "scenes/GameScene.h"
+#include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
 #include "scenes/Sandbox.h"
 
@@ -10,6 +11,7 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("gallery", buildGallery);
     scenes.registerScene("navdemo", buildNavDemo);
     registerGameScenes(scenes);
+    registerMenuScenes(scenes);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {
