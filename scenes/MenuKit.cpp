@@ -128,7 +128,7 @@ void LoaderPage::onCloned(const CloneMap& map) {
     notice = map.remap(notice);
 }
 
-void LoaderLink::start() {
+void LoaderLink::arm() {
     LoadScene::instance().blankPage = page.get();
 }
 
@@ -177,6 +177,7 @@ SceneRoot sceneRoot(const std::string& sceneName, bool music) {
         img->color = {255, 255, 255, 255};
     }
     GameObject::create("Game init", &canvas).addComponent<GameInit>();
+    LoadScene::instance();
 
     GameObject& soundsObject = GameObject::create("Menu sounds", &canvas);
     soundsObject.addComponent<AudioSource>();
@@ -296,11 +297,18 @@ void ask(const Dialogs& d, const Ref<MenuSoundManager>& sounds, DialogType type,
                      });
 }
 
+std::function<void()> leaving(std::function<void()> call) {
+    return [call = std::move(call)] {
+        if (auto* link = Engine::instance().scenes().findComponent<LoaderLink>()) link->arm();
+        if (call) call();
+    };
+}
+
 std::function<void()> callHome(GameObject& o) {
     Ref<CallHome> call(&o.addComponent<CallHome>());
-    return [call] {
+    return leaving([call] {
         if (CallHome* c = call.get()) c->callHome();
-    };
+    });
 }
 
 }  // namespace menukit

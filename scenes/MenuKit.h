@@ -112,17 +112,17 @@ private:
     engine::Task showNotice();
 };
 
-// On a scene's canvas: gives the persistent scene loader this scene's
-// LoaderPage when the scene starts. The loader outlives the scene, and reads
-// the page as unset once the scene is gone.
+// On a scene's canvas: the scene's LoaderPage. Armed as the scene asks for
+// another one, it becomes the persistent scene loader's blank page for that
+// change. Not earlier: the loader shows its blank page again once the next
+// scene has loaded, and a page set when a scene starts would be the new
+// scene's own, covering it.
 class LoaderLink : public engine::CloneableComponent<LoaderLink> {
 public:
     engine::Ref<LoaderPage> page;
 
+    void arm();
     void onCloned(const engine::CloneMap& map) override;
-
-protected:
-    void start() override;
 };
 
 namespace menukit {
@@ -147,7 +147,9 @@ engine::Text& captionOf(engine::Button& button);
 
 // The scene's canvas: the menu backdrop, GameInit (first, so every label is
 // in the stored language from its first frame), the interface sounds, the
-// first-frame log line and the music.
+// first-frame log line and the music. Makes the scene loader when there is
+// none yet (a scene opened directly, without the start), so that the scene
+// buttons that take the loader found in the scene find one.
 struct SceneRoot {
     engine::GameObject* canvas = nullptr;
     engine::Ref<MenuSoundManager> sounds;
@@ -178,6 +180,9 @@ void ask(const Dialogs& d, const engine::Ref<MenuSoundManager>& sounds, DialogTy
          const std::string& titleKey, const std::string& messageKey,
          std::function<void(DialogAnswer)> then);
 
+// The action `call` with the scene's LoaderLink armed first: how every
+// scene change of these scenes is asked for.
+std::function<void()> leaving(std::function<void()> call);
 // A CallHome on `o`, and the action that calls it: back to the home menu
 // through the scene loader.
 std::function<void()> callHome(engine::GameObject& o);

@@ -27,9 +27,9 @@ Button& sceneButton(const std::string& name, GameObject& page, int row, const st
                     bool primary, const char* scene, void (Call::*call)()) {
     auto holder = std::make_shared<Ref<Call>>();
     Button& b = menukit::button(name, page, kColumnX, 150 + kRowStep * row, kColumnW, key, primary,
-                                [holder, call] {
+                                menukit::leaving([holder, call] {
                                     if (Call* c = holder->get()) (c->*call)();
-                                });
+                                }));
     *holder = &b.gameObject().addComponent<Call>();
     b.interactable = Engine::instance().scenes().hasScene(scene);
     return b;
@@ -57,7 +57,7 @@ void buildMenuScene(SceneBuild& scene) {
     emblemImage.raycastTarget = false;
     menukit::text("Title", home, 80, 520, 760, 160, "GAME_TITLE", 128, p.text, true,
                   TextAnchor::MiddleCenter);
-    menukit::text("Tagline", home, 120, 690, 680, 120, "GAME_TAGLINE", 40, p.mutedText, false,
+    menukit::text("Tagline", home, 80, 690, 760, 120, "GAME_TAGLINE", 36, p.mutedText, false,
                   TextAnchor::MiddleCenter);
 
     const bool local = Engine::instance().scenes().hasScene(LoadScene::SCENE_LAUNCHER);

@@ -165,7 +165,7 @@ void movesSlide(GameObject& strip) {
 void captureSlide(GameObject& strip) {
     const uikit::Palette& p = uikit::palette();
     GameObject& s = slide(strip, 4);
-    constexpr float w = 540, gap = (kSlideW - 2 * w) / 3;
+    constexpr float w = 500, gap = (kSlideW - 2 * w) / 3;
     // Approach: white moves up to the black line, which goes as far as the gap.
     const Diagram a = diagram(s, gap, 8, w);
     pawn(a, 2, 2, true);
