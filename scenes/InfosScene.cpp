@@ -37,14 +37,15 @@ void pageText(GameObject& page, const std::string& headingKey, const std::string
 // Previous, "n / count" and Next under a page; the ends have nothing to go to.
 void pageFooter(GameObject& page, const Ref<UIScreenManager>& nav, int index, int count) {
     const uikit::Palette& p = uikit::palette();
-    Button& prev = menukit::button("Previous", page, 160, 900, 440, "PREVIOUS", false, [nav] {
+    Button& prev = menukit::button("Previous", page, 160, 936, 440, "PREVIOUS", false, [nav] {
         if (UIScreenManager* m = nav.get()) m->PreviousPage();
     });
     prev.interactable = index > 0;
-    uikit::label("Page number", page, 760, 900, 400, 112,
+    uikit::label("Page number", page, 760, 936, 400, 112,
                  std::to_string(index + 1) + " / " + std::to_string(count), 36, p.mutedText, false,
                  TextAnchor::MiddleCenter);
-    Button& next = menukit::button("Next", page, 1320, 900, 440, "NEXT", true, [nav] {
+    // The way on stands out while there is one.
+    Button& next = menukit::button("Next", page, 1320, 936, 440, "NEXT", index < count - 1, [nav] {
         if (UIScreenManager* m = nav.get()) m->NextPage();
     });
     next.interactable = index < count - 1;

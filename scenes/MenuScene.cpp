@@ -62,7 +62,8 @@ void buildMenuScene(SceneBuild& scene) {
 
     const bool local = Engine::instance().scenes().hasScene(LoadScene::SCENE_LAUNCHER);
     const bool online = Engine::instance().scenes().hasScene(LoadScene::SCENE_LOBBY);
-    sceneButton<CallLauncher>("Play local", home, 0, "MENU_PLAY_LOCAL", true,
+    // The first choice stands out, once it leads somewhere.
+    sceneButton<CallLauncher>("Play local", home, 0, "MENU_PLAY_LOCAL", local,
                               LoadScene::SCENE_LAUNCHER, &CallLauncher::callLauncher);
     sceneButton<CallLobby>("Play online", home, 1, "MENU_PLAY_ONLINE", false,
                            LoadScene::SCENE_LOBBY, &CallLobby::callLobby);

@@ -115,7 +115,15 @@ void RulesPager::lateUpdate() {
             t->color = lit ? p.onAccent : p.text;
     }
     if (Button* b = previous.get()) b->interactable = now > 0;
-    if (Button* b = next.get()) b->interactable = now + 1 < slideCount();
+    if (Button* b = next.get()) {
+        // The way on stands out while there is one; a dimmed accent would
+        // read as a fault rather than as the end.
+        b->interactable = now + 1 < slideCount();
+        if (auto* img = b->gameObject().getComponent<Image>())
+            img->color = b->interactable ? p.accent : p.control;
+        if (auto* t = b->gameObject().getComponentInChildren<Text>())
+            t->color = b->interactable ? p.onAccent : p.text;
+    }
     if (Text* t = pageNumber.get())
         t->setText(std::to_string(now + 1) + " / " + std::to_string(slideCount()));
 }

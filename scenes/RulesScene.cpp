@@ -72,7 +72,7 @@ void pawn(const Diagram& d, int col, int row, bool white, float alpha = 1.0f) {
 
 // A pawn that the move captures: shown faded under a red mark.
 void taken(const Diagram& d, int col, int row, bool white = false) {
-    pawn(d, col, row, white, 0.6f);
+    pawn(d, col, row, white, 0.8f);
     onPoint(d, "Taken", "rule_taken", col, row, 0.96f);
 }
 
@@ -88,7 +88,7 @@ void arrow(const Diagram& d, int c1, int r1, int c2, int r2, bool allowed = true
     rt.anchorMin = rt.anchorMax = (a + b) * 0.5f;
     const float dx = static_cast<float>(c2 - c1), dy = static_cast<float>(r1 - r2);  // y up
     const float length = std::sqrt(dx * dx + dy * dy) * d.cell;
-    rt.sizeDelta = {length * 0.66f, d.cell * 0.46f};
+    rt.sizeDelta = {length * 0.8f, d.cell * 0.5f};
     rt.localRotation = std::atan2(dy, dx) * 180.0f / 3.14159265f;
     auto& img = o.addComponent<Image>();
     img.sprite = allowed ? "rule_arrow" : "rule_arrow_no";

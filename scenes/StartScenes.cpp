@@ -1,5 +1,8 @@
 // "start" (the boot) and "main" (the splash).
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
@@ -11,6 +14,26 @@
 using namespace engine;
 
 namespace {
+
+// Fills over the splash's display time, so that the wait reads as progress.
+class SplashBar : public CloneableComponent<SplashBar> {
+public:
+    Ref<RectTransform> fill;
+    float seconds = 2.5f;
+
+    void onCloned(const CloneMap& map) override { fill = map.remap(fill); }
+
+protected:
+    void start() override { from_ = time().unscaledTime(); }
+    void update() override {
+        if (RectTransform* f = fill.get())
+            f->anchorMax.x =
+                static_cast<float>(std::clamp((time().unscaledTime() - from_) / seconds, 0.0, 1.0));
+    }
+
+private:
+    double from_ = 0;
+};
 
 void emblem(GameObject& parent, float size, float y) {
     GameObject& o = uikit::element("Emblem", parent, (menukit::kScreenW - size) / 2, y, size, size);
@@ -59,9 +82,20 @@ void buildSplashScene(SceneBuild& scene) {
                   TextAnchor::MiddleCenter);
     menukit::text("Tagline", canvas, 360, 690, 1200, 120, "GAME_TAGLINE", 40, p.mutedText, false,
                   TextAnchor::MiddleCenter);
-    Text& progress = uikit::label("Progress", canvas, 0, 920, menukit::kScreenW, 56, "", 32,
+    GameObject& track = uikit::element("Bar", canvas, (menukit::kScreenW - 640) / 2, 880, 640, 12);
+    uikit::panel(track, p.control, 6).raycastTarget = false;
+    GameObject& fill = GameObject::create("Fill", &track);
+    auto& fillRt = fill.addComponent<RectTransform>();
+    fillRt.stretch();
+    fillRt.anchorMax.x = 0;
+    uikit::panel(fill, p.accent, 6).raycastTarget = false;
+    Text& progress = uikit::label("Progress", canvas, 0, 910, menukit::kScreenW, 56, "", 32,
                                   p.mutedText, false, TextAnchor::MiddleCenter);
-    canvas.addComponent<MenuLoader>().progress = &progress;
+    auto& loader = canvas.addComponent<MenuLoader>();
+    loader.progress = &progress;
+    auto& bar = canvas.addComponent<SplashBar>();
+    bar.fill = &fillRt;
+    bar.seconds = loader.displayTime;
 }
 
 void registerMenuScenes(SceneManager& scenes) {
