@@ -168,15 +168,18 @@ Button& button(const std::string& name, GameObject& parent, float x, float y, fl
     return b;
 }
 
-SceneRoot sceneRoot(const std::string& sceneName, bool music) {
+SceneRoot sceneRoot(const std::string& sceneName, bool boot) {
     const uikit::Palette& p = uikit::palette();
     GameObject& canvas = uikit::canvas(sceneName, p.background);
+    GameObject::create("Game init", &canvas).addComponent<GameInit>();
+    canvas.addComponent<FirstFrameLog>().sceneName = sceneName;
+    if (boot) return {&canvas, {}};
+
     if (GameObject* bg = canvas.findChild("Background")) {
         auto* img = bg->getComponent<Image>();
         img->sprite = "menu_background";
         img->color = {255, 255, 255, 255};
     }
-    GameObject::create("Game init", &canvas).addComponent<GameInit>();
     LoadScene::instance();
 
     GameObject& soundsObject = GameObject::create("Menu sounds", &canvas);
@@ -190,8 +193,7 @@ SceneRoot sceneRoot(const std::string& sceneName, bool music) {
     sounds.openSound = MenuClips::dialogOpen();
     sounds.closeSound = MenuClips::dialogClose();
 
-    canvas.addComponent<FirstFrameLog>().sceneName = sceneName;
-    if (music) canvas.addComponent<MenuMusic>();
+    canvas.addComponent<MenuMusic>();
     return {&canvas, Ref<MenuSoundManager>(&sounds)};
 }
 

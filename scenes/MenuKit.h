@@ -150,11 +150,16 @@ engine::Text& captionOf(engine::Button& button);
 // first-frame log line and the music. Makes the scene loader when there is
 // none yet (a scene opened directly, without the start), so that the scene
 // buttons that take the loader found in the scene find one.
+//
+// The boot's canvas (`boot`) has only GameInit and the log line: the boot
+// makes the loader itself, with its tasks, and shows for a few frames only,
+// so the backdrop picture, the sounds and the music wait for the splash,
+// whose first frames fall within its display time.
 struct SceneRoot {
     engine::GameObject* canvas = nullptr;
     engine::Ref<MenuSoundManager> sounds;
 };
-SceneRoot sceneRoot(const std::string& sceneName, bool music = true);
+SceneRoot sceneRoot(const std::string& sceneName, bool boot = false);
 
 // A full-screen page of `screens`, with the shared page motion and sound.
 engine::GameObject& page(const std::string& name, engine::GameObject& screens, bool home);

@@ -48,8 +48,7 @@ void emblem(GameObject& parent, float size, float y) {
 void buildStartScene(SceneBuild& scene) {
     (void)scene;
     const uikit::Palette& p = uikit::palette();
-    // No music here: the boot is over in a few frames, and the splash starts it.
-    GameObject& canvas = *menukit::sceneRoot("start", false).canvas;
+    GameObject& canvas = *menukit::sceneRoot("start", true).canvas;
     emblem(canvas, 200, 320);
     menukit::text("Title", canvas, 0, 560, menukit::kScreenW, 120, "GAME_TITLE", 88, p.text, true,
                   TextAnchor::MiddleCenter);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "screens/UIScreen.h"
 #include "screens/UIScreenManager.h"
 #include "setup/LoadScene.h"
+#include "setup/SceneButtons.h"
 #include "startup/PreparationTask.h"
 #include "startup/WebRegister.h"
 #include "tests/scenes/MenuFixture.h"
@@ -62,6 +64,7 @@ TEST_F(MenuFixture, TheStartGoesThroughTheSplashToTheMenuOnTime) {
     ASSERT_TRUE(reach("main"));
     const double splashFrom = eng.time().unscaledTime();
     // The loader and the start-up tasks outlived the start scene.
+    ASSERT_EQ(eng.world().findComponents<LoadScene>(true).size(), 1u) << "one loader for the run";
     LoadScene& loader = LoadScene::instance();
     ASSERT_EQ(loader.tasks.size(), 1u);
     EXPECT_NE(dynamic_cast<WebRegister*>(loader.tasks[0].get()), nullptr);
@@ -80,6 +83,9 @@ TEST_F(MenuFixture, TheStartGoesThroughTheSplashToTheMenuOnTime) {
     EXPECT_EQ(eng.world().find(MenuMusic::kObjectName, true), music) << "one music, carried on";
     EXPECT_TRUE(AudioDevice::current().musicPlaying());
     EXPECT_TRUE(loader.tasksDone()) << "the registration delay is over by then";
+    EXPECT_EQ(get<CallOptions>("Screens/Home/Options").loader.get(), &loader)
+        << "the button that takes the scene's loader takes the one with the tasks";
+    EXPECT_EQ(eng.world().findComponents<LoadScene>(true).size(), 1u);
     frames(20);
     shot("menu");
 }
@@ -104,6 +110,10 @@ struct MenuCase {
     const char* scene;
     const char* page;  // shown when it opens
 };
+
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.button;
+}
 
 class MenuButtons : public MenuFixture, public ::testing::WithParamInterface<MenuCase> {};
 
