@@ -55,7 +55,7 @@ void buildOptionsScene(SceneBuild& scene) {
     const auto back = menukit::callHome(page);
     menukit::titleBar(page, "OPTIONS_TITLE", back);
     page.getComponent<UIScreen>()->backOnEscape = false;
-    page.addComponent<EscapeAction>().action = back;
+    auto& escape = page.addComponent<EscapeAction>();
 
     GameObject& card = uikit::element("Card", page, kCardX, 210, kCardW, 640);
     uikit::panel(card, p.panel, 32).raycastTarget = false;
@@ -70,6 +70,13 @@ void buildOptionsScene(SceneBuild& scene) {
         "Language", card, kControlX, 344, kControlW,
         {std::begin(LanguageManager::kLanguages), std::end(LanguageManager::kLanguages)});
     language.gameObject().addComponent<LanguageManager>();
+    // Escape closes the open language list first, as a click beside it does.
+    escape.action = [list = Ref<Dropdown>(&language), back] {
+        if (Dropdown* d = list.get(); d && d->expanded())
+            d->hide();
+        else
+            back();
+    };
 
     rowLabel("Players label", card, 488, "PLAYERS");
     Button& profiles =

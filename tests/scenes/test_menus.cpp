@@ -261,6 +261,14 @@ TEST_F(MenuFixture, OptionsChangeTheLanguageAndTheVolumesAndKeepThem) {
         click(centre(language.optionButtons()[option]->gameObject()));
         frames(1);
     };
+    // Escape with the list open closes the list and stays.
+    click(centre(language.gameObject()));
+    ASSERT_TRUE(language.expanded());
+    escape();
+    EXPECT_FALSE(language.expanded());
+    frames(10);
+    EXPECT_EQ(scene(), "Options");
+
     pick(1);
     EXPECT_EQ(Settings(settingsFile).getString("Langue"), "English");
     EXPECT_EQ(get<Text>("Screens/Settings/Card/Music label").text(), "Music volume");
