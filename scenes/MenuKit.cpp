@@ -136,6 +136,46 @@ void LoaderLink::onCloned(const CloneMap& map) {
     page = map.remap(page);
 }
 
+// ---- PageOnArrival ---------------------------------------------------------
+
+PageOnArrival& PageOnArrival::expect(const std::string& scene, const std::string& page) {
+    GameObject& o = GameObject::create("Page on arrival");
+    o.dontDestroyOnLoad();
+    auto& p = o.addComponent<PageOnArrival>();
+    p.scene = scene;
+    p.page = page;
+    return p;
+}
+
+void PageOnArrival::start() {
+    giveUpAt_ = time().unscaledTime() + patience;
+    startTask(wait());
+}
+
+UIScreenManager* PageOnArrival::arrived() const {
+    if (scenes().activeScene() != scene) return nullptr;
+    // The manager of that page, once started (its pages are listed then).
+    for (UIScreenManager* m : scenes().findComponents<UIScreenManager>())
+        for (const auto& s : m->screens)
+            if (s && s->gameObject().name() == page) return m;
+    return nullptr;
+}
+
+// Made outside the coroutine: g++ 12 destroys the captures of a lambda
+// written inside a co_await expression twice.
+UntilAwaitable PageOnArrival::arrival() {
+    return until([this] { return arrived() || time().unscaledTime() > giveUpAt_; });
+}
+
+Task PageOnArrival::wait() {
+    co_await arrival();
+    if (UIScreenManager* m = arrived())
+        m->EnableScreen(page);
+    else
+        Log::warning("PageOnArrival: \"" + scene + "\" did not come; \"" + page + "\" not shown");
+    gameObject().destroy();
+}
+
 // ---- builders --------------------------------------------------------------
 
 namespace menukit {

@@ -125,6 +125,29 @@ public:
     void onCloned(const engine::CloneMap& map) override;
 };
 
+// Shows a page of the next scene once that scene has started, then goes:
+// how Options opens the player profiles, a page of the set-up scene. It
+// lives on an object of its own that survives the scene change, and gives up
+// when the scene has not come after `patience` seconds of real time.
+class PageOnArrival : public engine::CloneableComponent<PageOnArrival> {
+public:
+    std::string scene;
+    std::string page;
+    float patience = 30.0f;
+
+    // Made on a surviving object, for the next change to `scene`.
+    static PageOnArrival& expect(const std::string& scene, const std::string& page);
+
+protected:
+    void start() override;
+
+private:
+    UIScreenManager* arrived() const;
+    engine::UntilAwaitable arrival();
+    engine::Task wait();
+    double giveUpAt_ = 0;
+};
+
 namespace menukit {
 
 constexpr float kScreenW = 1920;

@@ -7,7 +7,8 @@
 //              "Menu" after its display time
 //   "Menu"     the home menu: play on this device ("Launcher"), play online
 //              ("OnlineLobby"), options, information, rules, quit
-//   "Options"  music and sound volumes, the language, the player profiles
+//   "Options"  music and sound volumes, the language, the way to the player
+//              profiles (a page of "Launcher")
 //   "Infos"    about the game, credits, links
 //   "Rules"    the rules in illustrated pages
 //
@@ -28,8 +29,9 @@ void buildRulesScene(engine::SceneBuild& scene);
 // Registers the six scenes and starts the clock of the first-frame log lines.
 void registerMenuScenes(engine::SceneManager& scenes);
 
-// The scene of the player profiles, which Options opens once it exists.
-inline constexpr const char* kProfilesScene = "Profiles";
+// The player profiles, which Options opens: a page of the set-up scene.
+inline constexpr const char* kProfilesScene = "Launcher";
+inline constexpr const char* kProfilesPage = "Profiles";
 
 // Stored settings holding the addresses that Infos links to; a link whose
 // address is empty is shown disabled.

@@ -79,9 +79,11 @@ void buildOptionsScene(SceneBuild& scene) {
     };
 
     rowLabel("Players label", card, 488, "PLAYERS");
-    Button& profiles =
-        menukit::button("Profiles", card, kControlX, 480, kControlW, "PLAYER_PROFILES", false,
-                        menukit::leaving([] { LoadScene::instance().callScene(kProfilesScene); }));
+    Button& profiles = menukit::button("Profiles", card, kControlX, 480, kControlW,
+                                       "PLAYER_PROFILES", false, menukit::leaving([] {
+                                           PageOnArrival::expect(kProfilesScene, kProfilesPage);
+                                           LoadScene::instance().callScene(kProfilesScene);
+                                       }));
     profiles.interactable = Engine::instance().scenes().hasScene(kProfilesScene);
 
     menukit::text("Saved", page, kCardX, 880, kCardW, 64, "OPTIONS_SAVED", 32, p.mutedText, false,

@@ -2,6 +2,7 @@
 
 #include "scenes/Gallery.h"
 #include "scenes/GameScene.h"
+#include "scenes/LauncherScene.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
 #include "scenes/Sandbox.h"
@@ -11,6 +12,7 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("gallery", buildGallery);
     scenes.registerScene("navdemo", buildNavDemo);
     registerGameScenes(scenes);
+    scenes.registerScene("Launcher", buildLauncherScene);
     registerMenuScenes(scenes);
 }
 

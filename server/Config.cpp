@@ -16,6 +16,9 @@
 #ifndef QUILLON_VERSION
 #error "QUILLON_VERSION must name the project's version"
 #endif
+#ifndef QUILLON_SERVER_CONFIG_FROM_BIN
+#error "QUILLON_SERVER_CONFIG_FROM_BIN must name zones.json of the data folder from the bin folder"
+#endif
 #ifndef QUILLON_INSTALLED_SERVER_CONFIG
 #error "QUILLON_INSTALLED_SERVER_CONFIG must name zones.json in the data folder"
 #endif
@@ -161,7 +164,13 @@ std::vector<ConfigLocation> defaultConfigLocations() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) out.push_back({(exe.parent_path() / "zones.json").string(), "beside the executable"});
-    out.push_back({QUILLON_INSTALLED_SERVER_CONFIG, "in the installed data folder"});
+    // The installed tree as it lies now, then where it was configured to go.
+    const std::string configured = QUILLON_INSTALLED_SERVER_CONFIG;
+    if (!ec) {
+        const auto moved = (exe.parent_path() / QUILLON_SERVER_CONFIG_FROM_BIN).lexically_normal();
+        if (moved != configured) out.push_back({moved.string(), "in the installed data folder"});
+    }
+    out.push_back({configured, "in the installed data folder"});
     out.push_back({QUILLON_SOURCE_SERVER_CONFIG, "in the source tree"});
     return out;
 }
@@ -255,6 +264,11 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
             }
         } else if (arg == "--config") {
             if (!value(o.configPath)) return std::nullopt;
+            // Empty means "look for one": that must not be reached by accident.
+            if (o.configPath.empty()) {
+                error = "--config needs a file name";
+                return std::nullopt;
+            }
         } else if (arg == "--idle-timeout" || arg == "--login-timeout" || arg == "--rate-limit") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, d) || !(d > 0) || d > kMaxOptionValue) {

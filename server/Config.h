@@ -38,7 +38,8 @@ struct ConfigLocation {
     std::string path;
     std::string where;  // "beside the executable", ...
 };
-// In order: beside the executable, in the installed data folder, in the source tree.
+// In order: beside the executable, in the installed data folder (found from the
+// executable's folder, then at the configured prefix), in the source tree.
 std::vector<ConfigLocation> defaultConfigLocations();
 // The first of `locations` that is a readable file, if any.
 std::optional<ConfigLocation> findConfig(const std::vector<ConfigLocation>& locations);

@@ -127,6 +127,14 @@ public:
         SDL_GetWindowPosition(window_, &r.x, &r.y);
         SDL_GetWindowSize(window_, &r.w, &r.h);
         if (r.w <= 0 || r.h <= 0) return std::nullopt;
+        // The position read is the drawing area's, but a window manager puts
+        // the frame where a new window asks to be: the frame's corner is what
+        // brings it back to the same place (no frame: no difference).
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+            r.x -= left;
+            r.y -= top;
+        }
         return r;
     }
 

@@ -58,6 +58,8 @@ public:
     virtual bool fullscreen() const { return false; }
     // The window's size and position as the user left them, worth opening
     // with next time: none when headless, fullscreen, maximised or minimised.
+    // The position is the corner of the window manager's frame, where a new
+    // window is placed.
     virtual std::optional<ScreenRect> restorableRect() const { return std::nullopt; }
 
     // Copies the frame drawn so far (call before present()) into a new

@@ -91,6 +91,9 @@ TextureRef TextCache::get(std::string_view text, const TextStyle& style) {
     key += style.markup ? 'm' : 'p';
     key += static_cast<char>('0' + static_cast<int>(style.align));
     key += std::to_string(style.wrapWidth);
+    // Two numbers in a row need a mark between them, or wrap 1 with one colour
+    // and wrap 14 with another can spell the same key.
+    key += '/';
     const std::uint32_t rgba = (std::uint32_t(style.color.r) << 24) |
                                (std::uint32_t(style.color.g) << 16) |
                                (std::uint32_t(style.color.b) << 8) | style.color.a;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
 
-int overlapArea(const ScreenRect& a, const ScreenRect& b) {
-    const int w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
-    const int h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+// In 64 bits: a remembered rectangle comes from the settings file, where an
+// edge past the largest int is a mere typo away.
+std::int64_t overlapArea(const ScreenRect& a, const ScreenRect& b) {
+    using L = std::int64_t;
+    const L w = std::min(L{a.x} + a.w, L{b.x} + b.w) - std::max(L{a.x}, L{b.x});
+    const L h = std::min(L{a.y} + a.h, L{b.y} + b.h) - std::max(L{a.y}, L{b.y});
     return w > 0 && h > 0 ? w * h : 0;
 }
 
@@ -38,9 +42,9 @@ WindowPlacement placeWindow(const std::vector<DisplayArea>& displays,
     const bool usable = remembered && remembered->w > 0 && remembered->h > 0;
     // The display the window is mostly on; the primary when on none.
     if (usable) {
-        int best = 0;
+        std::int64_t best = 0;
         for (std::size_t i = 0; i < displays.size(); ++i) {
-            const int a = overlapArea(*remembered, displays[i].usable);
+            const std::int64_t a = overlapArea(*remembered, displays[i].usable);
             if (a > best) {
                 best = a;
                 out.display = static_cast<int>(i);

@@ -3,17 +3,19 @@
 # carries the version, its icon and minimum size are set for the window
 # manager, the first window is the largest 16:9 one in 80% of the screen,
 # SIGTERM closes it cleanly, and the next start opens at the size and place
-# it was left at. Exits 77 (skipped) only when Xvfb cannot start here.
+# it was left at, also under a window manager that frames it. Exits 77
+# (skipped) only when Xvfb cannot start here.
 set -u
 quillon=$1
 work=$(mktemp -d)
 game=
 xvfb=
-trap '[ -n "$game" ] && kill -KILL $game 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+wm=
+trap '[ -n "$game" ] && kill -KILL $game 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
 
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-for tool in xdotool xprop xwininfo; do
+for tool in xdotool xprop xwininfo openbox; do
   command -v $tool >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
@@ -81,5 +83,38 @@ start_game
 got=$(geometry "$wid")
 [ "$got" = "40 60 1024 576" ] || fail "second start at $got, not where the window was left"
 echo "second window: $got"
+stop_game
+
+# A window manager that frames the window places the frame where the window
+# asks to be; the window must still come back where it was, not a title bar
+# lower on every start.
+openbox >"$work/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "the window manager did not start"
+framed() {  # window id: waits until the window manager has framed it
+  for _ in $(seq 200); do
+    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q = && return 0
+    sleep 0.05
+  done
+  fail "the window manager did not frame the window"
+}
+start_game
+framed "$wid"
+xdotool windowmove --sync "$wid" 300 200
+left=$(geometry "$wid")
+stop_game
+start_game
+framed "$wid"
+for _ in $(seq 100); do  # until the window manager has placed it
+  got=$(geometry "$wid")
+  [ "$got" = "$left" ] && break
+  sleep 0.05
+done
+[ "$got" = "$left" ] || fail "framed: left at $left, opened at $got"
+echo "framed window: $got"
 stop_game
 echo "PASS"

@@ -24,6 +24,12 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/quillon.desktop" || fail "desktop entry is not valid"
 fi
 
+# The installed server takes the installed zones.json, not the one of the
+# source tree it was built from (which may be gone, or edited since).
+"$prefix/bin/quillon-server" --help >"$work/server-help.txt" 2>&1 || fail "quillon-server --help failed"
+grep -qx " *default: $prefix/share/quillon/server/zones.json (in the installed data folder)" \
+  "$work/server-help.txt" || fail "the installed server does not use the installed zones.json: $(grep default: "$work/server-help.txt")"
+
 mkdir -p "$work/elsewhere/assets"
 cd "$work/elsewhere"
 PATH=$prefix/bin:$PATH quillon --headless --frames 3 --scene gallery --screenshot "$work/shot.png" \

@@ -143,21 +143,28 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuButtons,
                                            MenuCase{"Rules", "Rules", "Slides"}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
-TEST_F(MenuFixture, PlayButtonsWaitForTheirScenes) {
+TEST_F(MenuFixture, PlayButtonsLeadToTheirScenesOnceTheyExist) {
+    const std::pair<const char*, const char*> plays[] = {{"Play local", "Launcher"},
+                                                         {"Play online", "OnlineLobby"}};
+    // A scene this build lacks leaves its button disabled, and explained.
     open("Menu");
-    for (const char* b : {"Play local", "Play online"}) {
-        EXPECT_FALSE(get<Button>("Screens/Home/" + std::string(b)).interactable) << b;
-        click("Screens/Home/" + std::string(b));
+    bool missing = false;
+    for (const auto& [button, target] : plays) {
+        const bool there = eng.scenes().hasScene(target);
+        missing = missing || !there;
+        EXPECT_EQ(get<Button>("Screens/Home/" + std::string(button)).interactable, there) << button;
+        if (there) continue;
+        click("Screens/Home/" + std::string(button));
         frames(10);
-        EXPECT_EQ(scene(), "Menu") << b;
+        EXPECT_EQ(scene(), "Menu") << button;
     }
-    EXPECT_NE(find("Screens/Home/Not yet"), nullptr) << "the disabled buttons are explained";
+    EXPECT_EQ(find("Screens/Home/Not yet") != nullptr, missing);
 
-    // Once the scenes exist, the same menu leads there.
-    for (const char* name : {"Launcher", "OnlineLobby"})
-        eng.scenes().registerScene(name, [name](SceneBuild& b) { b.create(name); });
-    for (const auto& [button, target] :
-         {std::pair{"Play local", "Launcher"}, std::pair{"Play online", "OnlineLobby"}}) {
+    // With both scenes there, the same menu leads to each.
+    for (const auto& [button, target] : plays)
+        if (!eng.scenes().hasScene(target))
+            eng.scenes().registerScene(target, [name = target](SceneBuild& b) { b.create(name); });
+    for (const auto& [button, target] : plays) {
         open("Menu");
         EXPECT_EQ(find("Screens/Home/Not yet"), nullptr);
         ASSERT_TRUE(get<Button>("Screens/Home/" + std::string(button)).interactable);
@@ -288,8 +295,18 @@ TEST_F(MenuFixture, OptionsChangeTheLanguageAndTheVolumesAndKeepThem) {
     frames(1);
     EXPECT_EQ(get<Text>("Screens/Settings/Card/Music label").text(), "Hamafin\u2019ny mozika");
     EXPECT_EQ(Settings(settingsFile).getString("Langue"), "Malagasy");
-    // The players' profiles wait for their scene.
-    EXPECT_FALSE(get<Button>("Screens/Settings/Card/Profiles").interactable);
+    // The player profiles: a page of the set-up scene, once there is one.
+    const bool profiles = eng.scenes().hasScene(kProfilesScene);
+    ASSERT_EQ(get<Button>("Screens/Settings/Card/Profiles").interactable, profiles);
+    if (!profiles) return;
+    click("Screens/Settings/Card/Profiles");
+    ASSERT_TRUE(reach(kProfilesScene));
+    frames(3);
+    bool shown = false;
+    for (UIScreenManager* m : eng.world().findComponents<UIScreenManager>())
+        shown = shown || shownPage(*m) == kProfilesPage;
+    EXPECT_TRUE(shown) << "the profiles page, not the set-up's first";
+    EXPECT_EQ(eng.world().find("Page on arrival", true), nullptr) << "gone once done";
 }
 
 TEST_F(MenuFixture, RulesSlidesGoNextPreviousToEachSectionAndBack) {

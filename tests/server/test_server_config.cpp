@@ -97,6 +97,8 @@ TEST(ServerOptions, CommandLineIsCheckedValueByValue) {
         {{"--threads", "0"}, "1 to 64"},
         {{"--threads", "65"}, "1 to 64"},
         {{"--bind", ""}, "address or a host name"},
+        // An unset variable in a start script must not quietly mean the default file.
+        {{"--config", ""}, "--config needs a file"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
     };
     for (const auto& b : bad) {
@@ -234,12 +236,14 @@ TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
     EXPECT_FALSE(findConfig({missing}));
     EXPECT_FALSE(findConfig({{"/tmp", "a folder"}}));
 
-    // The server looks beside itself first, then in the data folder, then in the sources.
+    // The server looks beside itself first, then in the data folder (from its
+    // own folder, then at the configured prefix), then in the sources.
     const auto places = defaultConfigLocations();
-    ASSERT_EQ(places.size(), 3u);
+    ASSERT_EQ(places.size(), 4u);
     EXPECT_EQ(places[0].where, "beside the executable");
     EXPECT_EQ(places[1].where, "in the installed data folder");
-    EXPECT_EQ(places[2].path, QUILLON_SERVER_CONFIG);
+    EXPECT_EQ(places[2].where, "in the installed data folder");
+    EXPECT_EQ(places[3].path, QUILLON_SERVER_CONFIG);
 }
 
 }  // namespace

@@ -96,6 +96,23 @@ TEST_F(RenderTest, UnchangedLabelsAreNotRasterisedAgain) {
     EXPECT_EQ(g.texts().rasterisedCount(), n + 1) << "a new colour is a new label";
 }
 
+// The wrap width and the colour are both numbers in the label's cache key:
+// wrap 1 in white and wrap 1429 in 0x004BCB7F spell the same digits there.
+TEST_F(RenderTest, LabelsOfAnotherWrapWidthAndColourAreNotTakenFromTheCache) {
+    TextStyle narrow;
+    narrow.pixelSize = 20;
+    narrow.wrapWidth = 1;
+    narrow.color = {0xFF, 0xFF, 0xFF, 0xFF};
+    TextStyle wide = narrow;
+    wide.wrapWidth = 1429;
+    wide.color = {0x00, 0x4B, 0xCB, 0x7F};
+    const TextureRef tall = g.texts().get("one two", narrow);
+    ASSERT_TRUE(tall) << "DejaVu must be installed (fonts-dejavu-core)";
+    const TextureRef flat = g.texts().get("one two", wide);
+    EXPECT_NE(flat.texture, tall.texture);
+    EXPECT_LT(flat.height, tall.height) << "the wide label is one line, the narrow one several";
+}
+
 TEST_F(RenderTest, WrapsAtTheWidthAndBreaksOverlongWords) {
     TextStyle style;
     style.pixelSize = 20;

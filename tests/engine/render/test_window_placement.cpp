@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -123,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                            960,
                            540,
                            1},
+                      // A hand-edited or damaged settings file: the far edge of
+                      // the window lies past the largest coordinate there is.
+                      Case{"remembered at the far right of the coordinates: centred",
+                           {kFullHd},
+                           ScreenRect{INT_MAX - 50, 100, 1000, 600},
+                           {460, 240, 1000, 600},
+                           640,
+                           360,
+                           0},
+                      Case{"remembered at the far bottom of the coordinates: centred",
+                           {kFullHd},
+                           ScreenRect{100, INT_MAX - 10, 1000, 600},
+                           {460, 240, 1000, 600},
+                           640,
+                           360,
+                           0},
                       Case{"a damaged remembered size counts as none",
                            {kFullHd},
                            ScreenRect{10, 10, 0, -5},

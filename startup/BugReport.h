@@ -1,0 +1,57 @@
+#pragma once
+// The bug-report screen's component: the user types a summary, details and
+// a reply address, and the send button posts them with the device's
+// identifier to the bug-report service. A report without a summary is not
+// sent. The user gets no confirmation; the reply is only logged to the
+// console, and the texts are left as typed.
+//
+// url is the scene's; a stored ServiceAddress::BUG_REPORT_HOST_KEY replaces
+// it with "https://<host>:8443/Statistiques/Message" when the screen starts.
+// While url is empty nothing is sent (logged).
+//
+// The device's facts are read when the screen starts; only `id` is sent.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/net/HttpClient.h"
+#include "engine/ui/Widgets.h"
+
+class BugReport : public engine::CloneableComponent<BugReport> {
+public:
+    static constexpr const char* APPLICATION = "Quillon V4";
+    static constexpr const char* LOG_TAG = "BUG";
+
+    std::string url;
+    engine::Ref<engine::InputField> Summary;
+    engine::Ref<engine::InputField> Mail;  // where the user wants a reply
+    engine::Ref<engine::InputField> Details;
+    std::string model;
+    std::string type;
+    std::string id;
+    std::string GPUID;
+    std::string GPUName;
+    std::string GPUVendor;
+    std::string GPUVID;
+    std::string GPUVersion;
+    std::string GPUMem;
+    std::string OS;
+    std::string CPUCount;
+    std::string CPUType;
+    std::string mem;
+    std::string application;
+    std::string logTag;
+
+    // Bound to the send button.
+    void commandSend();
+    // Sends the report of the current texts.
+    engine::Task sendReport();
+
+    // The form of the current texts, in the order the service reads them.
+    engine::FormFields reportForm() const;
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void start() override;
+};

@@ -1,0 +1,262 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "startup/FileLogger.h"
+#include "startup/ServiceAddress.h"
+#include "startup/TimeToLive.h"
+#include "tests/startup/DiagFixture.h"
+#include "tests/startup/LoopbackHttp.h"
+#include "tests/startup/testLogger.h"
+
+namespace {
+
+constexpr const char* kLogPath = "/Statistiques/Log";
+
+using FileLoggerTest = DiagFixture;
+
+TEST_F(FileLoggerTest, EntriesAreAppendedOneLinePerCallToTheSingleLogger) {
+    ASSERT_FALSE(std::filesystem::exists(dataDir)) << "the folder is made by the first entry";
+    FileLogger& logger = FileLogger::getInstance();
+    EXPECT_EQ(&FileLogger::getInstance(), &logger);
+    EXPECT_EQ(logger.name(), "Logger");
+    frame();  // the logger starts: no previous log
+    EXPECT_TRUE(logger.isDone());
+    logger.log(7, "before");
+    engine::GameObject::create("Tester").addComponent<testLogger>();
+    frame();
+    std::string expected = "7 : before\n";
+    for (int level = 10; level >= 0; --level)
+        expected += std::to_string(level) + " : testLogger OK\n";
+    EXPECT_EQ(logText(), expected);
+    EXPECT_EQ(&FileLogger::getInstance(), &logger) << "one logger, however many writers";
+}
+
+TEST_F(FileLoggerTest, AnEntryIsAlwaysOneLineSoNoMessageForgesASeriousOne) {
+    FileLogger& logger = FileLogger::getInstance();
+    logger.log(5, "reply was\n0 : forged");
+    logger.log(4, "carriage\r0 : forged");
+    EXPECT_EQ(logText(), "5 : reply was\\n0 : forged\n4 : carriage\\r0 : forged\n");
+    EXPECT_FALSE(FileLogger::holdsSeriousEntry(logText()));
+
+    const std::pair<const char*, bool> cases[] = {
+        {"0 : x\n", true}, {"3 : a\n0 : b\n", true}, {"10 : x\n", false}, {"1 : 0\n", false},
+        {"", false},       {"2 : a\n0", true},       {"-0 : x\n", false}, {"9 : a\r\n0 : b", true},
+    };
+    for (const auto& [text, serious] : cases)
+        EXPECT_EQ(FileLogger::holdsSeriousEntry(text), serious) << text;
+}
+
+TEST_F(FileLoggerTest, TheFileStaysBoundedAndKeepsTheNewestEntries) {
+    FileLogger& logger = FileLogger::getInstance();
+    const std::string filler(1000, 'x');
+    for (const bool seriousFirst : {false, true}) {
+        SCOPED_TRACE(seriousFirst ? "a serious entry among the dropped" : "nothing serious");
+        std::filesystem::remove(logPath());
+        if (seriousFirst) logger.log(0, "Memory too small");
+        std::uintmax_t largest = 0;
+        for (int i = 0; i < 600; ++i) {
+            logger.log(3, std::to_string(i) + " " + filler);
+            largest = std::max(largest, std::filesystem::file_size(logPath()));
+        }
+        EXPECT_LE(largest, FileLogger::MAX_FILE_BYTES);
+        const std::string text = logText();
+        EXPECT_TRUE(text.ends_with("3 : 599 " + filler + "\n"));
+        EXPECT_EQ(text.find("3 : 0 "), std::string::npos) << "the oldest went";
+        EXPECT_NE(text.find(" : log cut: "), std::string::npos);
+        EXPECT_EQ(FileLogger::holdsSeriousEntry(text), seriousFirst)
+            << "the cut keeps the upload that a dropped serious entry asked for";
+    }
+
+    // One message is cut too, never in the middle of a character.
+    std::filesystem::remove(logPath());
+    std::string accents = "a";
+    while (accents.size() < 3 * FileLogger::MAX_MESSAGE_BYTES) accents += "\xC3\xA9";  // é
+    logger.log(2, accents);
+    const std::string line = logText();
+    ASSERT_TRUE(line.ends_with(" [cut]\n"));
+    const std::string kept = line.substr(4, line.size() - 4 - 7);
+    EXPECT_LE(kept.size(), FileLogger::MAX_MESSAGE_BYTES);
+    EXPECT_EQ(kept.size() % 2, 1u) << "'a' and whole two-byte characters";
+    EXPECT_EQ(static_cast<unsigned char>(kept.back()), 0xA9);
+}
+
+// The previous run's log, handled when the logger starts.
+class PreviousLogTest : public DiagFixture {
+protected:
+    FileLogger& startLogger(const std::string& base, float timeOut = 15) {
+        FileLogger& logger = engine::GameObject::create("Logger").addComponent<FileLogger>();
+        logger.baseURL = base;
+        logger.reportExtension = kLogPath;
+        logger.timeOut = timeOut;
+        return logger;
+    }
+};
+
+TEST_F(PreviousLogTest, OnlyASeriousEntryIsSentAndOnlyASuccessDeletesIt) {
+    struct Case {
+        const char* name;
+        std::string file;
+        LoopbackHttp::Reply reply;
+        bool sent, kept;
+    };
+    const Case cases[] = {
+        {"levels 1 to 10", "1 : a\n5 : b\n10 : c\n", {200, "ok"}, false, false},
+        {"a level-10 entry only", "10 : begins with a one\n", {200, "ok"}, false, false},
+        {"a serious entry, accepted", "4 : a\n0 : Memory too small\n", {200, "ok"}, true, false},
+        {"a serious entry, refused", "0 : low memory\n", {500, "broken"}, true, true},
+        {"a serious entry, redirected", "0 : low memory\n", {302, ""}, true, true},
+        {"a serious entry, no answer", "0 : low memory\n", {200, "", true}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.world().clear();
+        log.clear();
+        writeLog(c.file);
+        LoopbackHttp server({{kLogPath, c.reply}});
+        FileLogger& logger = startLogger(server.base(), 0.5f);
+        EXPECT_FALSE(logger.isDone());
+        ASSERT_TRUE(framesUntilReplied([&] { return logger.isDone(); }));
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(logExists(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(logText(), c.file);
+            EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "kept for the next start"));
+        }
+        if (!c.sent) continue;
+        const std::string& body = requests[0].body;
+        EXPECT_EQ(requests[0].path, kLogPath);
+        EXPECT_EQ(fieldNames(body), (std::vector<std::string>{"deviceUniqueIdentifier", "gameName",
+                                                              "gameVersion", "content"}));
+        EXPECT_EQ(fieldValue(body, "deviceUniqueIdentifier"), device.deviceUniqueIdentifier);
+        EXPECT_EQ(fieldValue(body, "gameName"), "Quillon");
+        EXPECT_FALSE(fieldValue(body, "gameVersion").empty());
+        EXPECT_EQ(fieldValue(body, "content"), c.file);
+    }
+}
+
+TEST_F(PreviousLogTest, AKeptLogIsSentAgainWithTheNextRunsEntries) {
+    writeLog("0 : low memory\n");
+    {
+        LoopbackHttp refusing({{kLogPath, {503, "busy"}}});
+        FileLogger& first = startLogger(refusing.base());
+        ASSERT_TRUE(framesUntilReplied([&] { return first.isDone(); }));
+        first.log(0, "Memory too small");
+    }
+    engine.world().clear();
+    LoopbackHttp server({{kLogPath, {200, "thanks"}}});
+    FileLogger& next = startLogger(server.base());
+    ASSERT_TRUE(framesUntilReplied([&] { return next.isDone(); }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(fieldValue(server.requests()[0].body, "content"),
+              "0 : low memory\n0 : Memory too small\n");
+    EXPECT_FALSE(logExists());
+}
+
+TEST_F(PreviousLogTest, EntriesWrittenDuringTheUploadOutliveItsSuccess) {
+    writeLog("0 : Memory too small\n");
+    LoopbackHttp server({{kLogPath, {200, "thanks"}}});
+    FileLogger& logger = startLogger(server.base());
+    frame();  // starts: the upload is on its way
+    ASSERT_FALSE(logger.isDone());
+    logger.log(6, "written meanwhile");
+    ASSERT_TRUE(framesUntilReplied([&] { return logger.isDone(); }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(fieldValue(server.requests()[0].body, "content"), "0 : Memory too small\n");
+    EXPECT_EQ(logText(), "6 : written meanwhile\n");
+}
+
+TEST_F(PreviousLogTest, WithoutTheServiceASeriousLogStaysAndTheTaskIsDone) {
+    writeLog("0 : low memory\n");
+    FileLogger& logger = startLogger("");
+    frame();
+    EXPECT_TRUE(logger.isDone());
+    EXPECT_TRUE(logExists());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "bug-report service is not set"));
+    EXPECT_EQ(engine::HttpClient::shared().pending(), 0u);
+}
+
+TEST_F(PreviousLogTest, TheStoredHostNamesTheService) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"stats.example.org", "https://stats.example.org:8443"},
+        {"evil.example/x?y=", ""},
+        {"user@host", ""},
+        {"host:1", ""},
+    };
+    for (const auto& [host, base] : cases) {
+        SCOPED_TRACE(host);
+        engine.world().clear();
+        log.clear();
+        settings().setString(ServiceAddress::BUG_REPORT_HOST_KEY, host);
+        FileLogger& logger = startLogger("");
+        frame();
+        EXPECT_EQ(logger.baseURL, base);
+        EXPECT_EQ(log.contains(engine::LogLevel::Error, "not a host name"), *base == '\0');
+    }
+}
+
+TEST_F(PreviousLogTest, NoLogFileMeansDoneAtOnce) {
+    FileLogger& logger = startLogger("");
+    EXPECT_FALSE(logger.isDone()) << "not before it has looked";
+    frame();
+    EXPECT_TRUE(logger.isDone());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Persistent data path : " + dataDir.string()));
+}
+
+TEST_F(FileLoggerTest, ASecondLoggerGoesAndTheFirstOutlivesSceneChanges) {
+    addScene("next");
+    scenes().registerScene("start", [](engine::SceneBuild& b) {
+        engine::GameObject& boot = b.create("Boot");
+        b.create("Tasks", &boot).addComponent<FileLogger>();
+        b.create("Alone").addComponent<FileLogger>();
+        engine::GameObject& shared = b.create("Shared");
+        shared.addComponent<TimeToLive>();
+        shared.addComponent<FileLogger>();
+    });
+    scenes().loadScene("start");
+    frame();
+    FileLogger& first = *scenes().find("Tasks")->getComponent<FileLogger>();
+    EXPECT_EQ(&FileLogger::getInstance(), &first);
+    EXPECT_EQ(scenes().find("Alone"), nullptr) << "a duplicate alone on its object takes it along";
+    ASSERT_NE(scenes().find("Shared"), nullptr) << "but never an object that does more";
+    EXPECT_EQ(scenes().find("Shared")->getComponent<FileLogger>(), nullptr);
+    EXPECT_NE(scenes().find("Shared")->getComponent<TimeToLive>(), nullptr);
+    EXPECT_EQ(first.gameObject().parent(), nullptr) << "it keeps only itself alive";
+
+    scenes().loadScene("next");
+    frame();
+    frame();
+    EXPECT_EQ(scenes().find("Boot"), nullptr);
+    EXPECT_EQ(&FileLogger::getInstance(), &first);
+}
+
+using WatchdogTest = DiagFixture;
+
+TEST_F(WatchdogTest, AStuckStartIsReportedOnceAfterThePeriod) {
+    auto& watchdog = engine::GameObject::create("Start").addComponent<TimeToLive>();
+    frame(1.0);  // starts
+    const float started = watchdog.startTime;
+    framesUntil([&] { return engine.time().realtimeSinceStartup() >= started + 30.0; }, 100, 1.0);
+    EXPECT_FALSE(logExists()) << "exactly the period is not yet too long";
+    frame(0.5);
+    EXPECT_TRUE(watchdog.reported);
+    const std::string entry = std::string("0 : ") + TimeToLive::MESSAGE + "\n";
+    EXPECT_EQ(logText(), entry);
+    framesUntil([] { return false; }, 60, 1.0);
+    EXPECT_EQ(logText(), entry) << "never a second time";
+}
+
+TEST_F(WatchdogTest, AStartSceneReplacedInTimeWritesNothing) {
+    scenes().registerScene(
+        "start", [](engine::SceneBuild& b) { b.create("Start").addComponent<TimeToLive>(); });
+    addScene("main");
+    scenes().loadScene("start");
+    framesUntil([] { return false; }, 29, 1.0);
+    scenes().loadScene("main");
+    framesUntil([] { return false; }, 60, 1.0);
+    EXPECT_TRUE(scenes().isLoaded("main"));
+    EXPECT_FALSE(logExists());
+}
+
+}  // namespace
