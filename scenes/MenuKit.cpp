@@ -39,18 +39,11 @@ void EscapeAction::update() {
     const UIScreen* page = gameObject().getComponentInParent<UIScreen>();
     const UIScreenManager* m = page ? page->uiManager.get() : nullptr;
     if (m && m->wentBackOnEscapeThisFrame()) return;
-    released_ = true;
-}
-
-void EscapeAction::lateUpdate() {
-    if (!released_) return;
-    released_ = false;
     if (action) action();
 }
 
 void EscapeAction::onDisable() {
     pressedHere_ = false;
-    released_ = false;
 }
 
 // ---- MenuMusic -------------------------------------------------------------

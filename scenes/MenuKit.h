@@ -42,14 +42,10 @@ public:
 
 protected:
     void update() override;
-    // After every update: a dialog this opens must not see the same press
-    // (a quick tap is down and up in one frame) as an answer.
-    void lateUpdate() override;
     void onDisable() override;
 
 private:
     bool pressedHere_ = false;
-    bool released_ = false;
 };
 
 // The menu music: one looping source on an object that survives scene
@@ -92,7 +88,7 @@ private:
 };
 
 // The page a scene shows while the next scene waits to load: the persistent
-// scene loader's blank page (LoaderLink points it here). The page blanks the
+// scene loader's blank page (LoaderLink arms it). The page blanks the
 // screen at once, so a second press cannot ask for another scene; its notice
 // ("Loading…") shows only when the wait lasts longer than noticeDelay, so a
 // quick change does not flash it.
