@@ -487,10 +487,12 @@ TEST_F(MenuFixture, NoLabelOverflowsItsBoxInAnyLanguage) {
 TEST_F(MenuFixture, EveryPictureOfTheMenuScenesIsThere) {
     LogCapture log;
     for (const char* name : kMenuScenes) {
-        for (Image* img : built(name).getComponentsInChildren<Image>(true))
-            if (!img->sprite.empty())
+        for (Image* img : built(name).getComponentsInChildren<Image>(true)) {
+            if (!img->sprite.empty()) {
                 EXPECT_TRUE(platform->graphics().sprites().exists(img->sprite))
                     << name << ": " << img->gameObject().name() << " shows " << img->sprite;
+            }
+        }
         frames(3);
         settle();
     }
