@@ -259,4 +259,47 @@ TEST_F(WatchdogTest, AStartSceneReplacedInTimeWritesNothing) {
     EXPECT_FALSE(logExists());
 }
 
+// Marks its object to survive scene changes when it wakes, as the scene
+// loader does.
+class KeptAlive : public engine::CloneableComponent<KeptAlive> {
+protected:
+    void awake() override { gameObject().dontDestroyOnLoad(); }
+};
+
+// A neighbour may keep the watchdog's object through the change of scene (the
+// logger keeps its own object, the scene loader its root): what counts is
+// whether the start scene is still there.
+TEST_F(WatchdogTest, AWatchdogKeptAliveByItsObjectStillSeesTheStartSceneGo) {
+    const std::pair<const char*, engine::SceneManager::Builder> starts[] = {
+        {"the logger on the same object",
+         [](engine::SceneBuild& b) {
+             engine::GameObject& boot = b.create("Boot");
+             boot.addComponent<TimeToLive>();
+             boot.addComponent<FileLogger>();
+         }},
+        {"below an object kept when it wakes",
+         [](engine::SceneBuild& b) {
+             engine::GameObject& boot = b.create("Boot");
+             boot.addComponent<KeptAlive>();
+             b.create("Watchdog", &boot).addComponent<TimeToLive>();
+         }},
+    };
+    addScene("main");
+    const std::string entry = std::string("0 : ") + TimeToLive::MESSAGE + "\n";
+    for (const auto& [name, start] : starts) {
+        for (const bool mainLoads : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (mainLoads ? ", main loaded" : ", start stuck"));
+            engine.world().clear();
+            std::filesystem::remove(logPath());
+            scenes().registerScene("start", start);
+            scenes().loadScene("start");
+            framesUntil([] { return false; }, 5, 1.0);
+            if (mainLoads) scenes().loadScene("main");
+            framesUntil([] { return false; }, 60, 1.0);
+            ASSERT_NE(scenes().find("Boot"), nullptr) << "the object outlived the start scene";
+            EXPECT_EQ(logExists() ? logText() : std::string(), mainLoads ? "" : entry);
+        }
+    }
+}
+
 }  // namespace
