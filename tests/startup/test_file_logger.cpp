@@ -47,6 +47,19 @@ TEST_F(FileLoggerTest, AnEntryIsAlwaysOneLineSoNoMessageForgesASeriousOne) {
         EXPECT_EQ(FileLogger::holdsSeriousEntry(text), serious) << text;
 }
 
+// A run that ended in the middle of an entry (power cut, full disk) leaves
+// a line without its end; the next entry must still begin a line of its own,
+// or a serious one would not read as serious and the file would be deleted
+// unsent at the next start.
+TEST_F(FileLoggerTest, AnEntryAfterAnUnfinishedLineBeginsALineOfItsOwn) {
+    writeLog("3 : cut sho");
+    FileLogger& logger = FileLogger::getInstance();
+    logger.log(0, "low memory");
+    logger.log(2, "next");
+    EXPECT_EQ(logText(), "3 : cut sho\n0 : low memory\n2 : next\n");
+    EXPECT_TRUE(FileLogger::holdsSeriousEntry(logText()));
+}
+
 TEST_F(FileLoggerTest, TheFileStaysBoundedAndKeepsTheNewestEntries) {
     FileLogger& logger = FileLogger::getInstance();
     const std::string filler(1000, 'x');
