@@ -54,7 +54,7 @@ engine::Task IAPlayer::delayedForcedStart(engine::Ref<IAPlayer> self, uint64_t s
 }
 
 void IAPlayer::start() {
-    Board4::getInstance().nonHumanPlayer = IAColor;
+    if (marksNonHuman) Board4::getInstance().nonHumanPlayer = IAColor;
     politique = gameObject().getComponent<IAPolitic>();
     if (!politique) engine::Log::error("No IAPolitic on " + name());
 }

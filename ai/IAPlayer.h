@@ -45,6 +45,11 @@ public:
     int32_t runningExplorator = 0;   // exploration tasks started and not through yet
     std::vector<Path> myBigList;     // candidate paths of this turn, in the order found
 
+    // False for a character that plays this device's own colour for its
+    // player (the online autoplay): the board's non-human colour stays the
+    // remote one.
+    bool marksNonHuman = true;
+
     // Fired by the execution task once it has chosen (before the first step is
     // played): the path and its score. Not fired on a forfeit.
     engine::OwnedEvent<IAPlayer, const Path&, float> onPathChosen;

@@ -11,6 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/storage/StorageFolders.h"
+#include "online/AutoPlay.h"
+#include "online/GameServerAddress.h"
 #include "scenes/SceneRegistry.h"
 
 int runGame(const std::string& program, const std::vector<std::string>& args) {
@@ -56,7 +58,11 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
             engine.requestQuit();
         }
     });
+    // Before the first scene: its components may connect as they wake.
+    if (!options.serverHost.empty())
+        GameServerAddress::overrideForRun({options.serverHost, options.serverPort});
     engine.scenes().loadScene(scene);
+    if (!options.autoplay.empty()) AutoPlay::begin(options.autoplay);
     // run() runs at least one frame once the backend is up: 0 means it failed to start.
     if (engine.run(*backend, options.frames) == 0) {
         if (!options.headless) engine::Log::error("Run with --headless to play without a window");

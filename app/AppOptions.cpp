@@ -5,6 +5,10 @@
 #include <functional>
 #include <string_view>
 
+#include "ai/AICharacters.h"
+#include "online/AutoPlay.h"
+#include "online/GameServerAddress.h"
+
 namespace {
 struct Option {
     const char* name;
@@ -80,6 +84,27 @@ const std::vector<Option>& table() {
              if (v != "landscape" && v != "landscape-left" && v != "landscape-right")
                  return "--orientation is landscape or landscape-right, not '" + v + "'";
              o.orientation = v;
+             return std::string();
+         }},
+        {"--autoplay", "CHARACTER", "a computer character plays this side of an online game",
+         [](AppOptions& o, const std::string& v) {
+             const auto name = AutoPlay::characterName(v);
+             if (!name) {
+                 std::string known;
+                 for (std::string_view n : AICharacters::kNames)
+                     known += (known.empty() ? "" : ", ") + std::string(n);
+                 return "--autoplay needs a computer character (" + known + "), not '" + v + "'";
+             }
+             o.autoplay = *name;
+             return std::string();
+         }},
+        {"--server", "HOST:PORT", "the game server for this run (else the stored settings)",
+         [](AppOptions& o, const std::string& v) {
+             const auto address = GameServerAddress::parse(v);
+             if (!address)
+                 return "--server needs HOST:PORT with a port 1 to 65535, not '" + v + "'";
+             o.serverHost = address->host;
+             o.serverPort = address->port;
              return std::string();
          }},
     };

@@ -16,6 +16,12 @@ void Laka::setScreenOrientation(engine::Orientation orientation) {
 void Laka::start() {
     Board4& board = Board4::getInstance();
     board.reset();  // the match series applies the vela registration here
+    if (engine::Settings::instance().getInt("isOnline") == 1) {
+        // Both devices of an online game must open with the same player:
+        // white, the room's first user, whatever either device has stored.
+        board.switchPlayer(Board::PAWN_IS_WHITE);
+        return;
+    }
     int first;
     switch (board.velaMasterPlayer) {
         case 2:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
@@ -12,7 +13,7 @@
 using namespace engine;
 
 namespace {
-constexpr float kCardW = 544, kCardH = 760, kCardY = 184, kGap = 48, kMargin = 96;
+constexpr float kCardW = 544, kCardH = 784, kCardY = 160, kGap = 48, kMargin = 96;
 constexpr float kInner = kCardW - 96;  // controls leave 48 units each side
 
 GameObject& card(GameObject& canvas, int column, const std::string& title) {
@@ -22,6 +23,35 @@ GameObject& card(GameObject& canvas, int column, const std::string& title) {
     img.raycastTarget = false;
     uikit::label("Title", c, 48, 32, kInner, 56, title, 44, uikit::palette().text, true);
     return c;
+}
+
+// The regions of Madagascar: a list longer than any screen, to show a
+// drop-down list that opens on the side with more room and scrolls.
+const std::vector<std::string>& regions() {
+    static const std::vector<std::string> r = {"Alaotra-Mangoro",
+                                               "Amoron'i Mania",
+                                               "Analamanga",
+                                               "Analanjirofo",
+                                               "Androy",
+                                               "Anosy",
+                                               "Atsimo-Andrefana",
+                                               "Atsimo-Atsinanana",
+                                               "Atsinanana",
+                                               "Betsiboka",
+                                               "Boeny",
+                                               "Bongolava",
+                                               "Diana",
+                                               "Fitovinany",
+                                               "Haute Matsiatra",
+                                               "Ihorombe",
+                                               "Itasy",
+                                               "Melaky",
+                                               "Menabe",
+                                               "Sava",
+                                               "Sofia",
+                                               "Vakinankaratra",
+                                               "Vatovavy"};
+    return r;
 }
 
 AudioClipPtr clickClip() {
@@ -71,10 +101,24 @@ void GalleryController::onEnable() {
             Dropdown* dd = language.get();
             report("language " + (dd ? dd->options[static_cast<std::size_t>(i)] : std::string()));
         }));
+    if (Dropdown* d = region.get())
+        subs_.add(d->onValueChanged.subscribe([this](int i) {
+            Dropdown* dd = region.get();
+            report("region " + (dd ? dd->options[static_cast<std::size_t>(i)] : std::string()));
+        }));
     if (InputField* f = nameField.get())
         subs_.add(f->onEndEdit.subscribe(
             [this](const std::string& text) { report("name \"" + text + "\""); }));
-    if (ScrollRect* s = list.get()) s->setVerticalNormalizedPosition(1.0f);
+    if (ScrollRect* s = list.get()) {
+        s->setVerticalNormalizedPosition(1.0f);
+        // The ends only: every step of a scroll would flood the log.
+        subs_.add(s->onValueChanged.subscribe([this](float v) {
+            const int end = v >= 1.0f ? 1 : v <= 0.0f ? -1 : 0;
+            if (end == listEnd_) return;
+            listEnd_ = end;
+            if (end != 0) report(end > 0 ? "list at the top" : "list at the bottom");
+        }));
+    }
 }
 
 void GalleryController::onDisable() {
@@ -120,6 +164,7 @@ void buildGallery(SceneBuild& scene) {
         &uikit::dropdown("Language", c2, 48, 328, kInner, {"Fran\u00e7ais", "English", "Malagasy"});
     uikit::label("Name label", c2, 48, 448, kInner, 48, "Player name", 32, p.mutedText);
     ctl.nameField = &uikit::inputField("Name", c2, 48, 496, kInner, "Type a name");
+    ctl.nameField->selectionColor = p.accent.withAlpha(0.4f);
     uikit::label("Palette label", c2, 48, 612, kInner, 40, "Themes", 32, p.mutedText);
     GameObject& grid = uikit::element("Swatches", c2, 48, 656, kInner, 80);
     auto& gl = grid.addComponent<GridLayoutGroup>();
@@ -136,9 +181,9 @@ void buildGallery(SceneBuild& scene) {
         img.raycastTarget = false;
     }
 
-    // Column 3: a scrolled list and an animated picture.
-    GameObject& c3 = card(canvas, 2, "List & motion");
-    ScrollRect& list = uikit::scrollList("Players", c3, 48, 112, kInner, 352);
+    // Column 3: a scrolled list, a long drop-down list and an animated picture.
+    GameObject& c3 = card(canvas, 2, "Lists & motion");
+    ScrollRect& list = uikit::scrollList("Players", c3, 48, 112, kInner, 240);
     for (int i = 1; i <= 12; ++i) {
         GameObject& row =
             GameObject::create("Row " + std::to_string(i), &list.content->gameObject());
@@ -158,8 +203,11 @@ void buildGallery(SceneBuild& scene) {
         t.fontSize = uikit::kTextSize;
     }
     ctl.list = &list;
+    uikit::label("Region label", c3, 48, 368, kInner, 40, "Region", 32, p.mutedText);
+    ctl.region = &uikit::dropdown("Region", c3, 48, 412, kInner, regions());
+    ctl.region->setValueWithoutNotify(2);  // Analamanga
 
-    GameObject& em = uikit::element("Emblem", c3, 48, 512, 176, 176);
+    GameObject& em = uikit::element("Emblem", c3, 48, 548, 176, 176);
     auto& emImg = em.addComponent<Image>();
     emImg.sprite = "emblem";
     emImg.preserveAspect = true;
@@ -173,8 +221,8 @@ void buildGallery(SceneBuild& scene) {
     anim.addBoolTransition("dim", "idle", "dim", false);
     anim.defaultState = "idle";
     ctl.emblem = &anim;
-    ctl.animateButton = &uikit::button("Animate", c3, 256, 512, kInner - 208, "Animate");
-    ctl.dimToggle = &uikit::checkbox("Dim", c3, 256, 648, kInner - 208, "Dim");
+    ctl.animateButton = &uikit::button("Animate", c3, 256, 532, kInner - 208, "Animate");
+    ctl.dimToggle = &uikit::checkbox("Dim", c3, 256, 664, kInner - 208, "Dim");
 
     // Status line with the chat markup.
     GameObject& bar = uikit::element("Status bar", canvas, kMargin, 976, 1920 - 2 * kMargin, 80);

@@ -29,6 +29,7 @@ public:
     engine::Ref<engine::Toggle> dimToggle;
     engine::Ref<engine::Slider> volume;
     engine::Ref<engine::Dropdown> language;
+    engine::Ref<engine::Dropdown> region;
     engine::Ref<engine::InputField> nameField;
     engine::Ref<engine::ScrollRect> list;
     int clicks = 0;
@@ -40,6 +41,7 @@ protected:
 private:
     void report(const std::string& what);
     engine::SubscriptionSet subs_;
+    int listEnd_ = 1;  // 1 at the top, -1 at the bottom, 0 between
 };
 
 void buildGallery(engine::SceneBuild& scene);

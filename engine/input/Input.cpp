@@ -18,12 +18,21 @@ void Input::beginFrame() {
 void Input::setKey(Key k, bool isDown) {
     const std::size_t i = index(k);
     if (isDown) {
+        if (consumed_[i]) return;  // the used press, repeated
         if (!held_[i]) down_[i] = true;
         held_[i] = true;
     } else {
         if (held_[i]) up_[i] = true;
         held_[i] = false;
+        consumed_[i] = false;
     }
+}
+
+void Input::consume(Key k) {
+    const std::size_t i = index(k);
+    down_[i] = false;
+    held_[i] = false;
+    consumed_[i] = true;
 }
 
 void Input::setPointer(Vec2 position, bool held) {
@@ -33,6 +42,7 @@ void Input::setPointer(Vec2 position, bool held) {
 
 void Input::reset() {
     held_.fill(false);
+    consumed_.fill(false);
     queued_.clear();
     beginFrame();
     pointerHeld_ = false;

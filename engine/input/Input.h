@@ -6,11 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/input/Keys.h"
 #include "engine/render/Geometry.h"
 
 namespace engine {
-
-enum class Key { Escape, Space, Enter, Backspace, F11, Count };
 
 class Input {
 public:
@@ -29,6 +28,10 @@ public:
     // frame (before the updates) and then setKey() for the frame's events.
     void beginFrame();  // clears this-frame flags, then applies queued keys
     void setKey(Key k, bool isDown);
+    // A key a control has used (Escape closing an open list, Enter ending an
+    // edit): the rest of the game does not see this press, held or released,
+    // so the page behind does not act on it too.
+    void consume(Key k);
     // For code that feeds keys between frames (scene tests): the change is
     // seen in the next frame, as a real key event would be.
     void queueKey(Key k, bool isDown) { queued_.push_back({k, isDown}); }
@@ -38,7 +41,7 @@ public:
 private:
     static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
     static constexpr std::size_t kCount = static_cast<std::size_t>(Key::Count);
-    std::array<bool, kCount> held_{}, down_{}, up_{};
+    std::array<bool, kCount> held_{}, down_{}, up_{}, consumed_{};
     bool pointerHeld_ = false;
     Vec2 pointer_;
     std::vector<std::pair<Key, bool>> queued_;

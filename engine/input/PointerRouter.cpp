@@ -3,11 +3,12 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Widgets.h"
 
 namespace engine {
 namespace {
@@ -93,15 +94,24 @@ void PointerRouter::pointerDown(int id, Vec2 position) {
     for (GameObject* o = hit; o && !press; o = o->parent())
         if (o == click || hasHandler<PointerDownHandler>(*o)) press = o;
     if (!press) press = handlerObject<PointerUpHandler>(hit);
-    // A press anywhere but on the field being edited ends the edit.
-    if (InputField* field = InputField::current();
-        field && (!click || &field->gameObject() != click))
-        field->endEdit();
+    // A press anywhere but on the field being edited ends the edit; a press
+    // on a field or a list gives it the keyboard.
+    KeyboardFocus::pressAt(hit);
     ptr.press = press;
     ptr.drag = handlerObject<DragHandler>(hit);
     ptr.eligibleForClick = true;
     PointerEvent e = eventFor(id, ptr, {});
     e.hitObject = hit;
+    // Game time may stand still (a pause); double clicks go by real time.
+    const double now = Engine::instance().time().unscaledTime();
+    LastPress& last = lastPress_[id];
+    const bool again = press && last.object.get() == press && now - last.time <= kMultiClickTime &&
+                       (position - last.position).length() <= kMultiClickDistance;
+    last.count = again ? last.count + 1 : 1;
+    last.object = press;
+    last.position = position;
+    last.time = now;
+    e.clickCount = last.count;
     send<PointerDownHandler>(press, [&](PointerDownHandler& h) { h.onPointerDown(e); });
 }
 

@@ -9,7 +9,9 @@
 // than the press cancels the press (it gets its release, and no click).
 // Release goes to the pressed object; a click follows only when the pointer is
 // released over that same object, and never for a cancelled press. Pointers are independent; id 0
-// is the mouse or the first finger.
+// is the mouse or the first finger. A press also moves the keyboard focus
+// (KeyboardFocus::pressAt) and counts quick presses of one object as double
+// and triple clicks (PointerEvent::clickCount).
 #include <map>
 
 #include "engine/core/Ref.h"
@@ -24,6 +26,10 @@ class GameObject;
 class PointerRouter {
 public:
     static constexpr float kDragThreshold = 10.0f;  // screen pixels
+    // Presses of one object closer than this in time and place count as a
+    // double (triple) click.
+    static constexpr double kMultiClickTime = 0.5;       // seconds of real time
+    static constexpr float kMultiClickDistance = 16.0f;  // screen pixels
 
     explicit PointerRouter(World& world) : world_(world) {}
 
@@ -52,8 +58,15 @@ private:
     GameObject* hitAt(Vec2 p) const;
     void end(int id, Vec2 position, bool mayClick);
     PointerEvent eventFor(int id, const Pointer& ptr, Vec2 delta) const;
+    struct LastPress {
+        Ref<GameObject> object;
+        Vec2 position;
+        double time = 0;
+        int count = 0;
+    };
     World& world_;
     std::map<int, Pointer> pointers_;
+    std::map<int, LastPress> lastPress_;
 };
 
 }  // namespace engine

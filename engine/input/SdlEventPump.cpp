@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/render/Graphics.h"
@@ -29,14 +30,84 @@ bool keyOf(SDL_Keycode k, Key& out) {
         case SDLK_F11:
             out = Key::F11;
             return true;
+        case SDLK_LEFT:
+            out = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::Right;
+            return true;
+        case SDLK_UP:
+            out = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            out = Key::Down;
+            return true;
+        case SDLK_HOME:
+            out = Key::Home;
+            return true;
+        case SDLK_END:
+            out = Key::End;
+            return true;
+        case SDLK_PAGEUP:
+            out = Key::PageUp;
+            return true;
+        case SDLK_PAGEDOWN:
+            out = Key::PageDown;
+            return true;
+        case SDLK_DELETE:
+            out = Key::Delete;
+            return true;
+        case SDLK_TAB:
+            out = Key::Tab;
+            return true;
+        case SDLK_a:
+            out = Key::A;
+            return true;
+        case SDLK_c:
+            out = Key::C;
+            return true;
+        case SDLK_v:
+            out = Key::V;
+            return true;
+        case SDLK_x:
+            out = Key::X;
+            return true;
         default:
             return false;
     }
 }
+
+bool ctrlHeld(Uint16 mod) {
+#ifdef __APPLE__
+    return (mod & (KMOD_CTRL | KMOD_GUI)) != 0;  // Command does what Ctrl does elsewhere
+#else
+    return (mod & KMOD_CTRL) != 0;
+#endif
+}
+
+double seconds(Uint64 ticks) {
+    return static_cast<double>(ticks) / 1000.0;
+}
+
+// The system clipboard; SDL needs its video part (a window) for it.
+class SdlClipboard final : public Clipboard {
+public:
+    std::string text() override {
+        if (!SDL_HasClipboardText()) return {};
+        char* t = SDL_GetClipboardText();
+        std::string out = t ? t : "";
+        SDL_free(t);
+        return out;
+    }
+    void setText(const std::string& utf8) override {
+        if (SDL_SetClipboardText(utf8.c_str()) != 0)
+            Log::warning(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
+    }
+};
 }  // namespace
 
 SdlEventPump::SdlEventPump(Graphics& graphics, PointerRouter& router, Input& input)
-    : graphics_(graphics), router_(router), input_(input) {
+    : graphics_(graphics), router_(router), input_(input), keys_(input) {
     // Touch already arrives as touch; don't let SDL echo it as a mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -48,9 +119,15 @@ SdlEventPump::SdlEventPump(Graphics& graphics, PointerRouter& router, Input& inp
             SDL_StopTextInput();
     });
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+    if (graphics_.display().window() && SDL_WasInit(SDL_INIT_VIDEO)) {
+        clipboard_ = std::make_unique<SdlClipboard>();
+        Clipboard::install(clipboard_.get());
+    }
 }
 
-SdlEventPump::~SdlEventPump() = default;
+SdlEventPump::~SdlEventPump() {
+    if (clipboard_ && Clipboard::isInstalled(clipboard_.get())) Clipboard::install(nullptr);
+}
 
 Vec2 SdlEventPump::fromViewPixels(Vec2 pixel) const {
     const Vec2 view = graphics_.toView(pixel);
@@ -69,6 +146,7 @@ Vec2 SdlEventPump::touchToScreen(float nx, float ny) const {
 void SdlEventPump::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    keys_.advance(seconds(SDL_GetTicks64()));
 }
 
 void SdlEventPump::handle(const SDL_Event& e) {
@@ -83,25 +161,21 @@ void SdlEventPump::handle(const SDL_Event& e) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            keys_.setModifiers((e.key.keysym.mod & KMOD_SHIFT) != 0, ctrlHeld(e.key.keysym.mod));
             Key k;
             if (!keyOf(e.key.keysym.sym, k)) break;
-            const bool down = e.type == SDL_KEYDOWN;
-            if (down && e.key.repeat) {
-                if (k == Key::Backspace)
-                    if (InputField* f = InputField::current()) f->onBackspace();
+            if (e.type == SDL_KEYUP) {
+                keys_.keyUp(k);
                 break;
             }
-            input_.setKey(k, down);
-            if (!down) break;
+            if (e.key.repeat) break;  // the key router repeats at its own pace
             if (k == Key::F11) graphics_.display().toggleFullscreen();
-            if (InputField* f = InputField::current()) {
-                if (k == Key::Backspace) f->onBackspace();
-                if (k == Key::Enter) f->onSubmit();
-            }
+            keys_.keyDown(k, (e.key.keysym.mod & KMOD_SHIFT) != 0, ctrlHeld(e.key.keysym.mod),
+                          seconds(SDL_GetTicks64()));
             break;
         }
         case SDL_TEXTINPUT:
-            if (InputField* f = InputField::current()) f->onTextInput(e.text.text);
+            keys_.text(e.text.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -144,6 +218,7 @@ void SdlEventPump::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 router_.cancelAll();
+                keys_.releaseAll();
                 input_.reset();
                 mouseDown_ = false;
                 finger_ = -1;

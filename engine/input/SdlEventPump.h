@@ -1,16 +1,22 @@
 #pragma once
-// Turns SDL events into the engine's input: keys into Input, mouse and touch
-// into the PointerRouter (the first finger down is the primary pointer; other
-// fingers are ignored until it lifts), typed text into the focused field, F11
-// into a fullscreen toggle, and window, quit and low-memory events into the
-// events below. Game code never sees SDL events.
+// Turns SDL events into the engine's input: keys into Input and through the
+// KeyRouter to the focused control, mouse and touch into the PointerRouter
+// (the first finger down is the primary pointer; other fingers are ignored
+// until it lifts), typed text into the focused field, F11 into a fullscreen
+// toggle, and window, quit and low-memory events into the events below.
+// With a window it also installs the SDL clipboard (Clipboard::current()).
+// Game code never sees SDL events.
+#include <memory>
+
 #include "engine/core/Event.h"
+#include "engine/input/KeyRouter.h"
 #include "engine/render/Geometry.h"
 
 union SDL_Event;
 
 namespace engine {
 
+class Clipboard;
 class Display;
 class Graphics;
 class Input;
@@ -31,6 +37,8 @@ public:
     // A touch position (0..1 of the window) to the same space.
     Vec2 touchToScreen(float nx, float ny) const;
 
+    KeyRouter& keys() { return keys_; }
+
     OwnedEvent<SdlEventPump> quitRequested;
     OwnedEvent<SdlEventPump> lowMemory;
 
@@ -39,6 +47,8 @@ private:
     Graphics& graphics_;
     PointerRouter& router_;
     Input& input_;
+    KeyRouter keys_;
+    std::unique_ptr<Clipboard> clipboard_;
     Subscription keyboard_;
     long long finger_ = -1;  // SDL finger id of the primary pointer
     bool mouseDown_ = false;

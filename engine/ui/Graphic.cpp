@@ -7,6 +7,7 @@
 #include "engine/render/SpriteCache.h"
 #include "engine/render/TextMarkup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Utf8.h"
 
 namespace engine {
 namespace {
@@ -107,25 +108,44 @@ void Text::setMeasurer(Measurer m) {
     measurer() = std::move(m);
 }
 
-Vec2 Text::preferredSize(float maxWidth) const {
+namespace {
+Vec2 measure(std::string_view text, float fontSize, bool bold, bool markup, float maxWidth) {
     TextStyle style;
     style.pixelSize = static_cast<int>(std::lround(fontSize));
     style.bold = bold;
-    style.markup = richText_;
+    style.markup = markup;
     style.wrapWidth = maxWidth > 0 ? static_cast<int>(maxWidth) : 0;
     if (measurer()) {
-        const auto [w, h] = measurer()(text_, style);
+        const auto [w, h] = measurer()(text, style);
         return {static_cast<float>(w), static_cast<float>(h)};
     }
-    // Rough DejaVu proportions when no font is at hand.
-    const std::string shown = richText_ ? stripMarkup(text_) : text_;
-    float w = static_cast<float>(shown.size()) * fontSize * 0.6f;
+    // Rough DejaVu proportions when no font is at hand: one advance per
+    // character, accents and other marks taking none.
+    const std::string shown = markup ? stripMarkup(std::string(text)) : std::string(text);
+    float w = static_cast<float>(utf8::characterCount(shown)) * fontSize * 0.6f;
     float lines = 1.0f;
     if (maxWidth > 0 && w > maxWidth) {
         lines = std::ceil(w / maxWidth);
         w = maxWidth;
     }
     return {w, lines * fontSize * 1.17f};
+}
+}  // namespace
+
+Vec2 Text::preferredSize(float maxWidth) const {
+    return measure(text_, fontSize, bold, richText_, maxWidth);
+}
+
+float Text::widthOf(std::string_view plain) const {
+    if (plain.empty()) return 0.0f;
+    // A laid-out line drops its trailing spaces, but a caret after a space
+    // stands past it: measure up to a mark that ends the line, less the mark.
+    if (plain.back() == ' ' || plain.back() == '\t') {
+        const std::string marked = std::string(plain) + "x";
+        return measure(marked, fontSize, bold, false, 0.0f).x -
+               measure("x", fontSize, bold, false, 0.0f).x;
+    }
+    return measure(plain, fontSize, bold, false, 0.0f).x;
 }
 
 void Text::draw(UiDrawContext& ctx) {

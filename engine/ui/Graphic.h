@@ -89,6 +89,9 @@ public:
     // Size of the text at fontSize in reference units (no wrapping when
     // maxWidth <= 0), for content fitting.
     Vec2 preferredSize(float maxWidth = 0.0f) const;
+    // Width of other text on one line in this label's style, in reference
+    // units, trailing spaces included (where a text field puts its caret).
+    float widthOf(std::string_view plain) const;
     using Measurer = std::function<std::pair<int, int>(std::string_view, const TextStyle&)>;
     // Installed by the platform; without it sizes are estimated.
     static void setMeasurer(Measurer m);

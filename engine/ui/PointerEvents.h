@@ -3,6 +3,7 @@
 // event by also deriving from the matching handler; the router looks for the
 // handler on the object hit and then up its parents.
 #include "engine/core/Ref.h"
+#include "engine/input/Keys.h"
 #include "engine/render/Geometry.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ struct PointerEvent {
     Vec2 delta;         // since the previous event of this pointer
     Vec2 pressPosition;
     float scrollDelta = 0.0f;  // wheel steps, positive away from the user
+    int clickCount = 1;        // 2 for the second press of a double click, 3 for a triple
     bool dragging = false;
     GameObject* pressTarget = nullptr;  // the object that took the press
     GameObject* hitObject = nullptr;    // topmost raycast target under the pointer
@@ -49,14 +51,22 @@ public:
     virtual ~ScrollHandler() = default;
     virtual void onScroll(PointerEvent& e) = 0;
 };
-// Receives typed text and editing keys while it has the keyboard focus.
-class TextInputHandler {
+// Receives keys while it holds the keyboard focus (see KeyboardFocus).
+class KeyHandler {
 public:
-    virtual ~TextInputHandler() = default;
+    virtual ~KeyHandler() = default;
+    // True when the key was used: it then goes no further (the page behind
+    // does not see it).
+    virtual bool onKeyDown(const KeyEvent& e) = 0;
+    // Whether a press on the object (or on what it holds) gives it the focus.
+    virtual bool takesFocusOnPress() const { return true; }
+    virtual void onFocusGained() {}
+    virtual void onFocusLost() {}
+};
+// Also receives the text typed while it holds the focus.
+class TextInputHandler : public KeyHandler {
+public:
     virtual void onTextInput(const char* utf8) = 0;
-    virtual void onBackspace() = 0;
-    virtual void onSubmit() = 0;
-    virtual void onFocusLost() = 0;
 };
 
 }  // namespace engine

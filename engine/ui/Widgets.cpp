@@ -6,12 +6,21 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/input/Clipboard.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Utf8.h"
 
 namespace engine {
 
 // ---- Dropdown -------------------------------------------------------------
+
+namespace {
+constexpr float kListPadding = 8.0f;  // inside the list panel, around the options
+constexpr float kListGap = 4.0f;      // between the dropdown and its list
+constexpr float kEdgeMargin = 8.0f;   // kept free at the canvas edge
+}  // namespace
 
 void Dropdown::set(int v, bool notify) {
     if (options.empty())
@@ -74,11 +83,14 @@ void Dropdown::show() {
     if (expanded() || options.empty()) return;
     auto* rt = gameObject().getComponent<RectTransform>();
     GameObject& root = gameObject().root();
-    if (!rt || !root.getComponent<Canvas>()) {
+    auto* canvas = root.getComponent<Canvas>();
+    auto* rootRect = root.getComponent<RectTransform>();
+    if (!rt || !canvas || !rootRect) {
         Log::warning("Dropdown " + name() + " is not under a canvas; its list cannot open");
         return;
     }
-    // A full-canvas blocker under the list: a click outside closes it.
+    // A full-canvas blocker under the list: a click outside closes it, and
+    // it holds the keyboard while the list is open.
     GameObject& blocker = GameObject::create("Dropdown List", &root);
     blocker.addComponent<RectTransform>().stretch();
     auto& shade = blocker.addComponent<Image>();
@@ -86,34 +98,63 @@ void Dropdown::show() {
     auto& closer = blocker.addComponent<Button>();
     closer.pressedTint = closer.normalTint;
     listSubs_.add(closer.onClick.subscribe([this] { hide(); }));
+    blocker.addComponent<DropdownListKeys>().owner = this;
 
+    // Below the dropdown when the whole list fits there; otherwise on the
+    // side with more room, scrolled when it is still too long. Room is
+    // measured in world terms (the list lives under the canvas root).
+    Vec2 corners[4], screen[4];
+    rt->worldCorners(corners);
+    rootRect->worldCorners(screen);
+    const float k = std::max(canvas->scaleFactor(), 1e-6f);
     const float w = rt->width();
-    const float h = itemHeight * static_cast<float>(options.size()) + 16.0f;
+    const float full = itemHeight * static_cast<float>(options.size()) + 2 * kListPadding;
+    const float below = (corners[0].y - screen[0].y) / k - kListGap - kEdgeMargin;
+    const float above = (screen[1].y - corners[1].y) / k - kListGap - kEdgeMargin;
+    const bool upwards = full > below && above > below;
+    const float minimum = std::min(full, itemHeight + 2 * kListPadding);
+    const float h = std::max(minimum, std::min(full, upwards ? above : below));
+
     GameObject& panel = GameObject::create("Options", &blocker);
     auto& prt = panel.addComponent<RectTransform>();
-    prt.place({0.5f, 0.5f}, {0, 0}, {w, h}, {0.5f, 1.0f});
-    // Just below the dropdown, in world terms (the list lives under the canvas
-    // root); above it when there is no room below.
-    Vec2 corners[4];
-    rt->worldCorners(corners);
-    const float k = root.getComponent<Canvas>()->scaleFactor();
+    prt.place({0.5f, 0.5f}, {0, 0}, {w, h}, {0.5f, upwards ? 0.0f : 1.0f});
     const float x = (corners[0].x + corners[3].x) * 0.5f;
-    if (corners[0].y - 4.0f - h * k >= 0.0f) {
-        prt.setPosition({x, corners[0].y - 4.0f});
-    } else {
-        prt.pivot = {0.5f, 0.0f};
-        prt.setPosition({x, corners[1].y + 4.0f});
-    }
+    prt.setPosition(upwards ? Vec2{x, corners[1].y + kListGap * k}
+                            : Vec2{x, corners[0].y - kListGap * k});
     auto& bg = panel.addComponent<Image>();
     bg.color = listColor;
     bg.cornerRadius = 16.0f;
+
+    GameObject& viewport = GameObject::create("Viewport", &panel);
+    auto& vrt = viewport.addComponent<RectTransform>();
+    vrt.stretch();
+    vrt.sizeDelta = {-2 * kListPadding, -2 * kListPadding};
+    viewport.addComponent<RectMask>();
+    GameObject& items = GameObject::create("Items", &viewport);
+    auto& irt = items.addComponent<RectTransform>();
+    irt.anchorMin = {0, 1};
+    irt.anchorMax = {1, 1};
+    irt.pivot = {0.5f, 1};
+    irt.sizeDelta = {0, itemHeight * static_cast<float>(options.size())};
+    // The panel scrolls the options; its presses stay with the list's
+    // keyboard instead of taking it.
+    auto& scroll = panel.addComponent<ScrollRect>();
+    scroll.content = &irt;
+    scroll.viewport = &vrt;
+    scroll.takesKeyboardFocus = false;
+    scroll.scrollSensitivity = itemHeight;
+    listScroll_ = &scroll;
+
+    itemImages_.clear();
+    const float itemW = w - 2 * kListPadding;
     for (std::size_t i = 0; i < options.size(); ++i) {
-        GameObject& item = GameObject::create("Option " + std::to_string(i), &panel);
-        item.addComponent<RectTransform>().place({0, 1}, {8, -8.0f - itemHeight * i},
-                                                 {w - 16.0f, itemHeight}, {0, 1});
+        GameObject& item = GameObject::create("Option " + std::to_string(i), &items);
+        item.addComponent<RectTransform>().place({0, 1}, {0, -itemHeight * static_cast<float>(i)},
+                                                 {itemW, itemHeight}, {0, 1});
         auto& img = item.addComponent<Image>();
-        img.color = static_cast<int>(i) == value_ ? selectedColor : listColor;
+        img.color = listColor;
         img.cornerRadius = 12.0f;
+        itemImages_.emplace_back(&img);
         auto& b = item.addComponent<Button>();
         const int index = static_cast<int>(i);
         listSubs_.add(b.onClick.subscribe([this, index] {
@@ -123,39 +164,116 @@ void Dropdown::show() {
         GameObject& label = GameObject::create("Label", &item);
         auto& lrt = label.addComponent<RectTransform>();
         lrt.stretch();
-        lrt.sizeDelta = {-48.0f, 0};
+        lrt.sizeDelta = {-48.0f - itemHeight * 0.5f, 0};
+        lrt.anchoredPosition = {-itemHeight * 0.25f, 0};
         auto& t = label.addComponent<Text>();
         t.setText(options[i]);
         t.fontSize = itemFontSize;
         t.color = itemTextColor;
         t.alignment = TextAnchor::MiddleLeft;
+        if (index == value_) {
+            // The chosen option keeps its mark while the highlight moves.
+            GameObject& mark = GameObject::create("Chosen", &item);
+            mark.addComponent<RectTransform>().place({1, 0.5f}, {-24.0f, 0},
+                                                     {itemHeight * 0.5f, itemHeight}, {1, 0.5f});
+            auto& m = mark.addComponent<Text>();
+            m.setText("\u2713");
+            m.fontSize = itemFontSize;
+            m.color = itemTextColor;
+            m.alignment = TextAnchor::MiddleCenter;
+        }
     }
     list_ = &blocker;
+    highlighted_ = -1;
+    setHighlighted(value_);
+    // The chosen option in the middle of the view when the list scrolls.
+    scroll.setScrollOffset(itemHeight * static_cast<float>(value_) -
+                           (scroll.viewHeight() - itemHeight) * 0.5f);
+    KeyboardFocus::set(blocker.getComponent<DropdownListKeys>());
 }
 
 void Dropdown::hide() {
-    listSubs_.clear();
-    if (GameObject* l = list_.get()) l->destroy();
+    GameObject* l = list_.get();
     list_.reset();
+    listScroll_.reset();
+    itemImages_.clear();
+    listSubs_.clear();
+    if (!l) return;
+    KeyboardFocus::release(l->getComponent<DropdownListKeys>());
+    l->destroy();
+}
+
+void Dropdown::setHighlighted(int index) {
+    if (!expanded() || options.empty()) return;
+    index = std::clamp(index, 0, static_cast<int>(options.size()) - 1);
+    if (index == highlighted_) return;
+    highlighted_ = index;
+    for (std::size_t i = 0; i < itemImages_.size(); ++i)
+        if (Image* img = itemImages_[i].get())
+            img->color = static_cast<int>(i) == index ? selectedColor : listColor;
+    if (ScrollRect* s = listScroll_.get())
+        s->scrollToShow(itemHeight * static_cast<float>(index), itemHeight);
+}
+
+int Dropdown::visibleItems() const {
+    const ScrollRect* s = listScroll_.get();
+    const float h = s ? s->viewHeight() : 0.0f;
+    return std::max(1, static_cast<int>(h / std::max(1.0f, itemHeight)));
+}
+
+bool Dropdown::onListKey(const KeyEvent& e) {
+    if (!expanded()) return false;
+    const int last = static_cast<int>(options.size()) - 1;
+    switch (e.key) {
+        case Key::Up:
+            setHighlighted(highlighted_ - 1);
+            break;
+        case Key::Down:
+            setHighlighted(highlighted_ + 1);
+            break;
+        case Key::PageUp:
+            setHighlighted(highlighted_ - visibleItems());
+            break;
+        case Key::PageDown:
+            setHighlighted(highlighted_ + visibleItems());
+            break;
+        case Key::Home:
+            setHighlighted(0);
+            break;
+        case Key::End:
+            setHighlighted(last);
+            break;
+        case Key::Enter:
+        case Key::Space:
+            if (!e.repeat) {
+                const int chosen = highlighted_;
+                hide();
+                setValue(chosen);
+            }
+            break;
+        case Key::Escape:
+            hide();
+            break;
+        default:
+            break;  // the open list is modal: nothing reaches the page behind
+    }
+    return true;
+}
+
+bool DropdownListKeys::onKeyDown(const KeyEvent& e) {
+    Dropdown* d = owner.get();
+    return d ? d->onListKey(e) : false;
+}
+
+void DropdownListKeys::onFocusLost() {
+    // The keyboard went elsewhere (a field took it from code): the list closes.
+    if (Dropdown* d = owner.get(); d && d->expanded()) d->hide();
 }
 
 // ---- InputField -----------------------------------------------------------
 
-namespace {
-Ref<InputField>& focusedField() {
-    static Ref<InputField> f;
-    return f;
-}
-
-std::size_t utf8Count(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-}  // namespace
-
 InputField* InputField::current() {
-    return focusedField().get();
+    return dynamic_cast<InputField*>(KeyboardFocus::current());
 }
 
 OwnedEvent<InputField, bool>& InputField::keyboardWanted() {
@@ -164,73 +282,307 @@ OwnedEvent<InputField, bool>& InputField::keyboardWanted() {
 }
 
 bool InputField::focused() const {
-    return focusedField().get() == this;
+    return editing_ && KeyboardFocus::current() == this;
 }
 
 void InputField::setText(std::string t) {
-    if (characterLimit > 0) {
-        // Cut at a character boundary.
-        std::size_t count = 0, i = 0;
-        for (; i < t.size(); ++i) {
-            if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) {
-                if (count == static_cast<std::size_t>(characterLimit)) break;
-                ++count;
-            }
-        }
-        t.resize(i);
-    }
+    if (characterLimit > 0) t.resize(utf8::advance(t, 0, static_cast<std::size_t>(characterLimit)));
+    caret_ = anchor_ = t.size();
     if (t == text_) return;
     text_ = std::move(t);
+    touch();
     refresh();
     onValueChanged(text_);
 }
 
 void InputField::focus() {
     if (focused() || !isInteractable()) return;
-    if (InputField* other = current()) other->endEdit();
-    focusedField() = this;
+    KeyboardFocus::set(this);
+}
+
+void InputField::endEdit() {
+    KeyboardFocus::release(this);
+    // Not the holder (taken from code while the component was off): end anyway.
+    if (editing_) onFocusLost();
+}
+
+bool InputField::takesFocusOnPress() const {
+    return isInteractable();
+}
+
+void InputField::onFocusGained() {
+    editing_ = true;
+    caret_ = anchor_ = text_.size();
+    touch();
     keyboardWanted()(true);
     refresh();
 }
 
-void InputField::endEdit() {
-    if (!focused()) return;
-    focusedField().reset();
+void InputField::onFocusLost() {
+    if (!editing_) return;
+    editing_ = false;
+    anchor_ = caret_;
     keyboardWanted()(false);
     refresh();
     onEndEdit(text_);
 }
 
-void InputField::onPointerClick(PointerEvent&) {
-    if (isActiveAndEnabled()) focus();
+std::pair<std::size_t, std::size_t> InputField::selection() const {
+    return {std::min(anchor_, caret_), std::max(anchor_, caret_)};
+}
+
+std::string InputField::selectedText() const {
+    const auto [a, b] = selection();
+    return text_.substr(a, b - a);
+}
+
+void InputField::select(std::size_t anchor, std::size_t caret) {
+    anchor_ = utf8::snap(text_, anchor);
+    caret_ = utf8::snap(text_, caret);
+    touch();
+}
+
+void InputField::moveCaret(std::size_t to, bool extend) {
+    caret_ = utf8::snap(text_, to);
+    if (!extend) anchor_ = caret_;
+    touch();
+}
+
+void InputField::touch() {
+    lastActivity_ = attached() ? time().unscaledTime() : 0.0;
+}
+
+// Every change of the text goes through here: [from, to) becomes add, the
+// caret lands after it, and the limit holds.
+void InputField::edit(std::size_t from, std::size_t to, std::string_view add, Limit limit) {
+    std::string kept = text_.substr(0, from);
+    const std::string after = text_.substr(to);
+    std::string_view insert = add;
+    if (characterLimit > 0) {
+        const auto limitCount = static_cast<std::size_t>(characterLimit);
+        const std::size_t others = utf8::characterCount(kept) + utf8::characterCount(after);
+        const std::size_t room = limitCount > others ? limitCount - others : 0;
+        if (utf8::characterCount(kept + std::string(add) + after) > limitCount) {
+            if (limit == Limit::RefuseWhole) return;
+            insert = add.substr(0, utf8::advance(add, 0, room));
+        }
+    }
+    kept += insert;
+    std::size_t at = kept.size();
+    kept += after;
+    // An insertion ending in a joiner joins the next character: the caret
+    // goes past the whole of it.
+    if (!utf8::isBoundary(kept, at)) at = utf8::next(kept, utf8::snap(kept, at));
+    const bool changed = kept != text_;
+    text_ = std::move(kept);
+    caret_ = anchor_ = at;
+    touch();
+    if (!changed) return;
+    refresh();
+    onValueChanged(text_);
+}
+
+void InputField::replaceSelection(std::string_view utf8) {
+    const auto [a, b] = selection();
+    edit(a, b, utf8, Limit::Truncate);
 }
 
 void InputField::onTextInput(const char* utf8) {
-    if (!focused()) return;
-    std::string add = utf8;
+    if (!focused() || !utf8) return;
     // Control characters never enter a one-line field.
-    std::erase_if(add, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    const std::string add = utf8::oneLine(utf8, false);
     if (add.empty()) return;
-    if (characterLimit > 0 &&
-        utf8Count(text_) + utf8Count(add) > static_cast<std::size_t>(characterLimit))
-        return;
-    setText(text_ + add);
+    const auto [a, b] = selection();
+    // What the keyboard sends at once (a composed word) goes in whole or not at all.
+    edit(a, b, add, Limit::RefuseWhole);
 }
 
 void InputField::onBackspace() {
-    if (!focused() || text_.empty()) return;
-    std::string t = text_;
-    std::size_t i = t.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
-    t.resize(i);
-    setText(std::move(t));
+    if (!focused()) return;
+    onKeyDown({Key::Backspace});
 }
 
 void InputField::onSubmit() {
     endEdit();
 }
-void InputField::onFocusLost() {
-    endEdit();
+
+void InputField::copy() {
+    if (hasSelection()) Clipboard::current().setText(selectedText());
+}
+
+void InputField::cut() {
+    if (!hasSelection()) return;
+    copy();
+    replaceSelection({});
+}
+
+void InputField::paste() {
+    // A pasted line break or tab becomes a space; the rest of the clipboard's
+    // control characters and broken bytes stay out.
+    const std::string add = utf8::oneLine(Clipboard::current().text(), true);
+    if (!add.empty()) replaceSelection(add);
+}
+
+bool InputField::onKeyDown(const KeyEvent& e) {
+    if (!focused()) return false;
+    const std::size_t end = text_.size();
+    const auto [a, b] = selection();
+    switch (e.key) {
+        case Key::Left:
+            if (hasSelection() && !e.shift)
+                moveCaret(a, false);
+            else
+                moveCaret(e.ctrl ? utf8::wordStart(text_, caret_) : utf8::previous(text_, caret_),
+                          e.shift);
+            return true;
+        case Key::Right:
+            if (hasSelection() && !e.shift)
+                moveCaret(b, false);
+            else
+                moveCaret(e.ctrl ? utf8::wordEnd(text_, caret_) : utf8::next(text_, caret_),
+                          e.shift);
+            return true;
+        case Key::Home:
+            moveCaret(0, e.shift);
+            return true;
+        case Key::End:
+            moveCaret(end, e.shift);
+            return true;
+        case Key::Backspace:
+            if (hasSelection())
+                edit(a, b, {}, Limit::Truncate);
+            else if (caret_ > 0)
+                edit(e.ctrl ? utf8::wordStart(text_, caret_) : utf8::previous(text_, caret_),
+                     caret_, {}, Limit::Truncate);
+            return true;
+        case Key::Delete:
+            if (hasSelection())
+                edit(a, b, {}, Limit::Truncate);
+            else if (caret_ < end)
+                edit(caret_, e.ctrl ? utf8::wordEnd(text_, caret_) : utf8::next(text_, caret_), {},
+                     Limit::Truncate);
+            return true;
+        case Key::A:
+            if (e.ctrl) selectAll();
+            return true;
+        case Key::C:
+            if (e.ctrl) copy();
+            return true;
+        case Key::X:
+            if (e.ctrl) cut();
+            return true;
+        case Key::V:
+            if (e.ctrl) paste();
+            return true;
+        case Key::Enter:
+            if (!e.repeat) onSubmit();
+            return true;
+        case Key::Escape:
+            if (!e.repeat) endEdit();
+            return true;
+        case Key::Space:
+            return true;  // arrives as typed text
+        default:
+            return false;  // Tab, Up, Down and the rest are the page's
+    }
+}
+
+// ---- InputField: pointer --------------------------------------------------
+
+RectTransform* InputField::labelRect() const {
+    Text* t = textComponent.get();
+    return t ? t->gameObject().getComponent<RectTransform>() : nullptr;
+}
+
+float InputField::xOf(std::size_t position) const {
+    Text* t = textComponent.get();
+    if (!t || position == 0) return 0.0f;
+    return t->widthOf(std::string_view(text_).substr(0, std::min(position, text_.size())));
+}
+
+// Where the label's own alignment puts a text that fits; a longer one starts
+// at the left edge and scrolls.
+float InputField::textOrigin() const {
+    Text* t = textComponent.get();
+    RectTransform* trt = labelRect();
+    if (!t || !trt) return 0.0f;
+    const float room = trt->width();
+    const int column = (textAlignment_ ? *textAlignment_ : static_cast<int>(t->alignment)) % 3;
+    if (column == 0 || xOf(text_.size()) > room) return 0.0f;
+    // The label aligns what it draws, which leaves out trailing spaces.
+    const float w = t->preferredSize().x;
+    return column == 1 ? (room - w) * 0.5f : room - w;
+}
+
+float InputField::caretX() const {
+    return textOrigin() + xOf(caret_);
+}
+
+std::size_t InputField::positionAt(Vec2 screenPoint) const {
+    RectTransform* trt = labelRect();
+    if (!trt || text_.empty()) return 0;
+    const Vec2 local = trt->worldToLocal(screenPoint);
+    const float x = local.x - trt->localRect().x - textOrigin();
+    // Widths grow with the prefix: the last edge left of x, then the nearer
+    // of it and the next.
+    std::vector<std::size_t> edges{0};
+    for (std::size_t i = 0; i < text_.size();) edges.push_back(i = utf8::next(text_, i));
+    std::size_t lo = 0, hi = edges.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (xOf(edges[mid]) <= x)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo + 1 < edges.size() && xOf(edges[lo + 1]) - x < x - xOf(edges[lo])) ++lo;
+    return edges[lo];
+}
+
+void InputField::onPointerDown(PointerEvent& e) {
+    Selectable::onPointerDown(e);
+    if (!isActiveAndEnabled() || !isInteractable()) return;
+    focus();
+    if (!focused()) return;
+    const std::size_t at = positionAt(e.position);
+    dragByWord_ = false;
+    if (e.clickCount >= 3) {
+        selectAll();
+    } else if (e.clickCount == 2) {
+        dragWord_ = utf8::wordAt(text_, at);
+        dragByWord_ = true;
+        select(dragWord_.first, dragWord_.second);
+    } else {
+        setCaretPosition(at);
+    }
+}
+
+void InputField::onBeginDrag(PointerEvent& e) {
+    onDrag(e);
+}
+
+void InputField::onDrag(PointerEvent& e) {
+    if (!focused()) return;
+    const std::size_t at = positionAt(e.position);
+    if (!dragByWord_) {
+        moveCaret(at, true);
+        return;
+    }
+    // After a double press the selection grows by whole words.
+    if (at < dragWord_.first)
+        select(dragWord_.second, utf8::wordAt(text_, at).first);
+    else
+        select(dragWord_.first, std::max(dragWord_.second, utf8::wordAt(text_, at).second));
+}
+
+void InputField::onEndDrag(PointerEvent&) {}
+
+// ---- InputField: drawing --------------------------------------------------
+
+bool InputField::caretShown() const {
+    if (!focused() || hasSelection()) return false;
+    const double since = time().unscaledTime() - lastActivity_;
+    return std::fmod(std::max(0.0, since), kBlinkPeriod) < kBlinkPeriod * 0.55;
 }
 
 void InputField::onDisable() {
@@ -250,35 +602,78 @@ void InputField::update() {
         const bool show = text_.empty() && !focused();
         if (p->activeSelf() != show) p->setActive(show);
     }
-    keepEndInView();
-    GameObject* c = caret.get();
-    if (!c) return;
-    const bool blinkOn = std::fmod(time().unscaledTime(), 1.0) < 0.55;
-    const bool show = focused() && blinkOn;
-    if (c->activeSelf() != show) c->setActive(show);
-    if (!show) return;
-    Text* t = textComponent.get();
-    auto* crt = c->getComponent<RectTransform>();
-    auto* trt = t ? t->gameObject().getComponent<RectTransform>() : nullptr;
-    if (!t || !crt || !trt) return;
-    const float w = text_.empty() ? 0.0f : t->preferredSize().x;
-    crt->anchorMin = crt->anchorMax = {0, 0.5f};
-    crt->pivot = {0, 0.5f};
-    // Past the end of the text, or at the right edge once the text fills it.
-    crt->anchoredPosition = {std::max(0.0f, std::min(w + 4.0f, trt->width() - crt->width())), 0};
+    placeLabel();
 }
 
-// While editing a text wider than its label, the label is aligned to the right
-// so the end being typed stays in view (the field's mask hides the start);
-// otherwise it keeps its own alignment and shows the start.
-void InputField::keepEndInView() {
+// While editing a text wider than its label, the label moves left inside
+// its parent so the caret stays in view (the parent's mask hides the rest);
+// a text that fits, or a field not being edited, shows from its start.
+void InputField::placeLabel() {
     Text* t = textComponent.get();
-    if (!t) return;
+    RectTransform* trt = labelRect();
+    GameObject* c = caret.get();
+    if (!t || !trt) {
+        if (c && c->activeSelf()) c->setActive(false);
+        return;
+    }
     if (!textAlignment_) textAlignment_ = static_cast<int>(t->alignment);
-    auto* trt = t->gameObject().getComponent<RectTransform>();
-    const bool overflow = focused() && !text_.empty() && trt && t->preferredSize().x > trt->width();
+    if (!labelX_) labelX_ = trt->anchoredPosition.x;
+    t->wrap = false;
+    auto* crt = c ? c->getComponent<RectTransform>() : nullptr;
+    const float caretW = crt ? crt->width() : 0.0f;
+    const float room = trt->width();
+    const float textW = xOf(text_.size());
+    const bool overflow = textW > room;
     const int row = *textAlignment_ / 3;
-    t->alignment = static_cast<TextAnchor>(overflow ? row * 3 + 2 : *textAlignment_);
+    t->alignment = static_cast<TextAnchor>(overflow ? row * 3 : *textAlignment_);
+    if (focused() && overflow) {
+        const float x = xOf(caret_);
+        if (x - scroll_ > room - caretW) scroll_ = x - room + caretW;
+        if (x - scroll_ < 0.0f) scroll_ = x;
+        // No empty room after the end once the text has scrolled.
+        scroll_ = std::clamp(scroll_, 0.0f, std::max(0.0f, textW + caretW - room));
+    } else {
+        scroll_ = 0.0f;
+    }
+    trt->anchoredPosition.x = *labelX_ - scroll_;
+    const float origin = textOrigin();
+
+    if (c) {
+        const bool show = caretShown();
+        if (c->activeSelf() != show) c->setActive(show);
+        if (show && crt) {
+            crt->anchorMin = crt->anchorMax = {0, 0.5f};
+            crt->pivot = {0, 0.5f};
+            crt->anchoredPosition = {origin + xOf(caret_), 0};
+        }
+    }
+
+    // The selection, behind the label.
+    const bool selecting = focused() && hasSelection();
+    RectTransform* hrt = selectionHighlight.get();
+    if (!hrt && selecting) {
+        if (GameObject* parent = t->gameObject().parent()) {
+            GameObject& h = GameObject::create("Selection", parent);
+            h.setSiblingIndex(t->gameObject().siblingIndex());
+            hrt = &h.addComponent<RectTransform>();
+            auto& img = h.addComponent<Image>();
+            img.raycastTarget = false;
+            img.color = selectionColor;
+            selectionHighlight = hrt;
+        }
+    }
+    if (!hrt) return;
+    GameObject& h = hrt->gameObject();
+    if (h.activeSelf() != selecting) h.setActive(selecting);
+    if (!selecting) return;
+    const auto [a, b] = selection();
+    const float x0 = origin + xOf(a), x1 = origin + xOf(b);
+    const Rect r = trt->localRect();
+    const float height = crt ? crt->height() : std::min(r.h, t->fontSize * 1.2f);
+    hrt->anchorMin = hrt->anchorMax = {0.5f, 0.5f};
+    hrt->pivot = {0, 0.5f};
+    hrt->sizeDelta = {x1 - x0, height};
+    hrt->setPosition(trt->localToWorld().apply({r.x + x0, r.y + r.h * 0.5f}));
 }
 
 // ---- ScrollRect -----------------------------------------------------------
@@ -339,6 +734,50 @@ void ScrollRect::onPointerDown(PointerEvent&) {
     velocity_ = 0;
 }
 
+float ScrollRect::viewHeight() const {
+    RectTransform* v = view();
+    return v ? v->height() : 0.0f;
+}
+
+void ScrollRect::scrollToShow(float top, float height) {
+    const float view = viewHeight();
+    float y = offset();
+    if (top + height > y + view) y = top + height - view;
+    if (top < y) y = top;
+    velocity_ = 0;
+    setOffset(y);
+}
+
+bool ScrollRect::onKeyDown(const KeyEvent& e) {
+    if (scrollRange() <= 0.0f) return false;
+    float y = offset();
+    switch (e.key) {
+        case Key::Up:
+            y -= scrollSensitivity;
+            break;
+        case Key::Down:
+            y += scrollSensitivity;
+            break;
+        case Key::PageUp:
+            y -= viewHeight();
+            break;
+        case Key::PageDown:
+            y += viewHeight();
+            break;
+        case Key::Home:
+            y = 0;
+            break;
+        case Key::End:
+            y = scrollRange();
+            break;
+        default:
+            return false;
+    }
+    velocity_ = 0;
+    setOffset(y);
+    return true;
+}
+
 void ScrollRect::onBeginDrag(PointerEvent&) {
     dragging_ = true;
     velocity_ = 0;
@@ -358,6 +797,7 @@ void ScrollRect::onEndDrag(PointerEvent&) {
 // Hidden mid-drag it gets no end of the drag; hidden mid-fling it must not
 // pick the motion up again when shown.
 void ScrollRect::onDisable() {
+    KeyboardFocus::release(this);
     dragging_ = false;
     velocity_ = 0;
     dragMoved_ = 0;

@@ -181,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"--headless=yes", 2, "--headless takes no value"},
                       ExitCase{"--headless --frames 2 --screenshot shot.jpg", 2,
                                "--screenshot needs a file name ending in .png, not 'shot.jpg'"},
-                      ExitCase{"--headless --frames 2 --screenshot shot", 2, "ending in .png"}));
+                      ExitCase{"--headless --frames 2 --screenshot shot", 2, "ending in .png"},
+                      ExitCase{"--autoplay Nobody --help", 2,
+                               "--autoplay needs a computer character (CareFree(AI), "
+                               "Glutton(AI), Traveller(AI), Conqueror(AI), Mixed(AI)), not "
+                               "'Nobody'"},
+                      ExitCase{"--server localhost --help", 2,
+                               "--server needs HOST:PORT with a port 1 to 65535, not 'localhost'"},
+                      ExitCase{"--server host:70000 --help", 2, "not 'host:70000'"}));
 
 // A windowed run that cannot show its window stops at once and says how to
 // run without one, instead of running unseen on SDL's invisible driver.
@@ -290,6 +297,16 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_EQ(p.options.dataDir, "/d");
     EXPECT_EQ(p.options.assets, "/a");
     EXPECT_FALSE(p.options.help);
+    EXPECT_EQ(p.options.autoplay, "");
+    EXPECT_EQ(p.options.serverHost, "") << "the stored game server unless asked";
+}
+
+TEST(AppOptions, AutoplayTakesACharacterAndServerAnAddress) {
+    const ParsedOptions p = parseOptions({"--autoplay", "traveller", "--server=10.0.0.7:9000"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.autoplay, "Traveller(AI)");
+    EXPECT_EQ(p.options.serverHost, "10.0.0.7");
+    EXPECT_EQ(p.options.serverPort, 9000);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Runs `quillon --scene gallery` in a real window on a private Xvfb display,
-# clicks the "Play" button and drags the volume slider with xdotool, and checks
-# the game's log (and a screenshot taken with ImageMagick's import) for both.
+# Runs `quillon --scene gallery` in a real window on a private Xvfb display
+# and drives it with xdotool: clicks the "Play" button, drags the volume
+# slider, types into the name field (caret keys, Shift selection, copy and
+# paste through the X clipboard, which xclip reads and fills), chooses a
+# region of the long drop-down list with the keys and scrolls the player list
+# with the keys. Checks the game's log for each; a screenshot taken with
+# ImageMagick's import shows the field with a selection.
 # Exits 77 (skipped) only when Xvfb cannot start here.
 set -u
 quillon=$1
@@ -12,6 +16,8 @@ xvfb=
 
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (scripts/setup installs it)"; exit 1; }
+command -v xclip >/dev/null || { echo "FAIL: xclip is missing (scripts/setup installs it)"; exit 1; }
+command -v xmodmap >/dev/null || { echo "FAIL: xmodmap is missing (scripts/setup installs it)"; exit 1; }
 
 # A free display number, then Xvfb on it.
 for n in $(seq 90 140); do
@@ -52,22 +58,73 @@ wait_log() {  # pattern
   return 1
 }
 
-# "Play": card 1 at x 96, button at (48, 120) in it, 448 x 112.
-at 368 360; sleep 0.1
+fail() { echo "FAIL: $1"; cat "$work/game.log"; exit 1; }
+key() { xdotool key --window "$wid" --delay 40 "$@"; sleep 0.1; }
+
+# "Play": card 1 at (96, 160), button at (48, 120) in it, 448 x 112.
+at 368 336; sleep 0.1
 xdotool click 1
-wait_log 'gallery: button "Play" clicked (1)' || { echo "FAIL: no click seen"; cat "$work/game.log"; exit 1; }
+wait_log 'gallery: button "Play" clicked (1)' || fail "no click seen"
 
-# Volume slider: card 2 at x 688; the handle starts at the middle (x 960, y 392).
-at 960 392; sleep 0.1
+# Volume slider: card 2 at x 688; the handle starts at the middle (x 960, y 368).
+at 960 368; sleep 0.1
 xdotool mousedown 1
-for x in 990 1020 1050 1080 1110 1130; do at $x 392; sleep 0.05; done
+for x in 990 1020 1050 1080 1110 1130; do at $x 368; sleep 0.05; done
 xdotool mouseup 1
-wait_log 'gallery: volume 0\.[6-9]' || { echo "FAIL: no slider change seen"; cat "$work/game.log"; exit 1; }
+wait_log 'gallery: volume 0\.[6-9]' || fail "no slider change seen"
 
-# The screen shows it too: the status line now names the last action.
+# The region list (card 3 at x 1280, dropdown at (48, 412)) is too long for
+# the screen: it opens upwards on Analamanga, the third region; two Downs and
+# Enter choose the fifth.
+at 1552 620; sleep 0.1
+xdotool click 1
+sleep 0.3
+key Down Down Return
+wait_log 'gallery: region Androy' || fail "the keys did not choose in the open list"
+# Escape closes an open list without choosing.
+at 1552 620; sleep 0.1
+xdotool click 1
+sleep 0.3
+key Up Escape
+
+# The player list (card 3, (48, 112), 448 x 240): a press gives it the keys.
+at 1552 300; sleep 0.1
+xdotool click 1
+key End
+wait_log 'gallery: list at the bottom' || fail "End did not scroll the list"
+# Seen after the Escape, which came first.
+grep -q 'gallery: region Anosy' "$work/game.log" && fail "Escape chose an option"
+key Home
+wait_log 'gallery: list at the top' || fail "Home did not scroll the list back"
+
+# The name field: card 2, (48, 496), 448 x 96; its text starts 32 units in.
+at 960 704; sleep 0.1
+xdotool click 1
+sleep 0.2
+# A spare key types ô: xdotool would otherwise remap a key for it and map it
+# back, and a game busy drawing may read the key after it was mapped back.
+spare=$(xmodmap -pke | awk 'NF == 3 && $1 == "keycode" { print $2; exit }')
+[ -n "$spare" ] || fail "no spare key code for ô"
+xmodmap -e "keycode $spare = ocircumflex Ocircumflex"
+xdotool type --window "$wid" --delay 60 'Rakôto'
+sleep 0.2
+key shift+Home ctrl+c                       # select what was typed, copy it
+for _ in $(seq 50); do [ "$(xclip -o -selection clipboard 2>/dev/null)" = Rakôto ] && break; sleep 0.1; done
+[ "$(xclip -o -selection clipboard 2>/dev/null)" = Rakôto ] ||
+  fail "the selection did not reach the system clipboard ($(xclip -o -selection clipboard 2>&1))"
+key End space ctrl+v                        # "Rakôto Rakôto"
+printf 'Be' | xclip -selection clipboard    # what another program copied
+sleep 0.2
+key ctrl+Left shift+ctrl+Right ctrl+v       # the second word replaced: "Rakôto Be"
+key Home shift+Right shift+Right            # "Ra" selected, shown in the screenshot
+sleep 0.3
 if command -v import >/dev/null; then
   import -window root "$work/screen.png" 2>/dev/null && echo "screenshot: $(identify "$work/screen.png" 2>/dev/null)"
   [ -n "${QUILLON_XVFB_SCREENSHOT:-}" ] && cp "$work/screen.png" "$QUILLON_XVFB_SCREENSHOT"
 fi
+xdotool type --window "$wid" --delay 60 'Z'  # typing replaces the selection
+key Return
+wait_log 'gallery: name "Zkôto Be"' || fail "the edited name was not \"Zkôto Be\""
+
 grep 'gallery:' "$work/game.log"
 echo "PASS"

@@ -11,9 +11,13 @@
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/device/Quality.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyRouter.h"
 #include "engine/input/PointerRouter.h"
+#include "engine/input/SdlEventPump.h"
 #include "engine/ui/Animator.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
@@ -171,6 +175,123 @@ TEST_F(GalleryTest, KeysQueuedBetweenFramesReachTheNextFrame) {
     EXPECT_EQ(counter.backs, 1);
     run(1);
     EXPECT_EQ(counter.backs, 1) << "released once, seen once";
+}
+
+TEST_F(GalleryTest, TheNameFieldPlacesItsCaretByTheFontsWidths) {
+    InputField& f = *ctl->nameField;
+    PointerRouter& r = platform->router();
+    r.pointerDown(0, centre(f));
+    r.pointerUp(0, centre(f));
+    ASSERT_TRUE(f.focused());
+    const std::string name = "Rak\u00f4to Wim";
+    platform->events().keys().text(name.c_str());
+    run(1);
+    ASSERT_EQ(f.text(), name);
+    const Text& label = *f.textComponent;
+    // Narrow and wide letters: the edges follow the font, not a fixed advance.
+    EXPECT_GT(label.widthOf("W") - label.widthOf("i"), 10.0f);
+    f.setCaretPosition(8);  // after "Rakôto "
+    EXPECT_GT(f.caretX(), label.widthOf("Rak\u00f4to") + 5)
+        << "a caret after a space stands past it";
+    Vec2 k[4];
+    label.gameObject().getComponent<RectTransform>()->worldCorners(k);
+    const float left = k[0].x, y = (k[0].y + k[1].y) / 2;
+    // A press just past each character's left edge puts the caret at that edge.
+    for (std::size_t at : {0u, 1u, 3u, 5u, 8u, 9u, 10u, 11u}) {
+        run(40);  // apart: single presses
+        const float x = left + label.widthOf(name.substr(0, at)) + 2;
+        r.pointerDown(0, {x, y});
+        r.pointerUp(0, {x, y});
+        EXPECT_EQ(f.caretPosition(), at) << at;
+    }
+    // A double press on "Rakôto" selects it, and the frame shows the selection behind it.
+    run(40);
+    const Vec2 inWord{left + label.widthOf("Ra"), y};
+    r.pointerDown(0, inWord);
+    r.pointerUp(0, inWord);
+    r.pointerDown(0, inWord);
+    r.pointerUp(0, inWord);
+    EXPECT_EQ(f.selectedText(), "Rak\u00f4to");
+    run(1);
+    SDL_Surface* s = platform->display().captureFrame();
+    ASSERT_NE(s, nullptr);
+    auto red = [&](Vec2 p) {  // the frame is ARGB
+        const int x = static_cast<int>(p.x), row = 1080 - static_cast<int>(p.y);
+        return (static_cast<const Uint32*>(s->pixels)[row * (s->pitch / 4) + x] >> 16) & 0xFFu;
+    };
+    // Above the letters, inside the selection's band; and past the text.
+    const Uint32 selected = red({left + 3, y + 22});
+    const Uint32 unselected = red({left + label.widthOf(name) + 20, y + 22});
+    EXPECT_GT(selected, unselected + 40) << "the accent shows behind the selected word";
+    SDL_FreeSurface(s);
+    f.endEdit();
+}
+
+// A component that counts Escape releases, as pages do for Back.
+class BackCounterToo : public Component {
+public:
+    int backs = 0;
+
+protected:
+    void update() override { backs += Input::getKeyUp(Key::Escape) ? 1 : 0; }
+};
+
+TEST_F(GalleryTest, EscapeThatClosesTheOpenListIsNotAlsoThePagesBack) {
+    auto& counter = GameObject::create("Back").addComponent<BackCounterToo>();
+    // Fed at the point of the frame where the platform pumps SDL's events
+    // (subscribed after it, so right after its pump).
+    std::vector<SDL_Event> pending;
+    auto feed = eng.hooks.beforeFrame.subscribe([&] {
+        for (const SDL_Event& e : pending) platform->events().handle(e);
+        pending.clear();
+    });
+    auto escape = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        pending.push_back(e);
+        run(1);
+    };
+    Dropdown& d = *ctl->region;
+    PointerRouter& r = platform->router();
+    r.pointerDown(0, centre(d));
+    r.pointerUp(0, centre(d));
+    ASSERT_TRUE(d.expanded());
+    escape(SDL_KEYDOWN);
+    escape(SDL_KEYUP);
+    EXPECT_FALSE(d.expanded());
+    EXPECT_EQ(counter.backs, 0);
+    escape(SDL_KEYDOWN);
+    escape(SDL_KEYUP);
+    EXPECT_EQ(counter.backs, 1) << "with the list closed, Escape is Back";
+}
+
+TEST_F(GalleryTest, TheRegionListOpensUpwardsOnTheChosenRegionAndScrolls) {
+    Dropdown& d = *ctl->region;
+    PointerRouter& r = platform->router();
+    r.pointerDown(0, centre(d));
+    r.pointerUp(0, centre(d));
+    ASSERT_TRUE(d.expanded());
+    run(1);
+    ScrollRect& list = *d.listScroll();
+    Vec2 panel[4], dropdown[4];
+    list.gameObject().getComponent<RectTransform>()->worldCorners(panel);
+    d.gameObject().getComponent<RectTransform>()->worldCorners(dropdown);
+    EXPECT_GT(panel[0].y, dropdown[1].y) << "more room above";
+    EXPECT_LE(panel[1].y, 1080.0f);
+    EXPECT_GT(list.scrollRange(), 0.0f);
+    EXPECT_EQ(d.highlighted(), 2);
+    KeyRouter& keys = platform->events().keys();
+    for (int i = 0; i < 10; ++i) {
+        keys.keyDown(Key::Down, false, false, 0.0);
+        keys.keyUp(Key::Down);
+    }
+    EXPECT_EQ(d.highlighted(), 12);
+    EXPECT_GT(list.scrollOffset(), 0.0f) << "scrolled to keep the highlight in view";
+    keys.keyDown(Key::Enter, false, false, 0.0);
+    keys.keyUp(Key::Enter);
+    EXPECT_FALSE(d.expanded());
+    EXPECT_EQ(d.captionText->text(), "Diana");
 }
 
 TEST(GalleryCommandLine, ScreenshotNeedsFrames) {

@@ -5,6 +5,7 @@
 
 #include "../ui/UiFixture.h"
 #include "engine/core/Log.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlEventPump.h"
 #include "engine/render/Display.h"
@@ -22,7 +23,10 @@ class Probe : public Component,
               public DragHandler {
 public:
     std::vector<std::string> log;
-    void onPointerDown(PointerEvent&) override { log.push_back("down"); }
+    void onPointerDown(PointerEvent& e) override {
+        log.push_back("down");
+        clickCounts.push_back(e.clickCount);
+    }
     void onPointerUp(PointerEvent&) override { log.push_back("up"); }
     void onPointerClick(PointerEvent&) override { log.push_back("click"); }
     void onBeginDrag(PointerEvent&) override { log.push_back("begin"); }
@@ -32,6 +36,7 @@ public:
     }
     void onEndDrag(PointerEvent&) override { log.push_back("end"); }
     Vec2 last;
+    std::vector<int> clickCounts;
 };
 
 using Events = std::vector<std::string>;
@@ -170,6 +175,27 @@ TEST_F(PointerTest, AThrowingHandlerIsLoggedAndDisabled) {
     EXPECT_EQ(p.log.size(), 6u);
 }
 
+TEST_F(PointerTest, QuickPressesOfOneObjectCountAsDoubleAndTripleClicks) {
+    Probe& a = probe(box("A", 500, 500, 200, 200));
+    Probe& b = probe(box("B", 900, 500, 200, 200));
+    click({500, 500});
+    click({505, 498});
+    click({500, 500});
+    frame(PointerRouter::kMultiClickTime + 0.1);
+    click({500, 500});  // too late: a new first press
+    click({560, 500});  // too far
+    click({900, 500});  // another object
+    click({560, 500});
+    EXPECT_EQ(a.clickCounts, (std::vector<int>{1, 2, 3, 1, 1, 1}));
+    EXPECT_EQ(b.clickCounts, (std::vector<int>{1}));
+    // A paused game still knows a double click: it goes by real time.
+    eng.time().setTimeScale(0);
+    frame(0.1);
+    click({560, 500});
+    EXPECT_EQ(a.clickCounts.back(), 2);
+    eng.time().setTimeScale(1);
+}
+
 TEST(Keys, HeldPressedAndReleasedThisFrame) {
     Input& in = Input::instance();
     in.reset();
@@ -194,6 +220,24 @@ TEST(Keys, HeldPressedAndReleasedThisFrame) {
     EXPECT_TRUE(Input::getKeyDown(Key::Space));
     EXPECT_TRUE(Input::getKeyUp(Key::Space));
     EXPECT_FALSE(Input::getKey(Key::Space));
+    in.reset();
+}
+
+TEST(Keys, AUsedPressIsHiddenUntilTheKeyIsPressedAgain) {
+    Input& in = Input::instance();
+    in.reset();
+    in.setKey(Key::Escape, true);
+    in.consume(Key::Escape);
+    EXPECT_FALSE(Input::getKey(Key::Escape));
+    EXPECT_FALSE(Input::getKeyDown(Key::Escape));
+    in.beginFrame();
+    in.setKey(Key::Escape, true);  // the system's repeat of the used press
+    EXPECT_FALSE(Input::getKey(Key::Escape));
+    in.setKey(Key::Escape, false);
+    EXPECT_FALSE(Input::getKeyUp(Key::Escape));
+    in.beginFrame();
+    in.setKey(Key::Escape, true);  // a new press is seen again
+    EXPECT_TRUE(Input::getKeyDown(Key::Escape));
     in.reset();
 }
 
@@ -321,6 +365,49 @@ TEST_F(PumpTest, KeysReachInputAndTheFocusedField) {
     pump.handle(enter);
     EXPECT_EQ(f.text(), "ok");
     EXPECT_FALSE(f.focused());
+}
+
+namespace {
+class HeldText : public Clipboard {
+public:
+    std::string held;
+    std::string text() override { return held; }
+    void setText(const std::string& t) override { held = t; }
+};
+}  // namespace
+
+TEST_F(PumpTest, EditingKeysWithTheirModifiersReachTheField) {
+    HeldText clip;
+    Clipboard::install(&clip);
+    GameObject& o = box("Field", 960, 540, 400, 96);
+    auto& f = o.addComponent<InputField>();
+    f.setText("Rakoto");
+    f.focus();
+    auto send = [&](SDL_Keycode k, Uint16 mod, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat ? 1 : 0;
+        pump.handle(e);
+        e.type = SDL_KEYUP;
+        pump.handle(e);
+    };
+    send(SDLK_HOME, KMOD_NONE);
+    send(SDLK_RIGHT, KMOD_LSHIFT);
+    send(SDLK_RIGHT, KMOD_RSHIFT);
+    send(SDLK_RIGHT, KMOD_LSHIFT, true);  // the system's repeat: the router repeats on its own
+    EXPECT_EQ(f.selectedText(), "Ra");
+    send(SDLK_c, KMOD_LCTRL);
+    EXPECT_EQ(clip.held, "Ra");
+    send(SDLK_END, KMOD_NONE);
+    send(SDLK_v, KMOD_RCTRL);
+    EXPECT_EQ(f.text(), "RakotoRa");
+    send(SDLK_LEFT, KMOD_LCTRL);
+    EXPECT_EQ(f.caretPosition(), 0u);
+    send(SDLK_DELETE, KMOD_NONE);
+    EXPECT_EQ(f.text(), "akotoRa");
+    Clipboard::install(nullptr);
 }
 
 TEST_F(PumpTest, QuitAndLowMemoryBecomeEvents) {

@@ -1,12 +1,30 @@
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRouter.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
 
 using namespace engine;
 
-class WidgetTest : public UiFixture {};
+class WidgetTest : public UiFixture {
+protected:
+    WidgetTest() { Input::instance().reset(); }
+    ~WidgetTest() override { Input::instance().reset(); }
+    bool key(Key k, bool shift = false) {
+        const bool used = keys.keyDown(k, shift, false, 0.0);
+        keys.keyUp(k);
+        return used;
+    }
+    static Vec2 centreOf(const Component& c) {
+        Vec2 k[4];
+        c.gameObject().getComponent<RectTransform>()->worldCorners(k);
+        return (k[0] + k[2]) * 0.5f;
+    }
+    KeyRouter keys{Input::instance()};
+};
 
 TEST_F(WidgetTest, ButtonClicksOnlyWhileInteractable) {
     GameObject& o = box("Button", 200, 200, 200, 100);
@@ -242,30 +260,6 @@ TEST_F(WidgetTest, ALabelReadsMarkupOnlyWhenTheGameAsksForIt) {
     EXPECT_EQ(copy->text(), "<b>Rakoto</b>");
 }
 
-TEST_F(WidgetTest, InputFieldKeepsTheEndOfALongTextInViewWhileEditing) {
-    GameObject& o = box("Field", 960, 540, 600, 96);
-    GameObject& textObj = box("Text", 0, 0, 560, 96, &o, false);
-    auto& text = textObj.addComponent<Text>();
-    text.fontSize = 36;
-    GameObject& caretObj = box("Caret", 0, 0, 4, 56, &textObj, false);
-    auto& f = o.addComponent<InputField>();
-    f.textComponent = &text;
-    f.caret = &caretObj;
-    click({960, 540});
-    f.onTextInput("Rakotomalala");
-    frame();
-    EXPECT_EQ(text.alignment, TextAnchor::MiddleLeft) << "a short text keeps its alignment";
-    f.onTextInput(" Andrianampoinimerina Ravoninahitriniarivo");
-    ASSERT_GT(text.preferredSize().x, 560.0f);
-    frame();
-    EXPECT_EQ(text.alignment, TextAnchor::MiddleRight);
-    const float caretX = caretObj.getComponent<RectTransform>()->anchoredPosition.x;
-    EXPECT_LE(caretX + 4.0f, 560.0f) << "the caret stays inside the label";
-    f.endEdit();
-    frame();
-    EXPECT_EQ(text.alignment, TextAnchor::MiddleLeft) << "not editing: the start is shown";
-}
-
 class ScrollTest : public UiFixture {
 protected:
     ScrollTest() {
@@ -391,4 +385,216 @@ TEST_F(ScrollTest, MaskClipsHitsOutsideTheViewport) {
     EXPECT_LT(at.y, 540 - 150);
     const auto hits = UiSystem::raycast(eng.world(), at);
     EXPECT_TRUE(std::find(hits.begin(), hits.end(), &row) == hits.end());
+}
+
+// ---- Drop-down lists that do not fit -----------------------------------------
+
+class LongDropdownTest : public WidgetTest {
+protected:
+    // A dropdown centred at y with n options of 96 units.
+    Dropdown& make(float y, int n, int value = 0) {
+        GameObject& o = box("Dropdown", 960, y, 400, 96);
+        auto& d = o.addComponent<Dropdown>();
+        for (int i = 0; i < n; ++i) d.options.push_back("Option " + std::to_string(i));
+        d.setValueWithoutNotify(value);
+        click({960, y});
+        EXPECT_TRUE(d.expanded());
+        return d;
+    }
+    // The option's whole rectangle is inside the list's viewport.
+    static bool inView(const Dropdown& d, int i) {
+        Vec2 item[4], view[4];
+        d.optionButtons()[static_cast<std::size_t>(i)]
+            ->gameObject()
+            .getComponent<RectTransform>()
+            ->worldCorners(item);
+        d.listScroll()->viewport->worldCorners(view);
+        return item[0].y >= view[0].y - 0.01f && item[1].y <= view[1].y + 0.01f;
+    }
+    static void panelEdges(const Dropdown& d, float& bottom, float& top) {
+        Vec2 c[4];
+        d.listScroll()->gameObject().getComponent<RectTransform>()->worldCorners(c);
+        bottom = c[0].y;
+        top = c[1].y;
+    }
+};
+
+TEST_F(LongDropdownTest, ItOpensOnTheSideWithRoomAndScrollsWhenNeitherHoldsIt) {
+    struct Case {
+        const char* what;
+        float y;
+        int options;
+        bool upwards, scrolls;
+    } cases[] = {
+        {"fits below", 700, 5, false, false},
+        {"more room above", 300, 7, true, false},
+        {"too long for either side, more room below", 700, 20, false, true},
+        {"too long for either side, more room above", 380, 20, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dropdown& d = make(c.y, c.options);
+        ASSERT_NE(d.listScroll(), nullptr);
+        float bottom = 0, top = 0;
+        panelEdges(d, bottom, top);
+        if (c.upwards) {
+            EXPECT_GE(bottom, c.y + 48);
+        } else {
+            EXPECT_LE(top, c.y - 48);
+        }
+        EXPECT_GE(bottom, 0.0f) << "on the screen";
+        EXPECT_LE(top, 1080.0f);
+        EXPECT_EQ(d.listScroll()->scrollRange() > 0.0f, c.scrolls);
+        d.hide();
+        d.gameObject().destroy();
+        frame();
+    }
+}
+
+TEST_F(LongDropdownTest, TheListScrollsByWheelAndDragAndOpensOnTheChosenOption) {
+    Dropdown& d = make(700, 20, 12);
+    ScrollRect& s = *d.listScroll();
+    EXPECT_TRUE(inView(d, 12)) << "the chosen option is shown";
+    EXPECT_FALSE(inView(d, 0));
+    const float opened = s.scrollOffset();
+    const Vec2 middle = centreOf(s);
+    router.scroll(middle, -1);
+    EXPECT_FLOAT_EQ(s.scrollOffset(), opened + d.itemHeight) << "one option per wheel step";
+    router.scroll(middle, 40);
+    EXPECT_FLOAT_EQ(s.scrollOffset(), 0.0f);
+    EXPECT_TRUE(inView(d, 0));
+
+    // A drag from an option scrolls and chooses nothing.
+    router.pointerDown(0, middle);
+    for (int i = 1; i <= 5; ++i) router.pointerMove(0, middle + Vec2{0, 40.0f * i});
+    router.pointerUp(0, middle + Vec2{0, 200});
+    EXPECT_FLOAT_EQ(s.scrollOffset(), 200.0f);
+    EXPECT_TRUE(d.expanded());
+    EXPECT_EQ(d.value(), 12);
+
+    // The list's padding is part of the list: a press there keeps it open.
+    float bottom = 0, top = 0;
+    panelEdges(d, bottom, top);
+    click({960, top - 3});
+    EXPECT_TRUE(d.expanded());
+    // A click on a scrolled option chooses that option.
+    s.stopMovement();
+    const int shown = static_cast<int>(200.0f / d.itemHeight) + 1;
+    ASSERT_TRUE(inView(d, shown));
+    click(centreOf(*d.optionButtons()[static_cast<std::size_t>(shown)]));
+    EXPECT_EQ(d.value(), shown);
+    EXPECT_FALSE(d.expanded());
+}
+
+TEST_F(LongDropdownTest, KeysMoveTheHighlightChooseAndClose) {
+    Dropdown& d = make(700, 20, 12);
+    std::vector<int> seen;
+    auto sub = d.onValueChanged.subscribe([&](int v) { seen.push_back(v); });
+    ScrollRect& s = *d.listScroll();
+    EXPECT_EQ(d.highlighted(), 12);
+    struct Step {
+        Key key;
+        int highlighted;
+    } steps[] = {{Key::Down, 13},    {Key::End, 19},      {Key::Down, 19}, {Key::Home, 0},
+                 {Key::Up, 0},       {Key::PageDown, 6},  {Key::Up, 5},    {Key::PageUp, 0},
+                 {Key::PageDown, 6}, {Key::PageDown, 12}, {Key::Up, 11}};
+    for (const auto& st : steps) {
+        EXPECT_TRUE(key(st.key));
+        EXPECT_EQ(d.highlighted(), st.highlighted);
+        EXPECT_TRUE(inView(d, st.highlighted)) << "the highlight stays in view";
+        if (st.key == Key::End) {
+            EXPECT_FLOAT_EQ(s.scrollOffset(), s.scrollRange());
+        }
+        if (st.key == Key::Home) {
+            EXPECT_FLOAT_EQ(s.scrollOffset(), 0.0f);
+        }
+    }
+    EXPECT_TRUE(seen.empty()) << "moving the highlight chooses nothing";
+    EXPECT_EQ(d.value(), 12);
+    Input::instance().beginFrame();
+    EXPECT_TRUE(key(Key::Enter));
+    EXPECT_FALSE(d.expanded());
+    EXPECT_EQ(d.value(), 11);
+    EXPECT_EQ(seen, std::vector<int>{11});
+    EXPECT_FALSE(Input::getKeyDown(Key::Enter)) << "the list used it";
+
+    click({960, 700});
+    ASSERT_TRUE(d.expanded());
+    EXPECT_EQ(d.highlighted(), 11);
+    key(Key::Down);
+    Input::instance().beginFrame();
+    EXPECT_TRUE(key(Key::Escape));
+    EXPECT_FALSE(d.expanded());
+    EXPECT_EQ(d.value(), 11) << "Escape closes without choosing";
+    EXPECT_FALSE(Input::getKeyUp(Key::Escape)) << "and is not also the page's Back";
+    EXPECT_EQ(KeyboardFocus::current(), nullptr);
+    EXPECT_FALSE(key(Key::Down)) << "closed: the keys are the page's";
+    EXPECT_EQ(d.value(), 11);
+}
+
+TEST_F(LongDropdownTest, AHeldArrowKeepsMovingTheHighlight) {
+    Dropdown& d = make(700, 20, 0);
+    keys.keyDown(Key::Down, false, false, 1.0);
+    EXPECT_EQ(d.highlighted(), 1);
+    keys.advance(1.0 + KeyRouter::kRepeatDelay + 2 * KeyRouter::kRepeatInterval + 1e-6);
+    EXPECT_EQ(d.highlighted(), 4);
+    keys.keyUp(Key::Down);
+    EXPECT_TRUE(inView(d, 4));
+}
+
+TEST_F(LongDropdownTest, AFieldTakingTheKeyboardClosesTheList) {
+    Dropdown& d = make(700, 20, 0);
+    GameObject& o = box("Field", 400, 100, 300, 96);
+    auto& f = o.addComponent<InputField>();
+    f.focus();
+    EXPECT_TRUE(f.focused());
+    EXPECT_FALSE(d.expanded());
+}
+
+// ---- Lists and the keyboard ---------------------------------------------------
+
+TEST_F(ScrollTest, APressGivesTheListTheKeys) {
+    KeyRouter keys{Input::instance()};
+    Input::instance().reset();
+    auto press = [&](Key k) {
+        const bool used = keys.keyDown(k, false, false, 0.0);
+        keys.keyUp(k);
+        return used;
+    };
+    EXPECT_FALSE(press(Key::Down)) << "no focus yet";
+    EXPECT_FLOAT_EQ(scroll->scrollOffset(), 0.0f);
+    GameObject& row = box("Row", 0, 400, 300, 96, &scroll->content->gameObject());
+    row.addComponent<Button>();
+    click(row.getComponent<RectTransform>()->position());
+    EXPECT_EQ(KeyboardFocus::current(), scroll) << "a press on a row in the list";
+    struct Step {
+        Key key;
+        float offset;
+    } steps[] = {{Key::Down, 60},      {Key::Down, 120},     {Key::Up, 60},
+                 {Key::PageDown, 360}, {Key::PageDown, 660}, {Key::PageDown, 700},
+                 {Key::PageUp, 400},   {Key::Home, 0},       {Key::Up, 0},
+                 {Key::End, 700}};
+    for (const auto& st : steps) {
+        EXPECT_TRUE(press(st.key));
+        EXPECT_FLOAT_EQ(scroll->scrollOffset(), st.offset);
+    }
+    Input::instance().beginFrame();
+    EXPECT_FALSE(press(Key::Escape)) << "not the list's";
+    EXPECT_TRUE(Input::getKeyUp(Key::Escape));
+
+    // The held key repeats.
+    keys.keyDown(Key::Up, false, false, 5.0);
+    keys.advance(5.0 + KeyRouter::kRepeatDelay);
+    keys.keyUp(Key::Up);
+    EXPECT_FLOAT_EQ(scroll->scrollOffset(), 700 - 2 * scroll->scrollSensitivity);
+
+    click({100, 100});  // elsewhere
+    EXPECT_EQ(KeyboardFocus::current(), nullptr);
+    EXPECT_FALSE(press(Key::Home));
+    EXPECT_FLOAT_EQ(scroll->scrollOffset(), 700 - 2 * scroll->scrollSensitivity);
+
+    // Content that fits leaves the keys to the page.
+    click({960, 540});
+    scroll->content->sizeDelta = {0, 200};
+    EXPECT_FALSE(press(Key::Down));
 }

@@ -1,0 +1,38 @@
+#pragma once
+// The keys the game and its controls know, and one key press as the focused
+// control receives it. Header only: the interface components read these
+// without linking the input library.
+namespace engine {
+
+// A, C, V and X are here for the editing shortcuts (Ctrl+A, C, V, X).
+enum class Key {
+    Escape,
+    Space,
+    Enter,
+    Backspace,
+    F11,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Delete,
+    Tab,
+    A,
+    C,
+    V,
+    X,
+    Count
+};
+
+struct KeyEvent {
+    Key key = Key::Count;
+    bool shift = false;
+    bool ctrl = false;    // Ctrl, or Command on a Mac keyboard
+    bool repeat = false;  // sent again while the key is held
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// The host-room lobby's room buttons: one copy of `elementButton` per room,
+// named after the room and labelled with its name, under `parentButton`;
+// each button's ButtonClick gets `onlineManager` (the object carrying the
+// host-room client). "The Lobby" never gets a button. Removals only touch
+// the buttons under `parentButton`, whatever else in the scene bears a
+// room's name.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+class AddNewElement : public engine::CloneableComponent<AddNewElement> {
+public:
+    engine::Ref<engine::GameObject> elementButton;
+    engine::Ref<engine::GameObject> parentButton;
+    engine::Ref<engine::GameObject> onlineManager;
+
+    void AddElement(const std::vector<std::string>& names);
+    void clearElement();
+    void RemoveElement(const std::string& name);
+    // Drops the buttons of rooms no longer in `names`; adds none.
+    void RefreshList(const std::vector<std::string>& names);
+
+    void onCloned(const engine::CloneMap& map) override;
+
+private:
+    engine::GameObject* button(const std::string& name) const;
+};

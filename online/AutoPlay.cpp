@@ -1,0 +1,190 @@
+#include "online/AutoPlay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "ai/AICharacters.h"
+#include "ai/IAPlayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/storage/Settings.h"
+#include "online/OnlineController.h"
+#include "online/RoomInfoDisplay.h"
+#include "online/SmartFoxManager.h"
+#include "rules/board/Board4.h"
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The scene's line of that room, if the lobby scene shows lines.
+RoomInfoDisplay* lineOf(const engine::SceneManager& scenes, const std::string& room) {
+    for (RoomInfoDisplay* line : scenes.findComponents<RoomInfoDisplay>())
+        if (engine::Text* name = line->roomName.get(); name && name->text() == room) return line;
+    return nullptr;
+}
+
+// A room where a player waits, else the first empty one; none when all are full.
+gameserver::RoomPtr chooseRoom(const gameserver::Client& client) {
+    gameserver::RoomPtr empty;
+    for (const gameserver::RoomPtr& room : client.roomList()) {
+        if (room->name() == SmartFoxManager::DEFAULT_ROOM || !room->isGame()) continue;
+        if (room->userCount() == 1) return room;
+        if (room->userCount() == 0 && !empty) empty = room;
+    }
+    return empty;
+}
+
+}  // namespace
+
+std::optional<std::string> AutoPlay::characterName(std::string_view name) {
+    const std::string wanted = lower(name);
+    for (std::string_view full : AICharacters::kNames) {
+        const std::string l = lower(full);
+        if (wanted == l || wanted + "(ai)" == l) return std::string(full);
+    }
+    return std::nullopt;
+}
+
+AutoPlay& AutoPlay::begin(std::string character) {
+    engine::GameObject& object = engine::GameObject::create("AutoPlay");
+    object.dontDestroyOnLoad();
+    AutoPlay& driver = object.addComponent<AutoPlay>();
+    driver.character = std::move(character);
+    engine::Log::info("Autoplay: " + driver.character + " plays this device's side");
+    return driver;
+}
+
+std::string AutoPlay::positionText() {
+    const Board4& board = Board4::getInstance();
+    std::string text;
+    for (int row = 0; row < Board::rowsCount; ++row) {
+        if (row) text += '/';
+        for (int col = 0; col < Board::colsCount; ++col) {
+            const uint32_t pawn = board.getPawnAt(col, row) & Board::MASK_PAWN;
+            text += pawn == Board::PAWN_IS_WHITE ? 'w' : pawn == Board::PAWN_IS_BLACK ? 'b' : '.';
+        }
+    }
+    return text;
+}
+
+void AutoPlay::awake() {
+    gameObject().dontDestroyOnLoad();
+    Board4& board = Board4::getInstance();
+    board_.add(board.onGameOver.subscribe([this](int w) { gameOver(w); }));
+    board_.add(board.onPlayerSwitched.subscribe([this](int) {
+        if (!playing_ || winner_) return;
+        if (++turns_ > kMaxTurns) {
+            engine::Log::info("Autoplay: no end after " + std::to_string(kMaxTurns) +
+                              " turns, the game is a draw");
+            Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
+        }
+    }));
+}
+
+void AutoPlay::onDestroy() {
+    board_.clear();
+}
+
+void AutoPlay::update() {
+    if (winner_) {
+        // Stopped here rather than in the game over, which may be raised from
+        // inside the character's own task.
+        if (engine::GameObject* p = player_.get(); p && p->activeSelf()) p->setActive(false);
+        return;
+    }
+    SmartFoxManager& manager = SmartFoxManager::getInstance();
+    if (!manager.Connected() && !manager.LoginSuccess()) return;
+    if (!manager.LoginSuccess()) {
+        if (!loginAsked_) {
+            loginAsked_ = true;
+            manager.login();
+        }
+        return;
+    }
+    if (scenes().findComponent<OnlineController>()) {
+        gameStep();
+        return;
+    }
+    if (gameserver::Client* client = manager.smarFox()) lobbyStep(manager, *client);
+}
+
+void AutoPlay::lobbyStep(SmartFoxManager& manager, gameserver::Client& client) {
+    const auto joined = client.joinedRooms();
+    const bool inLobby = joined.empty() || joined.front()->name() == SmartFoxManager::DEFAULT_ROOM;
+    if (inLobby) {
+        const double now = time().unscaledTime();
+        if (now - lastJoin_ < kJoinRetry) return;
+        lastJoin_ = now;
+        const gameserver::RoomPtr room = chooseRoom(client);
+        if (!room) return;
+        engine::Log::info("Autoplay: joining " + room->name());
+        if (RoomInfoDisplay* line = lineOf(scenes(), room->name())) {
+            line->joinRoom();
+            return;
+        }
+        engine::Settings& settings = engine::Settings::instance();
+        settings.setInt("isOnline", 1);
+        settings.save();
+        client.joinRoom(room->name());
+        return;
+    }
+    const gameserver::RoomPtr& room = joined.front();
+    if (launched_ || room->userList().size() < 2 || lineOf(scenes(), room->name())) return;
+    launched_ = true;
+    RoomInfoDisplay::launchGame(*room);
+}
+
+void AutoPlay::gameStep() {
+    if (player_) return;
+    Board4& board = Board4::getInstance();
+    const int remote = board.nonHumanPlayer;
+    if (remote != Board::PAWN_IS_WHITE && remote != Board::PAWN_IS_BLACK) return;
+    const int local = ~remote & 3;
+    engine::GameObject& holder = engine::GameObject::create("AutoPlayer");
+    engine::GameObject* made = AICharacters::add(holder, character);
+    IAPlayer* ia = made ? made->getComponent<IAPlayer>() : nullptr;
+    if (!ia) {
+        engine::Log::error("Autoplay: " + character + " is not a computer character");
+        holder.destroy();
+        winner_ = -1;
+        return;
+    }
+    ia->IAColor = static_cast<uint8_t>(local);
+    ia->marksNonHuman = false;
+    made->setActive(true);
+    player_ = &holder;
+    playing_ = true;
+    turns_ = 0;
+    engine::Log::info(std::string("Autoplay: ") + character + " plays " +
+                      (local == Board::PAWN_IS_WHITE ? "white" : "black"));
+}
+
+void AutoPlay::gameOver(int winner) {
+    if (!playing_ || winner_) return;
+    winner_ = winner;
+    const Board4& board = Board4::getInstance();
+    engine::Log::info("Autoplay: game over, winner " + std::to_string(winner) + ", white " +
+                      std::to_string(board.countPawn(Board::PAWN_IS_WHITE)) + " black " +
+                      std::to_string(board.countPawn(Board::PAWN_IS_BLACK)) + ", position " +
+                      positionText());
+    if (quitAtEnd) startTask(quitSoon());
+}
+
+engine::Task AutoPlay::quitSoon() {
+    // Frames may run far faster than the wall clock (headless): the game
+    // over must have left the socket before the client is torn down.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(kQuitDelayMs));
+    co_await engine::until([deadline] { return std::chrono::steady_clock::now() >= deadline; });
+    engine::Log::info("Autoplay: quitting");
+    engine().requestQuit();
+}

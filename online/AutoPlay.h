@@ -1,0 +1,72 @@
+#pragma once
+// Plays one online game with nobody at the device (the command line's
+// --autoplay CHARACTER): it takes the lobby steps a player would take and,
+// in the game, lets a computer character play this device's colour through
+// the same board operations as a person's, which the online bridge relays to
+// the peer like any other.
+//
+// Lobby: once SmartFoxManager is connected it logs in; in "Lobby" it picks a
+// game room (one where a player waits, else the first empty one) and presses
+// that room's line, or joins it directly when the scene has no lines; when
+// the room is full and no line launches the game, it launches it itself, as
+// a line would. Game: when the game scene's online bridge is up and the
+// colours are set, it wakes the character for the local colour on an object
+// of the game scene. End: at the first game over it logs the winner and the
+// final position, waits a moment of wall-clock time for the last message to
+// leave, and quits; a game still going after kMaxTurns turns ends as a draw
+// on this device, which the peer sees as its opponent leaving.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+class SmartFoxManager;
+namespace gameserver {
+class Client;
+}
+
+class AutoPlay : public engine::Component {
+public:
+    static constexpr double kJoinRetry = 2.0;    // seconds in "Lobby" before choosing again
+    static constexpr double kQuitDelayMs = 500;  // wall-clock time for the last frames to leave
+    static constexpr int kMaxTurns = 400;
+
+    std::string character;  // one of the computer characters' names
+    bool quitAtEnd = true;
+
+    // The character's full name, given exactly or without "(AI)", any case;
+    // nothing for a name that is no character's.
+    static std::optional<std::string> characterName(std::string_view name);
+    // Starts the driver on an object of its own that survives scene changes.
+    static AutoPlay& begin(std::string character);
+
+    int winner() const { return winner_; }  // 0 until the game is over
+    const engine::GameObject* player() const { return player_.get(); }
+    // The position as rows of 'w', 'b' and '.', top row first, separated by '/'.
+    static std::string positionText();
+
+protected:
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void lobbyStep(SmartFoxManager& manager, gameserver::Client& client);
+    void gameStep();
+    void gameOver(int winner);
+    engine::Task quitSoon();
+
+    engine::SubscriptionSet board_;
+    engine::Ref<engine::GameObject> player_;
+    bool loginAsked_ = false;
+    bool launched_ = false;
+    bool playing_ = false;
+    double lastJoin_ = -1e9;
+    int turns_ = 0;
+    int winner_ = 0;
+};

@@ -1,0 +1,40 @@
+#include "online/ButtonClick.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/storage/Settings.h"
+#include "online/LoginInterface.h"
+#include "online/OnlineUIManager.h"
+
+void ButtonClick::onEnable() {
+    uiManager = scenes().findComponent<OnlineUIManager>();
+}
+
+void ButtonClick::onPointerUp(engine::PointerEvent&) {
+    click();
+}
+
+void ButtonClick::click() {
+    engine::Settings& settings = engine::Settings::instance();
+    settings.setInt("imclient", 1);
+    settings.save();
+    engine::GameObject* holder = onlineManager.get();
+    LoginInterface* lobby = holder ? holder->getComponentInChildren<LoginInterface>(true) : nullptr;
+    if (!lobby) lobby = scenes().findComponent<LoginInterface>();
+    if (lobby) {
+        lobby->ImClient();
+        // The button bears the host's room name.
+        lobby->JoinRoom(gameObject().name());
+    } else {
+        engine::Log::error("LoginInterface not found");
+    }
+    if (OnlineUIManager* ui = uiManager.get())
+        ui->beginGame();
+    else
+        engine::Log::error("OnlineUIManager not found");
+}
+
+void ButtonClick::onCloned(const engine::CloneMap& map) {
+    uiManager = map.remap(uiManager);
+    onlineManager = map.remap(onlineManager);
+}

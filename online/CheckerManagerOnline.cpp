@@ -1,0 +1,17 @@
+#include "online/CheckerManagerOnline.h"
+
+#include "engine/core/Log.h"
+#include "engine/storage/Settings.h"
+
+void CheckerManagerOnline::onEnable() {
+    const bool online = engine::Settings::instance().getInt("isOnline") == 1;
+    engine::Log::info(std::string("Game is online : ") + (online ? "True" : "False"));
+    if (engine::GameObject* o = OnlineManager.get())
+        o->setActive(online);
+    else
+        engine::Log::error("CheckerManagerOnline: no OnlineManager set");
+}
+
+void CheckerManagerOnline::onCloned(const engine::CloneMap& map) {
+    OnlineManager = map.remap(OnlineManager);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Switches the game scene's online components on exactly in online games:
+// when enabled, `OnlineManager` (the object holding them) is activated when
+// stored "isOnline" is 1 and deactivated otherwise.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+class CheckerManagerOnline : public engine::CloneableComponent<CheckerManagerOnline> {
+public:
+    engine::Ref<engine::GameObject> OnlineManager;
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void onEnable() override;
+};

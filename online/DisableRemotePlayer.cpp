@@ -1,0 +1,20 @@
+#include "online/DisableRemotePlayer.h"
+
+#include "engine/core/Log.h"
+#include "online/SmartFoxManager.h"
+#include "rules/board/Board4.h"
+
+void DisableRemotePlayer::onEnable() {
+    SmartFoxManager& manager = SmartFoxManager::getInstance();
+    const gameserver::RoomPtr& room = manager.currentRoom;
+    if (!room || room->userList().empty()) {
+        engine::Log::warning("DisableRemotePlayer: no game room, the colours are not set");
+        return;
+    }
+    Board4& board = Board4::getInstance();
+    const bool white = room->userList().front()->name() == manager.PlayerName();
+    board.nonHumanPlayer = white ? Board::PAWN_IS_BLACK : Board::PAWN_IS_WHITE;
+    engine::Log::info(std::string("Playing ") + (white ? "white" : "black") + " in " +
+                      room->name());
+    board.reset();
+}

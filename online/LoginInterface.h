@@ -1,0 +1,135 @@
+#pragma once
+// The host-room lobby's client, on the connection holder's client
+// (SmartFoxConnection), in the zone `zoneName` ("quillonHostRooms" in the
+// scenes). Independent of SmartFoxManager: its own connection, handlers and
+// move receiver.
+//
+// Connection: initAndConnect() runs init() (stored "isOnline" := 1, the
+// handlers, the role) and ConnectToServer(); a successful connection logs in
+// as `playerName`, which becomes the name the server settled on and the
+// stored "nameJWhite"; a successful login enters "The Lobby" and shows the
+// lobby layout of the online screen manager. Every fixed step it runs the
+// client's queued events, so its handlers run inside fixedUpdate().
+//
+// Rooms: a host creates a two-user game room named `playerName` and enters
+// it as soon as the room appears; rooms holding at most one user are listed
+// as buttons (AddNewElement under `onlineManager2`'s first child), and a
+// button joins that host's room (JoinRoom). Entering one's game room loads
+// the game scene of stored "miniName": a host plays white, a client black.
+// When an opponent enters the host's room, the host's "nameJ2" label shows
+// the opponent's name, now and again 2 s later (SetOtherPlayerLabel).
+//
+// Moves: SendMoveEvent and OnUserVariableUpdateMove carry the move message
+// (MoveMessage.h) with this lobby's reading of the codes: 4 and 5 pause and
+// resume, 6 and 7 a give-up of the client and of the host; 3, 8, 9, 10 are
+// unknown here. Only the other user of the current game room is heard.
+//
+// Chat: sendMessage() posts a public message to the room; every public
+// message received is appended to `messageHistory` (the game's markup, the
+// names and texts escaped) and shown on the scene's online screen manager.
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Graphic.h"
+#include "gameserver/client/Client.h"
+#include "online/GameServerAddress.h"
+#include "setup/BaseLoader.h"
+
+class OnlineUIManager;
+class SmartFoxConnection;
+
+class LoginInterface : public engine::CloneableComponent<LoginInterface, BaseLoader> {
+public:
+    static constexpr const char* LOBBY_ROOM = "The Lobby";
+    // This lobby's reading of the codes 4 to 7 of the move message.
+    static constexpr int CODE_PAUSE = 4;
+    static constexpr int CODE_UNPAUSE = 5;
+    static constexpr int CODE_CLIENT_GAVE_UP = 6;
+    static constexpr int CODE_HOST_GAVE_UP = 7;
+
+    std::string loginErrorMessage;
+    gameserver::Client* mySmartFoxConnection = nullptr;  // the holder's; see client()
+    engine::Ref<engine::GameObject> roomMgr;             // not read
+    engine::Ref<engine::GameObject> onlineManager2;      // its first child lists the rooms
+    engine::Ref<engine::GameObject> onlineCache;         // not read
+    int port = GameServerAddress::port();
+    bool imClient = true;  // the role: true client, false host
+    bool isOnlineGame = true, reStartLaucher = true, debug = true;  // not read
+    std::string adressIP = GameServerAddress::host();
+    std::string zoneName = "BasicExamples";
+    std::string roomName = "OrvelRoom";  // the host's own room, `playerName` once in the lobby
+    std::string playerName = "Zebulo";
+    std::string roomJoined;  // the room last asked for
+    engine::Ref<engine::Text> playerOnline, playerWaiting;
+    std::string messageHistory;
+    engine::Ref<OnlineUIManager> onlineScreenManager;
+    bool ready = false;
+
+    // Connection.
+    void initAndConnect();
+    void init();
+    void ConnectToServer();
+    void Login();
+    void Disconnect();
+    void RemoveAllEvent();
+    void ReCallEvent();
+
+    // Rooms.
+    void CreateRoomORJoinRoom();
+    void JoinRoom(const std::string& roomN);
+    std::vector<std::string> TakeRoomList() const;
+    void PlayerConnected();
+    void ImClient() { imClient = true; }
+    void ImHost() { imClient = false; }
+    void configureRole();
+    void logOut();
+    void SendMyName() {}
+    // The opponent's name on the host's "nameJ2" label (and as "nameJBlack").
+    void SetOtherPlayerLabel();
+
+    // Moves and chat.
+    void SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow);
+    void GivingUp();
+    void sendMessage(const std::string& message);
+
+    // The client, while the holder that owns it is still there.
+    gameserver::Client* client() const;
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void fixedUpdate() override;
+
+private:
+    // Handlers.
+    void OnConnection(const gameserver::ConnectionEvent& e);
+    void OnLogin(const gameserver::LoginEvent& e);
+    void OnLoginError(const gameserver::LoginErrorEvent& e);
+    void OnLogout(const gameserver::LogoutEvent& e);
+    void OnRoomAdded(const gameserver::RoomAddedEvent& e);
+    void OnJoinRoom(const gameserver::RoomJoinEvent& e);
+    void OnUserEnterRoom(const gameserver::UserEnterRoomEvent& e);
+    void OnUserExitRoom(const gameserver::UserExitRoomEvent& e);
+    void OnPublicMessage(const gameserver::PublicMessageEvent& e);
+    void OnUserVariableUpdateMove(const gameserver::UserVariablesUpdateEvent& e);
+
+    void refreshButtons();
+    void showHistory();
+    engine::Task otherPlayerLabelLater();
+
+    // One subscription per event kind, so that RemoveAllEvent can leave some
+    // in place; a copy of the component starts with none.
+    struct Handlers {
+        engine::Subscription connection, login, loginError, logout, roomAdded, roomJoin, userEnter,
+            publicMessage, userExit, variables;
+        Handlers() = default;
+        Handlers(const Handlers&) {}
+        Handlers& operator=(const Handlers&) { return *this; }
+    } handlers_;
+    engine::Ref<SmartFoxConnection> holder_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The online bridge of the board: while enabled it sends every change of the
+// local board to the peer through SmartFoxManager (which sends only while
+// stored "isOnline" is 1):
+//   onPawnMoved      code 0 with both points
+//   onPlayerSwitched code 1
+//   onCaptureChosen  code 2 with the chosen point in "colAt", "rowAt"
+//   onGameOver       code 8 for a win of black, 9 for white; nothing for a
+//                    draw, nor for a game over that the peer sent
+// Steps, switches and choices that the peer's messages replay are sent back
+// too; the peer's board refuses them, which ends the echo.
+//
+// Every fixed step, while logged in and in a game room, it checks that the
+// opponent is still there: a room that no longer holds two users ends the
+// game as a draw, once, unless the game is over already.
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+
+class OnlineController : public engine::CloneableComponent<OnlineController> {
+public:
+    bool isOnline = false;  // stored "isOnline" is 1, when enabled; not read
+
+    void onPawnMoved(int fromCol, int fromRaw, int toCol, int toRow);
+    void onPlayerSwitched(int player);
+    void onCaptureChosen(int col, int row);
+    void onGameOver(int winner);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+    void fixedUpdate() override;
+
+private:
+    engine::SubscriptionSet board_;
+    bool gameOver_ = false;
+};

@@ -1,0 +1,22 @@
+#include "online/OnlineGameScene.h"
+
+#include "online/CheckerManagerOnline.h"
+#include "online/DisableRemotePlayer.h"
+#include "online/DrawManagerOnline.h"
+#include "online/OnlineController.h"
+
+OnlineGameObjects addOnlineGameComponents(engine::GameObject& parent,
+                                          engine::GameObject* drawDialog) {
+    OnlineGameObjects made;
+    engine::GameObject& manager = engine::GameObject::create("OnlineManager", &parent);
+    // Off until the checker has seen the stored "isOnline".
+    manager.setActive(false);
+    manager.addComponent<OnlineController>();
+    manager.addComponent<DisableRemotePlayer>();
+    made.onlineManager = &manager;
+    CheckerManagerOnline& checker = parent.addComponent<CheckerManagerOnline>();
+    checker.OnlineManager = &manager;
+    made.checker = &checker;
+    if (drawDialog) made.draw = &drawDialog->addComponent<DrawManagerOnline>();
+    return made;
+}

@@ -1,0 +1,159 @@
+#include "online/OnlineUIManager.h"
+
+#include "board_view/EndGameManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/storage/Settings.h"
+#include "online/AddNewElement.h"
+#include "online/LoginInterface.h"
+#include "online/SmartFoxInterface.h"
+#include "rules/board/Board4.h"
+#include "screens/UIScreenManager.h"
+
+namespace {
+void show(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (engine::GameObject* g = o.get()) g->setActive(on);
+}
+constexpr const char* kVoidScene = "void";
+}  // namespace
+
+void OnlineUIManager::onCloned(const engine::CloneMap& map) {
+    manager = map.remap(manager);
+    loginInterface = map.remap(loginInterface);
+    lobbyLayout = map.remap(lobbyLayout);
+    onlineManager = map.remap(onlineManager);
+    lobbyScreen = map.remap(lobbyScreen);
+    roomsList = map.remap(roomsList);
+    onlineDialog = map.remap(onlineDialog);
+    waitingPlayerDialog = map.remap(waitingPlayerDialog);
+    onlinePauseDialog = map.remap(onlinePauseDialog);
+    endGameDialog = map.remap(endGameDialog);
+    chatInput = map.remap(chatInput);
+    chatText = map.remap(chatText);
+    playerOnline = map.remap(playerOnline);
+    playerWaiting = map.remap(playerWaiting);
+}
+
+void OnlineUIManager::onEnable() {
+    manager = scenes().findComponent<UIScreenManager>();
+    if (!manager) engine::Log::warning("OnlineUIManager: UIScreenManager not found");
+    board_.add(Board4::getInstance().onGameOver.subscribe([this](int w) { OnEndGame(w); }));
+    // A chat panel that opens late shows what was said before.
+    if (LoginInterface* lobby = lobbyClient(); lobby && !lobby->messageHistory.empty())
+        showChatHistory(lobby->messageHistory);
+}
+
+void OnlineUIManager::onDisable() {
+    board_.clear();
+}
+
+void OnlineUIManager::OnEndGame(int winner) {
+    engine::GameObject* dialog = endGameDialog.get();
+    if (EndGameManager* end = dialog ? dialog->getComponent<EndGameManager>() : nullptr)
+        end->winner = winner;
+}
+
+LoginInterface* OnlineUIManager::lobbyClient() const {
+    if (engine::GameObject* copy = loginInterface.get())
+        if (auto* lobby = copy->getComponentInChildren<LoginInterface>(true)) return lobby;
+    return scenes().findComponent<LoginInterface>();
+}
+
+void OnlineUIManager::LaunchOnline() {
+    engine::Log::info("==== LAUNCH ONLINE ====");
+    engine::Settings& settings = engine::Settings::instance();
+    const std::string name = settings.getString("MainPlayer") +
+                             std::to_string(engine::Random::global().rangeInclusive(0, 9998));
+    engine::Log::info("player name is " + name);
+    settings.setString("nameJWhite", name);
+    settings.save();
+    const std::vector<SmartFoxInterface*> found = scenes().findComponents<SmartFoxInterface>();
+    if (!found.empty()) {
+        engine::Log::warning(std::to_string(found.size()) + " loginIntefaces found ");
+    } else if (engine::GameObject* model = onlineManager.get()) {
+        engine::Log::info("New SmartFoxInterface");
+        engine::GameObject& copy = engine::GameObject::instantiate(*model);
+        copy.setActive(true);
+        loginInterface = &copy;
+        // The host's room bears its login name, and the stored white name is
+        // that same name: one name from here on.
+        if (auto* lobby = copy.getComponentInChildren<LoginInterface>(true))
+            lobby->playerName = name;
+    } else {
+        engine::Log::error("OnlineUIManager: no onlineManager template set");
+    }
+    engine::GameObject* copy = loginInterface.get();
+    if (!copy) return;
+    copy->setName("OnlineManager2");
+    if (!copy->children().empty())
+        if (auto* list = copy->children().front()->getComponent<AddNewElement>())
+            list->parentButton = roomsList;
+    onLineLaunched = true;
+}
+
+void OnlineUIManager::succeedConnection() {
+    engine::Log::info("Displaying the lobby");
+    show(lobbyLayout, true);
+}
+
+void OnlineUIManager::beginGame() {
+    show(lobbyLayout, false);
+}
+
+void OnlineUIManager::CreateRoomAndJoin() {
+    engine::Log::info("==== CREATE GAME ====");
+    show(lobbyLayout, false);
+}
+
+void OnlineUIManager::comeBack() {
+    show(lobbyLayout, true);
+}
+
+void OnlineUIManager::returnLobby() {
+    show(lobbyLayout, true);
+    scenes().loadScene(kVoidScene, engine::LoadMode::Single);
+}
+
+void OnlineUIManager::GiveUp() {
+    returnLobby();
+}
+
+void OnlineUIManager::CallVoidMain() {
+    scenes().loadScene("Void");
+}
+
+void OnlineUIManager::loadLevel(const std::string& sceneName) {
+    scenes().loadScene(sceneName, engine::LoadMode::Single);
+}
+
+void OnlineUIManager::acknoledged(DialogAnswer) {
+    if (UIScreenManager* screens = manager.get()) screens->HistoryBack();
+    scenes().loadScene(kVoidScene, engine::LoadMode::Single);
+}
+
+void OnlineUIManager::Disconnect() {
+    if (!scenes().findComponents<SmartFoxInterface>().empty())
+        engine::Log::info("==== DISCONNECT ONLINE UI ====");
+    else if (onLineLaunched)
+        engine::Log::error("Disconnect without being connected");
+    onLineLaunched = false;
+}
+
+void OnlineUIManager::SendMessageChat() {
+    engine::Log::info("send Message chat");
+    engine::InputField* input = chatInput.get();
+    if (!input) return;
+    const std::string text = input->text();
+    if (!text.empty()) {
+        if (LoginInterface* lobby = lobbyClient())
+            lobby->sendMessage(text);
+        else
+            engine::Log::warning("Chat message not sent: no host-room client");
+    }
+    input->setText("");
+}
+
+void OnlineUIManager::showChatHistory(const std::string& history) {
+    if (engine::Text* label = chatText.get()) label->setRichText(history);
+}

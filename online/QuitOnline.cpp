@@ -1,0 +1,7 @@
+#include "online/QuitOnline.h"
+
+#include "online/SmartFoxManager.h"
+
+void QuitOnline::onEnable() {
+    SmartFoxManager::getInstance().quitOnline();
+}
