@@ -29,6 +29,16 @@ constexpr Tables build() {
             if (hasLine(col, row, k)) t.links[k] |= bit(p);
         }
     }
+    for (int p = 0; p < kPoints; ++p) {
+        for (int k = 0; k < 8; ++k) {
+            const int to = t.linked[p][k];
+            if (to < 0) continue;
+            const int beyond = t.near[to][k], behind = t.near[p][oppositeIndex(k)];
+            t.rays[p][k].to = bit(to);
+            t.rays[p][k].beyond = beyond >= 0 ? bit(beyond) : 0;
+            t.rays[p][k].behind = behind >= 0 ? bit(behind) : 0;
+        }
+    }
     return t;
 }
 

@@ -56,6 +56,13 @@ struct Tables {
     // capture lines follow the grid, and a diagonal line only ever runs
     // through points that have diagonals.
     int8_t near[kPoints][8]{};
+    // For a pawn on p moving in direction k: the target point along the
+    // line, the point beyond it (approach) and the point behind p
+    // (withdrawal), as one-point sets, empty where there is none.
+    struct Ray {
+        PointSet to = 0, beyond = 0, behind = 0;
+    };
+    Ray rays[kPoints][8]{};
 };
 
 const Tables& tables();
@@ -203,16 +210,22 @@ private:
     void chain(PointSet mine, PointSet theirs, int at, PointSet left, int lastK) {
         if (start_.vela == start_.toMove) return;
         const Tables& t = tables();
-        const PointSet empty = kAll & ~(mine | theirs);
+        const PointSet open = kAll & ~(mine | theirs | left);
+        // The capturing directions first, without branches, then the moves.
+        unsigned approach = 0, withdrawal = 0;
         for (int k = 0; k < 8; ++k) {
-            if (k == lastK) continue;
-            const int to = t.linked[at][k];
-            if (to < 0 || !(empty & bit(to)) || (left & bit(to))) continue;
-            const int beyond = t.near[to][k];
-            const int behind = t.near[at][oppositeIndex(k)];
-            const bool a = beyond >= 0 && (theirs & bit(beyond));
-            const bool w = behind >= 0 && (theirs & bit(behind));
-            if (a || w) captureMove(mine, theirs, at, to, k, a, w, left);
+            const Tables::Ray& r = t.rays[at][k];
+            const bool step = (open & r.to) != 0;
+            approach |= unsigned(step && (theirs & r.beyond)) << k;
+            withdrawal |= unsigned(step && (theirs & r.behind)) << k;
+        }
+        const unsigned notLast = ~(1u << lastK);
+        approach &= notLast;
+        withdrawal &= notLast;
+        for (unsigned dirs = approach | withdrawal; dirs; dirs &= dirs - 1) {
+            const int k = std::countr_zero(dirs);
+            captureMove(mine, theirs, at, t.linked[at][k], k, (approach >> k) & 1,
+                        (withdrawal >> k) & 1, left);
         }
     }
 

@@ -1,6 +1,9 @@
 #include "bench/perft/PerftWalk.h"
 
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unordered_set>
 
 #include "ai/master/MasterRules.h"
@@ -26,11 +29,12 @@ void walkBoard(const Board& b, int depth, std::vector<PerftLevel>& levels,
 // every cache and each insert would wait on memory, so keys are first
 // appended to one of many partitions by their hash (sequential writes), and
 // each partition is then deduplicated in a small table that stays in cache.
+// The two 45-bit sets are packed into 12 bytes to keep the writes short.
 class PairSet {
 public:
-    void insert(uint64_t a, uint64_t b) {
-        const uint64_t h = hash(a, b);
-        parts_[h >> (64 - kPartBits)].push_back({a, b});
+    void insert(uint64_t white, uint64_t black) {
+        const Key k{white | black << 45, uint32_t(black >> 19)};
+        parts_[hash(k) >> (64 - kPartBits)].push_back(k);
     }
     long size() const {
         long n = 0;
@@ -41,14 +45,14 @@ public:
             table.assign(slots, Key{});
             const size_t mask = slots - 1;
             for (const Key& k : part) {
-                for (size_t i = hash(k.a, k.b) & mask;; i = (i + 1) & mask) {
+                for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
                     Key& s = table[i];
-                    if (s.a == 0 && s.b == 0) {
+                    if (s.lo == 0 && s.hi == 0) {
                         s = k;
                         ++n;
                         break;
                     }
-                    if (s.a == k.a && s.b == k.b) break;
+                    if (s.lo == k.lo && s.hi == k.hi) break;
                 }
             }
         }
@@ -57,12 +61,15 @@ public:
 
 private:
     // (0, 0) marks a free slot: the player who has just moved keeps a pawn.
-    struct Key {
-        uint64_t a = 0, b = 0;
+    struct [[gnu::packed]] Key {
+        uint64_t lo = 0;
+        uint32_t hi = 0;
     };
+    static_assert(sizeof(Key) == 12);
     static constexpr int kPartBits = 10;
-    static uint64_t hash(uint64_t a, uint64_t b) {
-        const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+    static uint64_t hash(const Key& k) {
+        const uint64_t h =
+            (k.lo * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.hi) * 0xC2B2AE3D27D4EB4Full);
         return h ^ (h >> 29);
     }
     std::vector<std::vector<Key>> parts_ = std::vector<std::vector<Key>>(size_t{1} << kPartBits);
@@ -97,6 +104,12 @@ std::vector<PerftLevel> perft(PerftEngine engine, int first, int vela, int depth
         walkBoard(b, depth, levels, seen, 0);
         for (size_t i = 0; i < levels.size(); ++i)
             levels[i].positions = static_cast<long>(seen[i].size());
+        // Millions of freed set nodes leave the allocator work to do at its
+        // next large request: it belongs to this walk, not to whatever runs next.
+        seen.clear();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     } else {
         BitWalk w{depth, levels, std::vector<PairSet>(levels.size())};
         w.walk(MasterPosition::opening(first, vela), 0);

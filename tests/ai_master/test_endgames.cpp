@@ -9,6 +9,7 @@
 
 #include "ai/master/MasterEndgames.h"
 #include "engine/core/Log.h"
+#include "engine/storage/StorageFolders.h"
 #include "tests/ai_master/MasterFixtures.h"
 
 namespace {
@@ -212,6 +213,31 @@ TEST_F(EndgameFile, AMissingFileIsBuiltWithProgressLines) {
     EXPECT_TRUE(log.contains(engine::LogLevel::Info, "built in"));
     MasterEndgames read;
     EXPECT_EQ(read.load(file), MasterEndgames::LoadResult::Loaded);
+}
+
+}  // namespace
+
+namespace {
+
+// The shared tables are read or built on a thread of their own, into the
+// data folder, once per run.
+TEST(MasterEndgamesShared, AreBuiltOnceIntoTheDataFolderOnFirstUse) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("quillon-master-shared-" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    engine::StorageFolders::setDataDir(dir);
+    engine::LogCapture log;
+    const MasterEndgames& tables = MasterEndgames::sharedWait();
+    EXPECT_TRUE(tables.ready());
+    EXPECT_EQ(MasterEndgames::shared(), &tables);
+    EXPECT_TRUE(std::filesystem::exists(dir / MasterEndgames::kFileName));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Master endgame tables: building"));
+    MasterEndgames read;
+    EXPECT_EQ(read.load(dir / MasterEndgames::kFileName), MasterEndgames::LoadResult::Loaded);
+    engine::StorageFolders::setDataDir({});
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
