@@ -72,4 +72,38 @@ TEST_F(ArenaGames, MasterFinishesItsGamesThroughTheRealComponents) {
     }
 }
 
+TEST(ArenaCharacters, NamesAndMasterSpecs) {
+    struct Case {
+        const char* spec;
+        bool known;
+        const char* name;
+        std::optional<MasterStrength> master;
+        int pawnWeight;  // 0: the default weights
+    };
+    const Case cases[] = {
+        {"Glutton(AI)", true, "Glutton(AI)", std::nullopt, 0},
+        {"Master(AI)", true, "Master(AI)", MasterStrength::Strong, 0},
+        {"Master(AI)/easy", true, "Master(AI)", MasterStrength::Easy, 0},
+        {"Master(AI)/medium@90,1,2,3,4", true, "Master(AI)", MasterStrength::Medium, 90},
+        {"Master(AI)/hard", false, "", std::nullopt, 0},
+        {"Master(AI)@1,2,3", false, "", std::nullopt, 0},
+        {"Master(AI)@1,2,3,4,5x", false, "", std::nullopt, 0},
+        {"Glutton(AI)@1,2,3,4,5", false, "", std::nullopt, 0},
+        {"Nobody(AI)", false, "", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        const std::optional<ArenaCharacter> ch = arenaCharacter(c.spec);
+        ASSERT_EQ(ch.has_value(), c.known);
+        if (!ch) continue;
+        EXPECT_EQ(ch->name, c.name);
+        EXPECT_EQ(ch->master, c.master);
+        EXPECT_EQ(ch->weights.has_value(), c.pawnWeight != 0);
+        if (ch->weights) {
+            EXPECT_EQ(ch->weights->pawn, c.pawnWeight);
+            EXPECT_EQ(ch->weights->centre, 4);
+        }
+    }
+}
+
 }  // namespace
