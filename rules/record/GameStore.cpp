@@ -98,7 +98,9 @@ std::optional<GameFile> readGame(const fs::path& file) {
 
 }  // namespace
 
-GameStore::GameStore(fs::path folder, std::size_t keep) : folder_(std::move(folder)), keep_(keep) {}
+// Keeping none would remove the game just saved.
+GameStore::GameStore(fs::path folder, std::size_t keep)
+    : folder_(std::move(folder)), keep_(std::max<std::size_t>(keep, 1)) {}
 
 std::optional<unsigned long long> GameStore::numberOf(const std::string& name) {
     if (name.size() < kPrefix.size() + kNumberDigits + kSuffix.size()) return std::nullopt;

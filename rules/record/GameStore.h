@@ -21,6 +21,7 @@ class GameStore {
 public:
     static constexpr std::size_t kKeptGames = 200;
 
+    // `keep` is at least 1.
     explicit GameStore(std::filesystem::path folder, std::size_t keep = kKeptGames);
 
     // Saves the game as the newest one (creating the folder when needed), then

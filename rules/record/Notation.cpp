@@ -323,8 +323,8 @@ private:
                     return errorAt(t, 0,
                                    "there is no pawn on " + pointName(from.first, from.second) +
                                        " to start the game with");
-                record_.firstPlayer = first;
             }
+            record_.firstPlayer = first;
             board_.switchPlayer(first);
         } else {
             // The previous turn has a step and no pending choice, so the board
