@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 #include "ai/AICharacters.h"
 #include "ai/IAPlayer.h"
@@ -11,6 +12,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Settings.h"
+#include "online/MoveMessage.h"
 #include "online/OnlineController.h"
 #include "online/RoomInfoDisplay.h"
 #include "online/SmartFoxManager.h"
@@ -59,6 +61,7 @@ AutoPlay& AutoPlay::begin(std::string character) {
     object.dontDestroyOnLoad();
     AutoPlay& driver = object.addComponent<AutoPlay>();
     driver.character = std::move(character);
+    MoveMessages::logTiming = true;
     engine::Log::info("Autoplay: " + driver.character + " plays this device's side");
     return driver;
 }
@@ -78,6 +81,9 @@ std::string AutoPlay::positionText() {
 
 void AutoPlay::awake() {
     gameObject().dontDestroyOnLoad();
+    // After everything else of the frame (the pause manager sets the scale
+    // too): the scale set here is the one the next frame starts with.
+    pacing_ = engine().hooks.afterFrame.subscribe([this] { pace(); });
     Board4& board = Board4::getInstance();
     board_.add(board.onGameOver.subscribe([this](int w) { gameOver(w); }));
     board_.add(board.onPlayerSwitched.subscribe([this](int) {
@@ -92,6 +98,29 @@ void AutoPlay::awake() {
 
 void AutoPlay::onDestroy() {
     board_.clear();
+    pacing_.reset();
+    if (paced_) time().setTimeScale(1.0);
+}
+
+void AutoPlay::pace() {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const Board4& board = Board4::getInstance();
+    const bool remoteTurn = playing_ && !winner_ && board.currentPlayer != 0 &&
+                            board.currentPlayer == board.nonHumanPlayer;
+    if (remoteTurn) {
+        // The next frame lasts about as long as this one did.
+        const double wall = lastFrameUs_ ? (now - lastFrameUs_) / 1e6 : 0.0;
+        const double step = time().unscaledDeltaTime();
+        time().setTimeScale(step > 0 ? wall / step : 1.0);
+        paced_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else if (paced_) {
+        time().setTimeScale(1.0);
+        paced_ = false;
+    }
+    lastFrameUs_ = now;
 }
 
 void AutoPlay::update() {

@@ -15,6 +15,14 @@
 // final position, waits a moment of wall-clock time for the last message to
 // leave, and quits; a game still going after kMaxTurns turns ends as a draw
 // on this device, which the peer sees as its opponent leaving.
+//
+// Pacing: a headless run steps game time by 1/60 s a frame without waiting,
+// far faster than the wall clock, while the peer's turns take wall-clock
+// time; the referee would time the remote player out within a fraction of a
+// second. During the remote player's turns the driver slows game time to
+// the wall clock (the time scale follows each frame's real duration) and
+// rests a millisecond a frame, so the remote player's time limit is real
+// seconds; this device's own turns still run at full speed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,8 +68,10 @@ private:
     void gameStep();
     void gameOver(int winner);
     engine::Task quitSoon();
+    void pace();
 
     engine::SubscriptionSet board_;
+    engine::Subscription pacing_;
     engine::Ref<engine::GameObject> player_;
     bool loginAsked_ = false;
     bool launched_ = false;
@@ -69,4 +79,6 @@ private:
     double lastJoin_ = -1e9;
     int turns_ = 0;
     int winner_ = 0;
+    bool paced_ = false;
+    std::int64_t lastFrameUs_ = 0;  // steady clock at the previous update
 };
