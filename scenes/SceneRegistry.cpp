@@ -4,6 +4,7 @@
 #include "scenes/GameScene.h"
 #include "scenes/LauncherScene.h"
 #include "scenes/NavDemo.h"
+#include "scenes/OnlineLobby.h"
 #include "scenes/Sandbox.h"
 
 void registerScenes(engine::SceneManager& scenes) {
@@ -12,6 +13,7 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("navdemo", buildNavDemo);
     registerGameScenes(scenes);
     scenes.registerScene("Launcher", buildLauncherScene);
+    scenes.registerScene("OnlineLobby", buildOnlineLobby);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {
