@@ -98,6 +98,13 @@ const std::vector<Option>& table() {
              o.autoplay = *name;
              return std::string();
          }},
+        {"--host-room", "ROLE", "with --autoplay: meet in a host's room, as host or client",
+         [](AppOptions& o, const std::string& v) {
+             if (v != "host" && v != "client")
+                 return "--host-room is host or client, not '" + v + "'";
+             o.hostRoom = v;
+             return std::string();
+         }},
         {"--server", "HOST:PORT", "the game server for this run (else the stored settings)",
          [](AppOptions& o, const std::string& v) {
              const auto address = GameServerAddress::parse(v);

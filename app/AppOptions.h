@@ -16,6 +16,7 @@ struct AppOptions {
     std::string screenshot;                 // PNG of the last frame (needs --frames)
     std::string orientation = "landscape";  // or "landscape-right": the view turned by 180 degrees
     std::string autoplay;                   // computer character playing this side online
+    std::string hostRoom;                   // with autoplay: "host" or "client" of a host room
     std::string serverHost;                 // game server for this run (empty: the settings)
     int serverPort = 0;
 };

@@ -12,11 +12,17 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Settings.h"
+#include "online/AddNewElement.h"
+#include "online/ButtonClick.h"
+#include "online/LoginInterface.h"
 #include "online/MoveMessage.h"
+#include "online/OnlineGameLink.h"
+#include "online/OnlineUIManager.h"
 #include "online/OnlineController.h"
 #include "online/RoomInfoDisplay.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+#include "screens/UIScreenManager.h"
 
 namespace {
 
@@ -130,6 +136,13 @@ void AutoPlay::update() {
         if (engine::GameObject* p = player_.get(); p && p->activeSelf()) p->setActive(false);
         return;
     }
+    if (!hostRole.empty()) {
+        if (scenes().findComponent<OnlineController>())
+            gameStep();
+        else
+            hostLobbyStep();
+        return;
+    }
     SmartFoxManager& manager = SmartFoxManager::getInstance();
     if (!manager.Connected() && !manager.LoginSuccess()) return;
     if (!manager.LoginSuccess()) {
@@ -172,8 +185,54 @@ void AutoPlay::lobbyStep(SmartFoxManager& manager, gameserver::Client& client) {
     RoomInfoDisplay::launchGame(*room);
 }
 
+void AutoPlay::hostLobbyStep() {
+    OnlineUIManager* ui = scenes().findComponent<OnlineUIManager>(true);
+    if (!ui) return;
+    if (!hostLaunched_) {
+        hostLaunched_ = true;
+        engine::Log::info("Autoplay: opening the host-room lobby as " + hostRole);
+        if (UIScreenManager* pages = scenes().findComponent<UIScreenManager>())
+            pages->EnableScreen(std::string("HostRooms"));
+        if (!ui->onLineLaunched) ui->LaunchOnline();
+        engine::GameObject* copy = ui->loginInterface.get();
+        if (LoginInterface* lobby =
+                copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr)
+            lobby->initAndConnect();
+        return;
+    }
+    LoginInterface* lobby = scenes().findComponent<LoginInterface>();
+    gameserver::Client* client = lobby ? lobby->client() : nullptr;
+    if (!client || !client->isLoggedIn()) return;
+    const auto joined = client->joinedRooms();
+    if (joined.empty() || joined.front()->name() != LoginInterface::LOBBY_ROOM) return;
+    if (hostRole == "host") {
+        if (roomCreated_) return;
+        roomCreated_ = true;
+        engine::Log::info("Autoplay: creating the room " + lobby->playerName);
+        lobby->CreateRoomORJoinRoom();
+        ui->CreateRoomAndJoin();
+        return;
+    }
+    const double now = time().unscaledTime();
+    if (now - lastJoin_ < kJoinRetry / 4) return;
+    lastJoin_ = now;
+    engine::GameObject* list = ui->roomsList.get();
+    if (!list) return;
+    for (engine::GameObject* button : list->children()) {
+        if (button->destroyRequested() || !button->activeSelf()) continue;
+        if (ButtonClick* click = button->getComponent<ButtonClick>()) {
+            engine::Log::info("Autoplay: joining the host room " + button->name());
+            click->click();
+            return;
+        }
+    }
+}
+
 void AutoPlay::gameStep() {
     if (player_) return;
+    // A host waits in its room for the opponent before it opens.
+    if (const gameserver::RoomPtr room = OnlineGameLink::gameRoom(); !room || room->userCount() < 2)
+        return;
     Board4& board = Board4::getInstance();
     const int remote = board.nonHumanPlayer;
     if (remote != Board::PAWN_IS_WHITE && remote != Board::PAWN_IS_BLACK) return;

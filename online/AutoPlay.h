@@ -5,6 +5,10 @@
 // the same board operations as a person's, which the online bridge relays to
 // the peer like any other.
 //
+// Host rooms (hostRole): the driver opens the scene's host-room lobby, then
+// the host creates its room and the client presses the first room button
+// it finds; the game is played on the host-room lobby's connection.
+//
 // Lobby: once SmartFoxManager is connected it logs in; in "Lobby" it picks a
 // game room (one where a player waits, else the first empty one) and presses
 // that room's line, or joins it directly when the scene has no lines; when
@@ -45,6 +49,10 @@ public:
     static constexpr int kMaxTurns = 400;
 
     std::string character;  // one of the computer characters' names
+    // Empty: a preset room. "host": opens a host room in the host-room lobby
+    // of the scene (its OnlineUIManager) and waits there; "client": joins
+    // the first open host room through its button.
+    std::string hostRole;
     bool quitAtEnd = true;
 
     // The character's full name, given exactly or without "(AI)", any case;
@@ -65,6 +73,7 @@ protected:
 
 private:
     void lobbyStep(SmartFoxManager& manager, gameserver::Client& client);
+    void hostLobbyStep();
     void gameStep();
     void gameOver(int winner);
     engine::Task quitSoon();
@@ -74,6 +83,7 @@ private:
     engine::Subscription pacing_;
     engine::Ref<engine::GameObject> player_;
     bool loginAsked_ = false;
+    bool hostLaunched_ = false, roomCreated_ = false;
     bool launched_ = false;
     bool playing_ = false;
     double lastJoin_ = -1e9;

@@ -88,12 +88,14 @@ for f in a b; do
   grep -q 'timed out\|Unknown move' "$work/$f.log" && grep 'timed out\|Unknown move' "$work/$f.log" | head -3
 done
 
-# Move latency: the n-th message one side sent is the n-th the other played
-# (one sender, one ordered connection). Codes are compared pairwise.
+# Move latency. The messages of one sender reach the other in order, but a
+# host-room host's first ones go to a room where nobody is yet: each played
+# message is paired with the first unpaired message sent with its code, the
+# sent ones skipped on the way being lost.
 latency() {  # from to
-  grep -o 'Move timing sent [0-9-]* [0-9]*' "$work/$1.log" | awk '{ print $4, $5 }' >"$work/sent"
-  grep -o 'Move timing played [0-9-]* [0-9]* [a-z]*' "$work/$2.log" | awk '{ print $4, $5, $6 }' >"$work/played"
-  paste -d' ' "$work/sent" "$work/played" | awk -v dir="$1 -> $2" '
+  grep -o 'Move timing sent [0-9-]* [0-9]*' "$work/$1.log" | awk '{ print "s", $4, $5 }' >"$work/sent"
+  grep -o 'Move timing played [0-9-]* [0-9]* [a-z]*' "$work/$2.log" | awk '{ print "p", $4, $5, $6 }' >"$work/played"
+  cat "$work/sent" "$work/played" | awk -v dir="$1 -> $2" '
     function report(name, v, n,    i, j, x, p99) {
       if (n == 0) { printf "latency %s, %s: no moves\n", dir, name; return }
       for (i = 1; i < n; i++) { x = v[i]; j = i - 1; while (j >= 0 && v[j] > x) { v[j + 1] = v[j]; j-- } v[j + 1] = x }
@@ -101,16 +103,19 @@ latency() {  # from to
       printf "latency %s, %s: %d moves, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
              dir, name, n, v[int((n - 1) / 2)], v[p99], v[n - 1]
     }
-    NF == 5 {
-      if ($1 != $3) { bad++; next }
-      ms = ($4 - $2) / 1000.0
+    $1 == "s" { code[ns] = $2; at[ns++] = $3; next }
+    $1 == "p" {
+      while (k < ns && code[k] != $2) { k++; lost++ }
+      if (k >= ns) { unmatched++; next }
+      ms = ($3 - at[k++]) / 1000.0
       all[na++] = ms
-      if ($5 == "remote") live[nl++] = ms
+      if ($4 == "remote") live[nl++] = ms
     }
     END {
       report("live moves (receiver idle)", live, nl)
       report("all messages, echoes included", all, na)
-      if (bad) { printf "%d code mismatches\n", bad; exit 1 }
+      printf "latency %s: %d sent, %d played, %d lost on the way\n", dir, ns, na, lost + 0
+      if (unmatched) { printf "%d played messages were never sent\n", unmatched; exit 1 }
       if (na == 0) exit 1
     }'
 }
