@@ -36,6 +36,7 @@
 #include "rules/MatchSetter.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
+#include "scenes/OnlineLobby.h"
 #include "scenes/UiKit.h"
 #include "setup/RegisterVela.h"
 
@@ -606,6 +607,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         leave->onClick.subscribe([quitRef] {
             if (GameObject* q = quitRef.get()) q->setActive(true);
         }).release();
+    addHostWaitingDialog(canvas);
 }
 
 void buildVoidScene(SceneBuild& scene) {

@@ -65,8 +65,8 @@ GameObject& page(const std::string& name, GameObject& screens) {
 
 // A label and, to its right, the value a counter component fills.
 Text& counter(GameObject& parent, float y, const std::string& key, const std::string& value) {
-    muted("Label " + key, parent, 48, y, 300, 64, key);
-    return uikit::label("Value " + key, parent, 360, y, 300, 64, value, 40, uikit::palette().text,
+    muted("Label " + key, parent, 48, y, 320, 64, key);
+    return uikit::label("Value " + key, parent, 368, y, 136, 64, value, 40, uikit::palette().text,
                         true, TextAnchor::MiddleRight);
 }
 
@@ -112,6 +112,23 @@ void OnlineLobbyRefs::leaveWaitingRoom() {
 
 void OnlineLobbyRefs::update() {
     SmartFoxManager* m = SmartFoxManager::existing();
+    // The server closes a connection that has not logged in after a few
+    // seconds, and the manager never connects again by itself: a player
+    // still typing a name would face a connect button that never comes
+    // back. Connect anew with a fresh manager.
+    if (m && m != watched_.get()) {
+        watched_ = m;
+        wasConnected_ = false;
+    }
+    if (m && m->Connected()) wasConnected_ = true;
+    if (m && wasConnected_ && !m->Connected() && !m->LoginSuccess()) {
+        Log::info("OnlineLobby: connection lost before the login, connecting again");
+        m->gameObject().destroy();
+        m = &SmartFoxManager::getInstance();
+        watched_ = m;
+        wasConnected_ = false;
+    }
+    if (Button* b = connectButton.get()) b->interactable = m && m->Connected();
     const bool loggedIn = m && m->LoginSuccess();
     const char* key = loggedIn                   ? "ONLINE_LOGGED_IN"
                       : m && m->Connected() ? "ONLINE_READY"
@@ -119,10 +136,15 @@ void OnlineLobbyRefs::update() {
     if (Text* t = status.get(); t && statusKey_ != key) {
         statusKey_ = key;
         t->setText(TextLocalization::Get(key));
+        Log::info(std::string("OnlineLobby: ") + key);
     }
     if (loggedIn && !roomsShown_) {
         roomsShown_ = true;
         if (UIScreenManager* s = screens.get()) s->EnableScreen(std::string("Rooms"));
+    }
+    if (GameObject* l = roomList.get(); l && l->children().size() != lines_) {
+        lines_ = l->children().size();
+        Log::info("OnlineLobby: " + std::to_string(lines_) + " room lines");
     }
     if (GameObject* w = waitingDialog.get()) {
         const bool waiting = waitingRoom() != nullptr;

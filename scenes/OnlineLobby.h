@@ -13,6 +13,8 @@
 //                the create button, the open host rooms (a button each
 //                joins that host) and the chat, which shows
 //                `messageHistory`. Cancel goes back one page.
+// A connection that the server closes before the login (it allows a few
+// seconds) is made again, so the connect button comes back.
 // The waiting dialog covers the rooms page while the player's preset room
 // waits for a second player; its Cancel leaves the room.
 //
@@ -31,6 +33,7 @@
 
 class ConnectionProcessManager;
 class OnlineUIManager;
+class SmartFoxManager;
 class UIScreenManager;
 
 // The preset-room lobby's flow: the status line, the page change at login,
@@ -65,6 +68,9 @@ protected:
 private:
     bool roomsShown_ = false;
     std::string statusKey_;
+    std::size_t lines_ = 0;
+    engine::Ref<SmartFoxManager> watched_;  // the manager whose connection is followed
+    bool wasConnected_ = false;
 };
 
 // Binds the button on its object to the RoomInfoDisplay of its line, so that
