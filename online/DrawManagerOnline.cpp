@@ -1,9 +1,9 @@
 #include "online/DrawManagerOnline.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/Log.h"
 #include "online/OnlineGameLink.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"

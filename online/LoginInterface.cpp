@@ -8,7 +8,6 @@
 #include "engine/storage/Settings.h"
 #include "online/AddNewElement.h"
 #include "online/MoveMessage.h"
-#include "online/OnlineController.h"
 #include "online/OnlineUIManager.h"
 #include "online/SmartFoxConnection.h"
 #include "online/SmartFoxManager.h"
@@ -65,8 +64,10 @@ void LoginInterface::fixedUpdate() {
 }
 
 bool LoginInterface::gameStarted() const {
+    // The game scene's online object ("OnlineManager", as GivingUp looks
+    // for it) is there and the first turn has begun.
     return Board4::getInstance().currentPlayer != 0 &&
-           scenes().findComponent<OnlineController>() != nullptr;
+           scenes().find("OnlineManager", true) != nullptr;
 }
 
 void LoginInterface::initAndConnect() {

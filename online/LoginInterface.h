@@ -123,7 +123,6 @@ private:
     void OnUserVariableUpdateMove(const gameserver::UserVariablesUpdateEvent& e);
 
     void playMove(const MoveMessage& m);
-    // The game scene's bridge is up and the first turn has begun.
     bool gameStarted() const;
     void refreshButtons();
     void showHistory();

@@ -1,8 +1,8 @@
 #include "online/OnlineController.h"
 
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/core/SceneManager.h"
+#include "engine/storage/Settings.h"
 #include "online/LoginInterface.h"
 #include "online/OnlineGameLink.h"
 #include "online/SmartFoxManager.h"

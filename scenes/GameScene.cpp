@@ -591,12 +591,18 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     for (int i = 0; i < 2; ++i) {
         const int player = i + 1;
         const Ref<DrawManagerOnline> d = online.draw;
-        ctl.acceptDraw[i]->onClick.subscribe([d, player] {
-            if (DrawManagerOnline* m = d.get()) m->AcceptDrawOnline(player);
-        }).release();
-        ctl.refuseDraw[i]->onClick.subscribe([d, player] {
-            if (DrawManagerOnline* m = d.get()) m->RefuseDrawOnline(player);
-        }).release();
+        ctl.acceptDraw[i]
+            ->onClick
+            .subscribe([d, player] {
+                if (DrawManagerOnline* m = d.get()) m->AcceptDrawOnline(player);
+            })
+            .release();
+        ctl.refuseDraw[i]
+            ->onClick
+            .subscribe([d, player] {
+                if (DrawManagerOnline* m = d.get()) m->RefuseDrawOnline(player);
+            })
+            .release();
     }
     // Under the online object, so that leaving a local game does not touch online play.
     GameObject& quit = GameObject::create("QuitOnline", online.onlineManager.get());
@@ -604,9 +610,11 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     quit.setActive(false);
     const Ref<GameObject> quitRef = &quit;
     for (Button* leave : {ctl.menuButton.get(), ctl.endMenuButton.get()})
-        leave->onClick.subscribe([quitRef] {
-            if (GameObject* q = quitRef.get()) q->setActive(true);
-        }).release();
+        leave->onClick
+            .subscribe([quitRef] {
+                if (GameObject* q = quitRef.get()) q->setActive(true);
+            })
+            .release();
     addHostWaitingDialog(canvas);
 }
 

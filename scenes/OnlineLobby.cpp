@@ -130,7 +130,7 @@ void OnlineLobbyRefs::update() {
     }
     if (Button* b = connectButton.get()) b->interactable = m && m->Connected();
     const bool loggedIn = m && m->LoginSuccess();
-    const char* key = loggedIn                   ? "ONLINE_LOGGED_IN"
+    const char* key = loggedIn              ? "ONLINE_LOGGED_IN"
                       : m && m->Connected() ? "ONLINE_READY"
                                             : "ONLINE_CONNECTING";
     if (Text* t = status.get(); t && statusKey_ != key) {
@@ -194,8 +194,8 @@ GameObject& roomLineModel(GameObject& parent) {
     uikit::panel(line, p.control, 24).raycastTarget = false;
     auto& info = line.addComponent<RoomInfoDisplay>();
     info.roomName = &uikit::label("RoomName", line, 40, 0, 480, 112, "", 40, p.text, true);
-    info.playerCount = &uikit::label("PlayerCount", line, 520, 0, 160, 112, "0/2", 40,
-                                     p.mutedText, true, TextAnchor::MiddleCenter);
+    info.playerCount = &uikit::label("PlayerCount", line, 520, 0, 160, 112, "0/2", 40, p.mutedText,
+                                     true, TextAnchor::MiddleCenter);
     Button& b = uikit::button("Join", line, 720, 8, 280, "join", true);
     b.gameObject().addComponent<RoomLineButton>();
     info.button = &b;
@@ -262,8 +262,8 @@ void buildOnlineLobby(SceneBuild& scene) {
     bindClick(connect, [self] {
         if (self) self->connect();
     });
-    refs.status = &uikit::label("Status", who, 64, 408, 872, 80, "", uikit::kTextSize,
-                                p.mutedText, false, TextAnchor::MiddleCenter);
+    refs.status = &uikit::label("Status", who, 64, 408, 872, 80, "", uikit::kTextSize, p.mutedText,
+                                false, TextAnchor::MiddleCenter);
     Button& hostRooms = localized(
         uikit::button("HostRoomsButton", connectPage, 560, 860, 800, "ONLINE_HOST_ROOMS", false));
     refs.hostRoomsButton = &hostRooms;
@@ -285,9 +285,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     refs.roomList = &lines;
     GameObject& counters = card("Counters", roomsPage, 1272, 192, 552, 420);
     heading("CountersTitle", counters, 48, 32, 456, "ONLINE_PLAYERS_AND_ROOMS", 40);
-    counter(counters, 128, "ONLINE_PLAYERS", "...")
-        .gameObject()
-        .addComponent<DisplayPlayerCount>();
+    counter(counters, 128, "ONLINE_PLAYERS", "...").gameObject().addComponent<DisplayPlayerCount>();
     counter(counters, 208, "LOBBY_ROOMS", "...").gameObject().addComponent<DisplayRoomCount>();
     muted("NameLabel", counters, 48, 288, 456, 48, "LOBBY_YOUR_NAME", 32);
     uikit::label("PlayerName", counters, 48, 336, 456, 64, "...", 40, p.accent, true)
@@ -307,8 +305,8 @@ void buildOnlineLobby(SceneBuild& scene) {
     cancel.gameObject().addComponent<CancelConnection>().manager = &manager;
     localized(uikit::label("Title", hostPage, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
                            uikit::kTitleSize, p.text, true));
-    muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING")
-        .alignment = TextAnchor::MiddleCenter;
+    muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING").alignment =
+        TextAnchor::MiddleCenter;
     GameObject& layout = uikit::element("LobbyLayout", hostPage, 0, 0, 1920, 1080);
     layout.getComponent<RectTransform>()->stretch();
     uikit::panel(layout, p.background, 0).raycastTarget = false;
@@ -362,7 +360,8 @@ void buildOnlineLobby(SceneBuild& scene) {
     chatText.alignment = TextAnchor::LowerLeft;
     ui.chatText = &chatText;
     refs.chatText = &chatText;
-    InputField& chatInput = uikit::inputField("ChatInput", chat, 40, 704, 540, "ONLINE_CHAT_PROMPT");
+    InputField& chatInput =
+        uikit::inputField("ChatInput", chat, 40, 704, 540, "ONLINE_CHAT_PROMPT");
     if (GameObject* ph = chatInput.placeholder.get())
         if (Text* t = ph->getComponent<Text>()) localized(*t);
     chatInput.characterLimit = 200;
@@ -382,8 +381,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     uikit::panel(window, p.panel, 40).shaded = true;
     localized(uikit::label("Text", window, 48, 64, 704, 112, "LOBBY_WAITING", 44, p.text, true,
                            TextAnchor::MiddleCenter));
-    Button& cancelWait =
-        localized(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
+    Button& cancelWait = localized(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
     bindClick(cancelWait, [self] {
         if (self) self->leaveWaitingRoom();
     });
