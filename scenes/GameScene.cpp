@@ -28,15 +28,12 @@
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
-#include "online/DrawManagerOnline.h"
-#include "online/OnlineGameScene.h"
-#include "online/QuitOnline.h"
 #include "rules/GameController.h"
 #include "rules/MatchLogger.h"
 #include "rules/MatchSetter.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
-#include "scenes/OnlineLobby.h"
+#include "scenes/OnlineGameParts.h"
 #include "scenes/UiKit.h"
 #include "setup/RegisterVela.h"
 
@@ -586,36 +583,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     controller.endGameDialog = &end;
     endD.setActive(false);
 
-    // Online play: active only in online games (CheckerManagerOnline).
-    const OnlineGameObjects online = addOnlineGameComponents(rules, &drawD);
-    for (int i = 0; i < 2; ++i) {
-        const int player = i + 1;
-        const Ref<DrawManagerOnline> d = online.draw;
-        ctl.acceptDraw[i]
-            ->onClick
-            .subscribe([d, player] {
-                if (DrawManagerOnline* m = d.get()) m->AcceptDrawOnline(player);
-            })
-            .release();
-        ctl.refuseDraw[i]
-            ->onClick
-            .subscribe([d, player] {
-                if (DrawManagerOnline* m = d.get()) m->RefuseDrawOnline(player);
-            })
-            .release();
-    }
-    // Under the online object, so that leaving a local game does not touch online play.
-    GameObject& quit = GameObject::create("QuitOnline", online.onlineManager.get());
-    quit.addComponent<QuitOnline>();
-    quit.setActive(false);
-    const Ref<GameObject> quitRef = &quit;
-    for (Button* leave : {ctl.menuButton.get(), ctl.endMenuButton.get()})
-        leave->onClick
-            .subscribe([quitRef] {
-                if (GameObject* q = quitRef.get()) q->setActive(true);
-            })
-            .release();
-    addHostWaitingDialog(canvas);
+    addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 
 void buildVoidScene(SceneBuild& scene) {

@@ -389,17 +389,3 @@ void buildOnlineLobby(SceneBuild& scene) {
     refs.cancelWaiting = &cancelWait;
     wait.setActive(false);
 }
-
-void addHostWaitingDialog(GameObject& canvas) {
-    const uikit::Palette& p = uikit::palette();
-    GameObject& wait = GameObject::create("OnlineWaitingPlayerDialog", &canvas);
-    wait.addComponent<RectTransform>().stretch();
-    auto& veil = wait.addComponent<Image>();
-    veil.color = {6, 8, 14, 170};
-    veil.raycastTarget = true;  // the board waits with the player
-    GameObject& window = uikit::element("Window", wait, 560, 380, 800, 320);
-    uikit::panel(window, p.panel, 40).shaded = true;
-    localized(uikit::label("Text", window, 48, 104, 704, 112, "LOBBY_WAITING", 44, p.text, true,
-                           TextAnchor::MiddleCenter));
-    wait.setActive(false);
-}

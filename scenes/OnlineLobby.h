@@ -91,8 +91,3 @@ private:
 };
 
 void buildOnlineLobby(engine::SceneBuild& scene);
-
-// The game scene's dialog for a host-room game whose host waits for its
-// opponent: "OnlineWaitingPlayerDialog", which the host-room client hides
-// when the opponent enters; shown only in host-room games.
-void addHostWaitingDialog(engine::GameObject& canvas);
