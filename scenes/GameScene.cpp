@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "ai/AICharacters.h"
 #include "ai/AIManager.h"
 #include "ai/IAReferee.h"
+#include "audio/MusicManager.h"
 #include "board_view/BoardLayout.h"
 #include "board_view/CallEndGame.h"
 #include "board_view/CallPause.h"
@@ -28,13 +30,19 @@
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
+#include "localization/GameInit.h"
+#include "localization/TextLocalization.h"
+#include "localization/TextLocalize.h"
 #include "rules/GameController.h"
 #include "rules/MatchLogger.h"
 #include "rules/MatchSetter.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
+#include "scenes/Contrast.h"
+#include "scenes/FitText.h"
 #include "scenes/OnlineGameParts.h"
 #include "scenes/UiKit.h"
+#include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
 
 using namespace engine;
@@ -46,14 +54,38 @@ constexpr float kBoardH = 810.0f;
 constexpr float kBoardW = kBoardH * BoardLayout::kViewWidth / BoardLayout::kViewHeight;
 constexpr float kSideW = (1920.0f - kBoardW) / 2;  // the strip beside the board
 constexpr float kSideH = 540.0f;
-constexpr float kEndTurnSize = 200.0f;
-constexpr float kPauseSize = 112.0f;
+constexpr float kStripH = (1080.0f - kBoardH) / 2;  // the strip above and below the board
+constexpr float kEndTurnSize = 256.0f;
+constexpr float kPauseW = 224.0f;
+// The halves of the two-player dialogs: between the name plates, so both
+// names stay in sight.
+constexpr float kHalfH = 400.0f;
+constexpr float kHalfTop = 130.0f;
 
+// The theme's palette, and what the scene paints with it: every face a
+// label sits on is opaque and reads at the guidelines' ratio under that
+// label's colour, so no theme can ship an unreadable button or dialog.
 struct ThemeColours {
     Color accent{240, 160, 48, 255};
     Color text{238, 241, 246, 255};
     Color panel{30, 36, 51, 230};
     Color line{60, 40, 20, 255};
+
+    Color surface;    // dialogs and plates: the panel colour without its transparency
+    Color caption;    // on buttons: the lighter of the text and the surface
+    Color primary;    // the main buttons: the accent, darkened until the caption reads
+    Color secondary;  // the other buttons: the line colour, likewise
+    Color highlight;  // the accent as a text colour on the surface
+
+    // Captions are light on every theme: a darkened accent keeps its colour,
+    // a lightened one washes out.
+    void derive() {
+        surface = {panel.r, panel.g, panel.b, 255};
+        caption = contrast::luminance(text) > contrast::luminance(surface) ? text : surface;
+        primary = contrast::faceFor(accent, caption);
+        secondary = contrast::standOut(contrast::faceFor(line, caption), surface, caption);
+        highlight = contrast::textOn(accent, surface);
+    }
 };
 
 std::optional<Color> parseHex(const std::string& s) {
@@ -84,6 +116,7 @@ ThemeColours readColours(const std::string& theme) {
     const auto text = Resources::text("themes/" + theme + "/theme.json");
     if (!text) {
         Log::warning("game scene: no themes/" + theme + "/theme.json, default colours");
+        c.derive();
         return c;
     }
     auto field = [&](const char* key, Color& out) {
@@ -99,6 +132,7 @@ ThemeColours readColours(const std::string& theme) {
     field("text", c.text);
     field("panel", c.panel);
     field("line", c.line);
+    c.derive();
     return c;
 }
 
@@ -118,17 +152,32 @@ GameObject& box(const std::string& name, GameObject& parent, float x, float y, f
     return o;
 }
 
+// A label whose design-time text is its key: it shows the key's text in the
+// selected language and follows every change of language.
+Text& localized(Text& t) {
+    t.gameObject().addComponent<TextLocalize>();
+    return t;
+}
+
 Text& text(const std::string& name, GameObject& parent, float x, float y, float w, float h,
            const std::string& s, Color colour, float size = 36, bool bold = false) {
     return uikit::label(name, parent, x, y, w, h, s, size, colour, bold, TextAnchor::MiddleCenter);
 }
+// A localized label: `key` names its text.
+Text& label(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+            const char* key, Color colour, float size = 36, bool bold = false) {
+    return localized(text(name, parent, x, y, w, h, key, colour, size, bold));
+}
 
 Button& button(const std::string& name, GameObject& parent, float x, float y, float w,
-               const std::string& caption, const ThemeColours& c, bool primary = true) {
-    Button& b = uikit::button(name, parent, x, y, w, caption, primary);
+               const char* key, const ThemeColours& c, bool primary = true) {
+    Button& b = uikit::button(name, parent, x, y, w, key, primary);
     if (auto* img = b.gameObject().getComponent<Image>())
-        img->color = primary ? c.accent : Color{c.line.r, c.line.g, c.line.b, 235};
-    if (auto* t = b.gameObject().getComponentInChildren<Text>()) t->color = c.text;
+        img->color = primary ? c.primary : c.secondary;
+    for (Text* t : b.gameObject().getComponentsInChildren<Text>(true)) {
+        t->color = c.caption;
+        localized(*t);
+    }
     return b;
 }
 
@@ -146,12 +195,48 @@ GameObject& modal(const std::string& name, GameObject& canvas) {
 GameObject& panelAt(const std::string& name, GameObject& parent, float x, float y, float w, float h,
                     const ThemeColours& c, float turn = 0.0f) {
     GameObject& p = box(name, parent, x, y, w, h, turn);
-    auto& img = uikit::panel(p, c.panel, 32);
+    auto& img = uikit::panel(p, c.surface, 32);
     img.raycastTarget = true;
     return p;
 }
 
+// A stored name that is the default name in some language follows the
+// selected language; any other name is a person's and stays.
+void defaultName(Settings& s, const char* settingKey, const char* textKey) {
+    const std::string stored = s.getString(settingKey);
+    if (!stored.empty()) {
+        const auto all = TextLocalization::GetAll(textKey);
+        if (!all || std::find(all->begin(), all->end(), stored) == all->end()) return;
+    }
+    const std::string name = TextLocalization::Get(textKey);
+    if (name != stored) s.setString(settingKey, name);
+}
+
+const char* colourName(int player) {
+    return player == 1 ? "white" : player == 2 ? "black" : "nobody";
+}
+
+// The board in one line, rows from the top separated by '/': w, b or '.'.
+std::string boardLine(const Board& b) {
+    std::string out;
+    for (int r = 0; r < Board::rowsCount; ++r) {
+        if (r) out += '/';
+        for (int c = 0; c < Board::colsCount; ++c) {
+            const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
+            out += p == Board::PAWN_IS_WHITE ? 'w' : p == Board::PAWN_IS_BLACK ? 'b' : '.';
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string winnerMessage(const std::string& winnerName) {
+    std::string message = TextLocalization::Get(GameTexts::wins);
+    const auto at = message.find("{0}");
+    if (at == std::string::npos) return winnerName + " " + message;
+    return message.replace(at, 3, winnerName);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -170,6 +255,23 @@ void PauseMenuAdapter::displayPause() {
 void PauseMenuAdapter::onCloned(const CloneMap& map) {
     controller = map.remap(controller);
     menuPanel = map.remap(menuPanel);
+}
+
+void MusicHandover::onEnable() {
+    InGameSoundManager* game = sounds.get();
+    if (!game) return;
+    for (MusicManager* m : scenes().findComponents<MusicManager>()) {
+        AudioSource* source =
+            m->source ? m->source.get() : m->gameObject().getComponent<AudioSource>();
+        if (!source) continue;
+        game->music = source;
+        m->pauseMusic();
+        return;
+    }
+}
+
+void MusicHandover::onCloned(const CloneMap& map) {
+    sounds = map.remap(sounds);
 }
 
 Vec2 GameSceneController::pointOnScreen(int col, int row) const {
@@ -197,20 +299,40 @@ void GameSceneController::playAgain() {
     pending_ = Pending::PlayAgain;
 }
 
+const char* GameSceneController::menuScene() const {
+    return scenes().hasScene(LoadScene::SCENE_HOME) ? LoadScene::SCENE_HOME : "void";
+}
+
 void GameSceneController::toMenu() {
     PauseManager::isPaused = false;
-    Log::info("game scene: menu, loading \"void\"");
+    Log::info(std::string("game scene: menu, loading \"") + menuScene() + "\"");
     pending_ = Pending::Menu;
 }
 
 void GameSceneController::onEnable() {
     Settings& s = Settings::instance();
     // Started without a set-up: two people under the default names.
-    if (s.getString("nameJWhite").empty()) s.setString("nameJWhite", GameTexts::defaultWhite);
-    if (s.getString("nameJBlack").empty()) s.setString("nameJBlack", GameTexts::defaultBlack);
+    defaultName(s, "nameJWhite", GameTexts::defaultWhite);
+    defaultName(s, "nameJBlack", GameTexts::defaultBlack);
     if (!s.hasKey("playerMain")) s.setInt("playerMain", 1);  // white opens
     PauseManager::isPaused = false;
     endShown_ = false;
+
+    // One line per accepted move, so a run can be followed (and checked) in the log.
+    Board4& board = Board4::getInstance();
+    subs_.add(board.onPawnMoved.subscribe([](int fc, int fr, int tc, int tr) {
+        const Board4& b = Board4::getInstance();
+        Log::info(std::string("game scene: ") + colourName(b.currentPlayer) + " moved " +
+                  std::to_string(fc) + "," + std::to_string(fr) + " -> " + std::to_string(tc) +
+                  "," + std::to_string(tr) + (b.isWaitingCapture ? ", choice pending" : "") +
+                  "; board " + boardLine(b));
+    }));
+    subs_.add(board.onCaptureChosen.subscribe([](int c, int r) {
+        Log::info("game scene: capture chosen at " + std::to_string(c) + "," + std::to_string(r) +
+                  "; board " + boardLine(Board4::getInstance()));
+    }));
+    subs_.add(board.onPlayerSwitched.subscribe(
+        [](int player) { Log::info(std::string("game scene: turn to ") + colourName(player)); }));
 
     auto onClick = [this](const Ref<Button>& b, std::function<void()> f) {
         if (Button* p = b.get()) subs_.add(p->onClick.subscribe(std::move(f)));
@@ -279,13 +401,26 @@ void GameSceneController::update() {
         return;
     }
     if (pending == Pending::Menu) {
-        scenes().loadScene("void", LoadMode::Single);
+        // The home menu through the persistent loader once it exists; the
+        // empty scene where a build has no menus.
+        if (scenes().hasScene(LoadScene::SCENE_HOME))
+            LoadScene::instance().callScene(LoadScene::SCENE_HOME);
+        else
+            scenes().loadScene("void", LoadMode::Single);
         return;
     }
     const Board4& b = Board4::getInstance();
-    for (int i = 0; i < 2; ++i)
-        if (GameObject* t = thinking[i].get())
-            t->setActive(b.nonHumanPlayer == i + 1 && b.currentPlayer == i + 1);
+    for (int i = 0; i < 2; ++i) {
+        const bool computer = b.nonHumanPlayer == i + 1;
+        if (GameObject* t = thinking[i].get()) t->setActive(computer && b.currentPlayer == i + 1);
+        // A side nobody sits at (the computer's, the remote player's) shows
+        // its name and thinking to the person on the other side.
+        const bool black = (i == 1) != computer;
+        for (GameObject* o :
+             {name[i] ? name[i]->gameObject().parent() : nullptr, thinking[i].get()})
+            if (RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr)
+                rt->localRotation = black ? 180.0f : 0.0f;
+    }
 
     EndGameManager* end = endDialog.get();
     const bool shown = end && end->gameObject().activeInHierarchy();
@@ -296,7 +431,7 @@ void GameSceneController::update() {
         const std::string winnerName = w == 1   ? s.getString("nameJWhite")
                                        : w == 2 ? s.getString("nameJBlack")
                                                 : "";
-        if (Text* t = winText.get()) t->setText(winnerName + GameTexts::wins);
+        if (Text* t = winText.get()) t->setText(winnerMessage(winnerName));
         if (GameObject* v = velaBox.get()) v->setActive(w == 1 || w == 2);
         if (Text* t = velaName.get()) t->setText(winnerName);
         Log::info("game scene: end dialog, winner " + std::to_string(w));
@@ -315,31 +450,48 @@ struct SideParts {
     GameObject* thinking;
 };
 
+// A plate of the surface colour holding one label, so the label reads over
+// any background picture.
+Text& plate(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+            const std::string& s, Color colour, const ThemeColours& c, float size, float turn = 0) {
+    GameObject& p = box(name, parent, x, y, w, h, turn);
+    uikit::panel(p, c.surface, h / 2).raycastTarget = false;
+    return text("Text", p, 24, 0, w - 48, h, s, colour, size, true);
+}
+
 SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
     const bool black = player == 2;
+    const float turn = black ? 180.0f : 0.0f;
     const float x = black ? 1920.0f - kSideW : 0.0f;
     const float y = black ? 0.0f : 1080.0f - kSideH;
-    GameObject& side = box(black ? "Black side" : "White side", canvas, x, y, kSideW, kSideH,
-                           black ? 180.0f : 0.0f);
-    const float inner = kSideW - 40;
-    Text& name = text("Name", side, 20, 16, inner, 64, "", c.text, 40, true);
+    GameObject& side = box(black ? "Black side" : "White side", canvas, x, y, kSideW, kSideH, turn);
+
+    // The name faces its player from the strip along that player's edge of
+    // the board, where a long name has room, and so does the thinking
+    // indicator beside it (on the player's right).
+    constexpr float kNameW = 600, kNameH = 96, kThinkW = 400, kThinkH = 72;
+    Text& name = plate(black ? "Black name" : "White name", canvas, 960 - kNameW / 2,
+                       black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
+                       kNameH, "", c.text, c, 44, turn);
     name.gameObject().addComponent<Playername>().Color = player;
+    auto& fit = name.gameObject().addComponent<FitText>();
+    fit.largest = 44;
 
     // The end-of-turn control: the whole square takes the touch; the face
     // shows whether this side may use it.
     GameObject& endTurn =
-        box("End turn", side, (kSideW - kEndTurnSize) / 2, 96, kEndTurnSize, kEndTurnSize);
+        box("End turn", side, (kSideW - kEndTurnSize) / 2, 32, kEndTurnSize, kEndTurnSize);
     auto& hit = endTurn.addComponent<Image>();
     hit.color = {0, 0, 0, 0};
     hit.raycastTarget = true;
     GameObject& face = GameObject::create("Face", &endTurn);
     face.addComponent<RectTransform>().stretch();
-    auto& faceImg = uikit::panel(face, c.accent, kEndTurnSize / 2);
+    auto& faceImg = uikit::panel(face, c.primary, kEndTurnSize / 2);
     faceImg.shaded = true;
     faceImg.raycastTarget = false;
     auto& faceButton = face.addComponent<Button>();
     faceButton.disabledTint = {150, 150, 150, 110};
-    Text& cap = uikit::caption(face, GameTexts::endTurn, c.text, 36);
+    Text& cap = localized(uikit::caption(face, GameTexts::endTurn, c.caption, 36));
     auto& dim = face.addComponent<uikit::LabelDimmer>();
     dim.control = &faceButton;
     dim.label = &cap;
@@ -356,16 +508,19 @@ SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
     dfn.player = player;
     dfn.button = &faceButton;
 
-    Button& pause = button("Pause", side, (kSideW - 2 * kPauseSize) / 2, 328, 2 * kPauseSize,
-                           GameTexts::pause, c, false);
+    Button& pause =
+        button("Pause", side, (kSideW - kPauseW) / 2, 312, kPauseW, GameTexts::pause, c, false);
     pause.gameObject().addComponent<FilterPlayer>().owner = player;
     pause.gameObject().addComponent<CallPause>();
     pause.gameObject().addComponent<DisableForNonHuman>().player = player;
 
-    Text& think =
-        text("Thinking", side, 20, 464, inner, 56, GameTexts::thinking, c.accent, 36, true);
-    think.gameObject().setActive(false);
-    return {&endTurn, &pause, &name, &think.gameObject()};
+    Text& think = localized(plate("Thinking", canvas,
+                                  black ? 960 + kNameW / 2 + 16 : 960 - kNameW / 2 - 16 - kThinkW,
+                                  black ? (kStripH - kThinkH) / 2 : 1080 - (kStripH + kThinkH) / 2,
+                                  kThinkW, kThinkH, GameTexts::thinking, c.highlight, c, 36, turn));
+    GameObject& thinking = *think.gameObject().parent();
+    thinking.setActive(false);
+    return {&endTurn, &pause, &name, &thinking};
 }
 
 }  // namespace
@@ -382,6 +537,8 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& canvas = GameObject::create("Game " + theme);
     canvas.addComponent<RectTransform>().stretch();
     canvas.addComponent<Canvas>();
+    // Before the controller: the default names are taken in the stored language.
+    canvas.addComponent<GameInit>();
     auto& ctl = canvas.addComponent<GameSceneController>();
     ctl.theme = theme;
 
@@ -484,7 +641,9 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     rules.addComponent<PauseManager>();
     rules.addComponent<Laka>();
     rules.addComponent<AudioSource>();
-    GameSounds::get().applyTo(rules.addComponent<InGameSoundManager>());
+    auto& sounds = rules.addComponent<InGameSoundManager>();
+    GameSounds::get().applyTo(sounds);
+    rules.addComponent<MusicHandover>().sounds = &sounds;
 
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);
@@ -495,7 +654,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& pause = modal("Pause menu", canvas);
     GameObject& pp = panelAt("Panel", pause, 960 - 320, 540 - 330, 640, 660, c);
     adapter.menuPanel = &pp;
-    text("Title", pp, 40, 24, 560, 80, GameTexts::pauseTitle, c.text, 56, true);
+    label("Title", pp, 40, 24, 560, 80, GameTexts::pauseTitle, c.text, 56, true);
     ctl.resumeButton = &button("Resume", pp, 60, 120, 520, GameTexts::resume, c);
     ctl.drawButton = &button("Draw", pp, 60, 252, 520, GameTexts::proposeDraw, c, false);
     ctl.giveUpButton = &button("Give up", pp, 60, 384, 520, GameTexts::giveUp, c, false);
@@ -508,13 +667,14 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     for (int player = 1; player <= 2; ++player) {
         const bool black = player == 2;
         GameObject& half = panelAt(black ? "Black half" : "White half", drawD, 960 - 450,
-                                   black ? 60 : 600, 900, 420, c, black ? 180.0f : 0.0f);
-        text("Question", half, 40, 24, 820, 100, GameTexts::drawQuestion, c.text, 40, true);
+                                   black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c,
+                                   black ? 180.0f : 0.0f);
+        label("Question", half, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
         ctl.acceptDraw[player - 1] = &button("Accept", half, 60, 160, 370, GameTexts::accept, c);
         ctl.refuseDraw[player - 1] =
             &button("Refuse", half, 470, 160, 370, GameTexts::refuse, c, false);
         Text& waiting =
-            text("Waiting", half, 40, 310, 820, 72, GameTexts::drawWaiting, c.accent, 34);
+            label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
         waiting.gameObject().setActive(false);
         ctl.drawWaiting[player - 1] = &waiting.gameObject();
     }
@@ -529,16 +689,17 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     surrender.surrendDialog = &giveUp;
     for (int player = 1; player <= 2; ++player) {
         const bool black = player == 2;
-        GameObject& half = box(black ? "Black half" : "White half", giveUp, 960 - 450,
-                               black ? 60 : 600, 900, 420, black ? 180.0f : 0.0f);
-        GameObject& confirm = panelAt("Confirm", half, 0, 0, 900, 420, c);
-        text("Question", confirm, 40, 24, 820, 100, GameTexts::giveUpQuestion, c.text, 40, true);
+        GameObject& half =
+            box(black ? "Black half" : "White half", giveUp, 960 - 450,
+                black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, black ? 180.0f : 0.0f);
+        GameObject& confirm = panelAt("Confirm", half, 0, 0, 900, kHalfH, c);
+        label("Question", confirm, 40, 24, 820, 112, GameTexts::giveUpQuestion, c.text, 40, true);
         ctl.confirmGiveUp[player - 1] =
             &button("Confirm", confirm, 60, 160, 370, GameTexts::giveUpConfirm, c);
         ctl.cancelGiveUp[player - 1] =
             &button("Cancel", confirm, 470, 160, 370, GameTexts::cancel, c, false);
-        GameObject& notice = panelAt("Notice", half, 0, 0, 900, 420, c);
-        text("Text", notice, 40, 120, 820, 120, GameTexts::giveUpNotice, c.text, 40, true);
+        GameObject& notice = panelAt("Notice", half, 0, 0, 900, kHalfH, c);
+        label("Text", notice, 40, 120, 820, 160, GameTexts::giveUpNotice, c.text, 40, true);
         (black ? surrender.surrendConfirm2 : surrender.surrendConfirm1) = &confirm;
         (black ? surrender.surrendMessage2 : surrender.surrendMessage1) = &notice;
     }
@@ -549,31 +710,39 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& endLayer = GameObject::create("End layer", &canvas);
     endLayer.addComponent<RectTransform>().stretch();
     GameObject& endD = box("End dialog", endLayer, 960 - 460, 540 - 330, 920, 660);
-    uikit::panel(endD, c.panel, 32).raycastTarget = true;
+    uikit::panel(endD, c.surface, 32).raycastTarget = true;
     auto& end = endD.addComponent<EndGameManager>();
-    Text& win = text("Win", endD, 40, 32, 840, 110, "", c.text, 64, true);
+    // The winner's message holds a name of any length: it may take two lines
+    // and a smaller font.
+    Text& win = text("Win", endD, 40, 24, 840, 150, "", c.text, 64, true);
+    auto& winFit = win.gameObject().addComponent<FitText>();
+    winFit.largest = 64;
+    winFit.smallest = 40;
     end.winMessage = &win.gameObject();
     end.loseMessage =
-        &text("Lose", endD, 40, 32, 840, 110, GameTexts::youLose, c.text, 64, true).gameObject();
+        &label("Lose", endD, 40, 24, 840, 150, GameTexts::youLose, c.text, 64, true).gameObject();
     end.drawMessage =
-        &text("Draw", endD, 40, 32, 840, 110, GameTexts::draw, c.text, 64, true).gameObject();
+        &label("Draw", endD, 40, 24, 840, 150, GameTexts::draw, c.text, 64, true).gameObject();
     ctl.winText = &win;
-    ctl.playAgainButton = &button("Play again", endD, 60, 180, 380, GameTexts::playAgain, c);
-    ctl.endMenuButton = &button("Menu", endD, 480, 180, 380, GameTexts::menu, c, false);
+    ctl.playAgainButton = &button("Play again", endD, 60, 196, 380, GameTexts::playAgain, c);
+    ctl.endMenuButton = &button("Menu", endD, 480, 196, 380, GameTexts::endMenu, c, false);
     // The vela offer. RegisterVela reads the name from the label of its own
     // object and closes the object two levels up: the offer's box.
-    GameObject& velaBox = box("Vela", endD, 40, 350, 840, 280);
-    text("Offer", velaBox, 0, 0, 840, 80, GameTexts::velaOffer, c.text, 36);
-    GameObject& velaCtl = box("Register", velaBox, 120, 100, 600, 128);
-    auto& velaImg = uikit::panel(velaCtl, c.accent, 28);
+    GameObject& velaBox = box("Vela", endD, 40, 340, 840, 296);
+    label("Offer", velaBox, 0, 0, 840, 96, GameTexts::velaOffer, c.text, 36);
+    GameObject& velaCtl = box("Register", velaBox, 120, 128, 600, 128);
+    auto& velaImg = uikit::panel(velaCtl, c.primary, 28);
     velaImg.shaded = true;
     GameObject& velaLabel = GameObject::create("Name", &velaCtl);
-    velaLabel.addComponent<RectTransform>().stretch();
+    auto& velaRt = velaLabel.addComponent<RectTransform>();
+    velaRt.stretch();
+    velaRt.sizeDelta = {-48, 0};
     auto& velaText = velaLabel.addComponent<Text>();
     velaText.fontSize = 40;
     velaText.bold = true;
-    velaText.color = c.text;
+    velaText.color = c.caption;
     velaText.alignment = TextAnchor::MiddleCenter;
+    velaLabel.addComponent<FitText>().largest = 40;
     velaLabel.addComponent<RegisterVela>();
     auto& velaBtn = velaCtl.addComponent<Button>();
     ctl.velaBox = &velaBox;

@@ -3,11 +3,13 @@
 // "MICROCOSMOS", "OLDPAPER", "SWEETCANDY") and the empty scene "void".
 //
 // Layout on the 1920 x 1080 reference canvas: the background over the whole
-// screen, the board in the middle at three quarters of the height, and each
-// player's controls (name, end of turn, pause) in the free strip beside the
-// board on that player's end of the device: white's at the bottom left, black's
-// at the top right turned by 180 degrees, so two people facing each other
-// across a tablet each read their own. Dialogs open over everything.
+// screen, the board in the middle at three quarters of the height, and on
+// each player's end of the device that player's end of turn and pause in the
+// strip beside the board, and name and thinking indicator in the strip along
+// the board's edge: white's at the bottom (left), black's at the top (right)
+// turned by 180 degrees, so two people facing each other across a tablet each
+// read their own. Dialogs open over everything; the two-player ones have a
+// half turned towards each player. Every label stands on an opaque panel.
 //
 // GameSceneController wires the scene's controls to the rules components; the
 // scene tests reach every part through it.
@@ -29,37 +31,46 @@ class Text;
 class RectTransform;
 }  // namespace engine
 class GameController;
+class InGameSoundManager;
 class CallEndGame;
 class EndGameManager;
 class Spot;
 
-// Every text the game scene shows, in one place so a translation table can
-// replace it.
+// The keys of every text the game scene shows, in one place; their texts are
+// in assets/localization/game.csv. Labels show theirs through TextLocalize;
+// the controller looks up the few it composes itself (`lookedUp`).
 struct GameTexts {
-    static constexpr const char* endTurn = "End turn";
-    static constexpr const char* pause = "Pause";
-    static constexpr const char* thinking = "Thinking\u2026";
-    static constexpr const char* pauseTitle = "Pause";
-    static constexpr const char* resume = "Resume";
-    static constexpr const char* proposeDraw = "Propose a draw";
-    static constexpr const char* giveUp = "Give up";
-    static constexpr const char* menu = "Menu";
-    static constexpr const char* drawQuestion = "A draw is proposed. Do you agree?";
-    static constexpr const char* accept = "Accept";
-    static constexpr const char* refuse = "Refuse";
-    static constexpr const char* drawWaiting = "Waiting for the other player\u2026";
-    static constexpr const char* giveUpQuestion = "Do you really give up?";
-    static constexpr const char* giveUpConfirm = "Yes, I give up";
-    static constexpr const char* cancel = "Cancel";
-    static constexpr const char* giveUpNotice = "Your opponent is giving up\u2026";
-    static constexpr const char* wins = " wins!";  // after the winner's name
-    static constexpr const char* youLose = "You lose!";
-    static constexpr const char* draw = "Draw!";
-    static constexpr const char* playAgain = "Play again";
-    static constexpr const char* velaOffer = "Vela master of the next game:";
-    static constexpr const char* defaultWhite = "White";
-    static constexpr const char* defaultBlack = "Black";
+    static constexpr const char* endTurn = "END_TURN";
+    static constexpr const char* pause = "PAUSE_BUTTON";
+    static constexpr const char* thinking = "THINKING";
+    static constexpr const char* pauseTitle = "PAUSE_TITLE";
+    static constexpr const char* resume = "PAUSE_RESUME";
+    static constexpr const char* proposeDraw = "PAUSE_PROPOSE_DRAW";
+    static constexpr const char* giveUp = "PAUSE_GIVE_UP";
+    static constexpr const char* menu = "PAUSE_MENU";
+    static constexpr const char* drawQuestion = "DRAW_QUESTION";
+    static constexpr const char* accept = "DRAW_ACCEPT";
+    static constexpr const char* refuse = "DRAW_REFUSE";
+    static constexpr const char* drawWaiting = "DRAW_WAITING";
+    static constexpr const char* giveUpQuestion = "SURREND_QUESTION";
+    static constexpr const char* giveUpConfirm = "SURREND_CONFIRM";
+    static constexpr const char* cancel = "SURREND_CANCEL";
+    static constexpr const char* giveUpNotice = "SURREND_NOTICE";
+    static constexpr const char* youLose = "END_LOSE";
+    static constexpr const char* draw = "END_DRAW";
+    static constexpr const char* playAgain = "END_PLAY_AGAIN";
+    static constexpr const char* endMenu = "END_MENU";
+    static constexpr const char* velaOffer = "VELA_OFFER";
+    // "{0}" in its text stands for the winner's name.
+    static constexpr const char* wins = "END_WINNER";
+    // The names of a game started without a set-up.
+    static constexpr const char* defaultWhite = "PLAYER_NAME_WHITE";
+    static constexpr const char* defaultBlack = "PLAYER_NAME_BLACK";
+    static constexpr std::array<const char*, 3> lookedUp = {wins, defaultWhite, defaultBlack};
 };
+
+// The winner's message in the selected language.
+std::string winnerMessage(const std::string& winnerName);
 
 // The theme names, the scene names of the game scenes.
 inline constexpr std::array<std::string_view, 4> kGameThemes = {"SIMPLEWOOD", "MICROCOSMOS",
@@ -77,6 +88,21 @@ public:
 
     void displayPause() override;
     void onCloned(const engine::CloneMap& map) override;
+};
+
+// Gives the game's sounds the menus' music: when enabled (after the
+// InGameSoundManager of its object, which pauses whatever plays), it finds
+// the music manager in the loaded scenes, hands its source to `sounds.music`
+// (the music even while it is paused or silent) and pauses it through the
+// manager, so the menus resume it where it stopped.
+class MusicHandover : public engine::CloneableComponent<MusicHandover> {
+public:
+    engine::Ref<InGameSoundManager> sounds;
+
+    void onCloned(const engine::CloneMap& map) override;
+
+protected:
+    void onEnable() override;
 };
 
 class GameSceneController : public engine::CloneableComponent<GameSceneController> {
@@ -114,8 +140,10 @@ public:
     // "Play again": the same theme again, as the set-up would start it (at
     // the next update).
     void playAgain();
-    // "Menu": until the menus exist, the empty scene (at the next update).
+    // "Menu": the home menu (at the next update).
     void toMenu();
+    // "Menu" where the menus are built, else the empty scene.
+    const char* menuScene() const;
 
     void onCloned(const engine::CloneMap& map) override;
 

@@ -3,6 +3,7 @@
 #include "scenes/Gallery.h"
 #include "scenes/GameScene.h"
 #include "scenes/LauncherScene.h"
+#include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
 #include "scenes/OnlineLobby.h"
 #include "scenes/Sandbox.h"
@@ -13,6 +14,7 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("navdemo", buildNavDemo);
     registerGameScenes(scenes);
     scenes.registerScene("Launcher", buildLauncherScene);
+    registerMenuScenes(scenes);
     scenes.registerScene("OnlineLobby", buildOnlineLobby);
 }
 

@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
+#include "localization/GameInit.h"
 #include "rules/board/Board4.h"
 #include "scenes/GameScene.h"
 #include "scenes/SceneRegistry.h"
@@ -43,6 +44,8 @@ protected:
         engine::Screen::set(1920, 1080);
         engine::Input::instance().reset();
         freshGameSettings();
+        // The scene's texts in English unless a test picks another language.
+        engine::Settings::instance().setString(GameInit::kLanguageKey, "English");
         Board4& b = Board4::getInstance();
         b.nonHumanPlayer = 0;
         b.velaMasterPlayer = 0;

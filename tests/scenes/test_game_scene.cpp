@@ -1,13 +1,154 @@
 // The game scenes, played through pointer events on the points and controls.
+#include <set>
+
 #include "GameSceneFixture.h"
 #include "ai/AICharacters.h"
+#include "audio/MenuClips.h"
+#include "audio/MusicManager.h"
+#include "board_view/InGameSoundManager.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
+#include "localization/LocalizationCheck.h"
+#include "localization/TextLocalization.h"
+#include "localization/TextLocalize.h"
 #include "rules/VelaRegistration.h"
+#include "scenes/Contrast.h"
 
+using engine::Color;
 using engine::Vec2;
 
-class GameScene : public GameSceneFixture {};
+class GameScene : public GameSceneFixture {
+protected:
+    std::vector<engine::Text*> labels() const {
+        return ctl->gameObject().getComponentsInChildren<engine::Text>(true);
+    }
+    void blackGivesUp() {
+        click(ctl->pauseButton[1]);
+        click(ctl->giveUpButton);
+        click(ctl->confirmGiveUp[1]);
+        frames(2);
+    }
+};
+
+// The object's path in the scene, for messages.
+std::string pathOf(const engine::GameObject& o) {
+    return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
+}
+
+TEST(Contrast, RatiosMatchTheGuidelinesAroundTheThreshold) {
+    const Color white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    EXPECT_NEAR(contrast::ratio(black, white), 21.0f, 0.01f);
+    EXPECT_NEAR(contrast::ratio(white, white), 1.0f, 1e-4f);
+    // The lightest grey that still reads on white, and the next one up.
+    EXPECT_GE(contrast::ratio(Color{0x76, 0x76, 0x76, 255}, white), 4.5f);
+    EXPECT_LT(contrast::ratio(Color{0x77, 0x77, 0x77, 255}, white), 4.5f);
+    // A readable face is kept; a failing one is moved just far enough, the
+    // right way for the caption.
+    const Color darkGreen{0x1F, 0x2D, 0x14, 255};
+    EXPECT_EQ(contrast::faceFor(darkGreen, white).r, darkGreen.r);
+    for (const Color text : {white, Color{0x2E, 0x20, 0x14, 255}}) {
+        const Color face = contrast::faceFor(Color{0xC8, 0x46, 0x2E, 255}, text, 4.5f, false);
+        EXPECT_GE(contrast::ratio(face, text), 4.5f);
+        EXPECT_LT(contrast::ratio(face, text), 4.9f) << "moved further than needed";
+    }
+}
+
+// The flat face a label is read on: the nearest enclosing panel that is not
+// fully transparent (a picture's colours cannot be judged).
+const engine::Image* faceUnder(const engine::Text& t) {
+    for (const engine::GameObject* o = t.gameObject().parent(); o; o = o->parent())
+        if (const auto* img = o->getComponent<engine::Image>())
+            if (img->color.a > 0) return img->sprite.empty() ? img : nullptr;
+    return nullptr;
+}
+
+TEST_F(GameScene, EveryLabelReadsOnAnOpaquePanelInEveryTheme) {
+    const Color shade{214, 214, 214, 255};  // the darkest part of a shaded panel
+    for (std::string_view theme : kGameThemes) {
+        load(std::string(theme));
+        for (const engine::Text* t : labels()) {
+            const std::string where = std::string(theme) + " " + pathOf(t->gameObject());
+            const engine::Image* face = faceUnder(*t);
+            ASSERT_NE(face, nullptr) << where << ": not on a panel";
+            EXPECT_EQ(face->color.a, 255) << where << ": what is behind shows through";
+            EXPECT_GE(contrast::ratio(t->color, face->color), contrast::kReadable) << where;
+            if (face->shaded) {
+                EXPECT_GE(contrast::ratio(t->color, face->color * shade), contrast::kReadable)
+                    << where << " (shaded bottom)";
+            }
+        }
+        // A button on a dialog stands apart from it.
+        for (const engine::Button* b :
+             ctl->gameObject().getComponentsInChildren<engine::Button>(true)) {
+            const auto* own = b->gameObject().getComponent<engine::Image>();
+            if (!own || !own->sprite.empty() || !b->gameObject().parent()) continue;
+            const auto* under = b->gameObject().parent()->getComponentInParent<engine::Image>();
+            if (!under || !under->sprite.empty() || under->color.a == 0) continue;
+            EXPECT_GE(contrast::ratio(own->color, under->color), 1.5f)
+                << theme << " " << pathOf(b->gameObject()) << " melts into its dialog";
+        }
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
+TEST_F(GameScene, EveryTextItShowsHasAKeyWithATextInEveryLanguage) {
+    load();
+    std::vector<std::string> keys = LocalizedKeys(ctl->gameObject());
+    for (const char* k : {GameTexts::endTurn, GameTexts::drawQuestion, GameTexts::playAgain})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
+    keys.insert(keys.end(), GameTexts::lookedUp.begin(), GameTexts::lookedUp.end());
+    for (const MissingText& m : MissingTexts(keys)) {
+        std::string langs;
+        for (const auto& l : m.languages) langs += " " + l;
+        ADD_FAILURE() << m.key << (m.absent ? " is not in the tables" : " has no text in" + langs);
+    }
+    // Every label is localized but the ones the scene fills with names.
+    const std::set<const engine::Text*> named = {ctl->name[0].get(), ctl->name[1].get(),
+                                                 ctl->winText.get(), ctl->velaName.get()};
+    for (const engine::Text* t : labels())
+        if (!named.count(t)) {
+            EXPECT_NE(t->gameObject().getComponent<TextLocalize>(), nullptr)
+                << pathOf(t->gameObject()) << " shows \"" << t->text() << "\" as it is";
+        }
+}
+
+TEST_F(GameScene, TheSceneSpeaksTheStoredLanguage) {
+    struct Case {
+        const char* language;
+        const char* white;
+        const char* endTurn;
+        const char* wins;
+    } cases[] = {
+        {"Français", "Blanc", "Fin du tour", "Blanc a\u00A0gagn\u00e9\u202F!"},
+        {"English", "White", "End turn", "White wins!"},
+        {"Malagasy", "Fotsy", "Hamarana ny anjara", "Fotsy no nandresy!"},
+    };
+    for (const Case& k : cases) {
+        engine::Settings::instance().setString(GameInit::kLanguageKey, k.language);
+        load();
+        EXPECT_EQ(ctl->name[0]->text(), k.white) << k.language;
+        EXPECT_EQ(ctl->endTurn[0]->getComponentInChildren<engine::Text>(true)->text(), k.endTurn);
+        blackGivesUp();
+        ASSERT_TRUE(endDialogShown()) << k.language;
+        EXPECT_EQ(ctl->winText->text(), k.wins);
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
+TEST_F(GameScene, ADefaultNameFollowsTheLanguageAPersonsNameStays) {
+    engine::Settings& s = engine::Settings::instance();
+    s.setString(GameInit::kLanguageKey, "Malagasy");
+    s.setString("nameJWhite", "White");  // stored by a game in English
+    s.setString("nameJBlack", "Rasoherina");
+    load();
+    EXPECT_EQ(ctl->name[0]->text(), "Fotsy");
+    EXPECT_EQ(ctl->name[1]->text(), "Rasoherina");
+    EXPECT_EQ(s.getString("nameJWhite"), "Fotsy") << "the series record uses the shown name";
+}
 
 TEST_F(GameScene, EveryThemeLaysItsPointsOverTheBoardsPoints) {
     for (std::string_view theme : kGameThemes) {
@@ -33,16 +174,69 @@ TEST_F(GameScene, EveryThemeLaysItsPointsOverTheBoardsPoints) {
         // Black's controls face the other end of the device.
         const auto* blackSide = ctl->endTurn[1]->parent()->getComponent<engine::RectTransform>();
         EXPECT_FLOAT_EQ(blackSide->localRotation, 180.0f);
-        // Nothing of the sides covers the board.
-        for (int p = 0; p < 2; ++p) {
+        // Each player's controls, name and thinking indicator lie on the
+        // screen, off the board, and clear of one another.
+        struct Box {
+            std::string what;
+            float x0, y0, x1, y1;
+        };
+        auto boxOf = [](const std::string& what, const engine::GameObject& o) {
             Vec2 e[4];
-            ctl->endTurn[p]->getComponent<engine::RectTransform>()->worldCorners(e);
-            const float minX = std::min(e[0].x, e[2].x), maxX = std::max(e[0].x, e[2].x);
-            EXPECT_TRUE(maxX <= k[0].x || minX >= k[2].x) << theme << " player " << p + 1;
+            o.getComponent<engine::RectTransform>()->worldCorners(e);
+            return Box{what, std::min(e[0].x, e[2].x), std::min(e[0].y, e[2].y),
+                       std::max(e[0].x, e[2].x), std::max(e[0].y, e[2].y)};
+        };
+        std::vector<Box> parts;
+        for (int p = 0; p < 2; ++p) {
+            const std::string who = p ? "black " : "white ";
+            parts.push_back(boxOf(who + "end turn", *ctl->endTurn[p]));
+            parts.push_back(boxOf(who + "pause", ctl->pauseButton[p]->gameObject()));
+            parts.push_back(boxOf(who + "name", *ctl->name[p]->gameObject().parent()));
+            parts.push_back(boxOf(who + "thinking", *ctl->thinking[p]));
+        }
+        const Box onBoard{"the board", k[0].x, k[0].y, k[2].x, k[2].y};
+        auto overlap = [](const Box& a, const Box& b) {
+            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        };
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Box& a = parts[i];
+            EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= 1920 && a.y1 <= 1080)
+                << theme << ": " << a.what << " leaves the screen";
+            EXPECT_FALSE(overlap(a, onBoard)) << theme << ": " << a.what << " covers the board";
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(overlap(a, parts[j]))
+                    << theme << ": " << a.what << " and " << parts[j].what;
         }
         eng.scenes().loadScene("void");
         frames(2);
     }
+}
+
+TEST_F(GameScene, EachAcceptedMoveIsLoggedWithTheBoard) {
+    load();
+    engine::LogCapture log;
+    drag(5, 2, Vec2{-cell() * 0.3f, 0});  // too short: nothing to log
+    EXPECT_FALSE(log.contains("moved"));
+    step(5, 2, -1, 0);  // approach (3,2) or withdrawal (6,2)
+    EXPECT_TRUE(
+        log.contains("game scene: white moved 5,2 -> 4,2, choice pending; board "
+                     "bbbbbbbbb/bbbbbbbbb/wbwbw.bwb/wwwwwwwww/wwwwwwwww"));
+    tap(at(3, 2));
+    EXPECT_TRUE(
+        log.contains("game scene: capture chosen at 3,2; board "
+                     "bbbbbbbbb/bbbbbbbbb/wbw.w.bwb/wwwwwwwww/wwwwwwwww"));
+    endTurn(1);
+    EXPECT_TRUE(log.contains("game scene: turn to black"));
+    step(6, 2, -1, 0);  // approach (4,2) or withdrawal (7,2)
+    tap(at(7, 2));
+    EXPECT_TRUE(
+        log.contains("game scene: capture chosen at 7,2; board "
+                     "bbbbbbbbb/bbbbbbbbb/wbw.wb..b/wwwwwwwww/wwwwwwwww"));
+    endTurn(2);
+    step(5, 3, 1, -1);  // approach only: (7,1), (8,0)
+    EXPECT_TRUE(
+        log.contains("game scene: white moved 5,3 -> 6,2; board "
+                     "bbbbbbbb./bbbbbbb.b/wbw.wbw.b/wwwww.www/wwwwwwwww"));
 }
 
 TEST_F(GameScene, DragsMoveOnlyAnActivePawnByOneStep) {
@@ -110,6 +304,11 @@ TEST_F(GameScene, TheComputersControlsDoNothing) {
     endTurn(1);
     ASSERT_EQ(board().currentPlayer, 2);
     EXPECT_TRUE(ctl->thinking[1]->activeSelf()) << "the computer side shows it is thinking";
+    // Its name and thinking face the person, not the empty end of the table.
+    EXPECT_FLOAT_EQ(ctl->thinking[1]->getComponent<engine::RectTransform>()->localRotation, 0.0f);
+    EXPECT_FLOAT_EQ(
+        ctl->name[1]->gameObject().parent()->getComponent<engine::RectTransform>()->localRotation,
+        0.0f);
     click(ctl->pauseButton[0]);
     EXPECT_TRUE(ctl->pauseMenu->activeSelf()) << "white's pause works";
     EXPECT_TRUE(PauseManager::isPaused);
@@ -232,10 +431,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCharacter, GameAgainstComputer,
 TEST_F(GameScene, ASeriesRegistersTheWinnerAsVelaMasterAndLiftsItAtFivePawns) {
     engine::Settings::instance().setInt("NbManches", 3);
     load();
-    click(ctl->pauseButton[1]);
-    click(ctl->giveUpButton);
-    click(ctl->confirmGiveUp[1]);
-    frames(2);
+    blackGivesUp();
     ASSERT_TRUE(endDialogShown());
     ASSERT_TRUE(ctl->velaBox->activeSelf());
     EXPECT_EQ(ctl->velaName->text(), "White");
@@ -268,12 +464,46 @@ TEST_F(GameScene, ASeriesRegistersTheWinnerAsVelaMasterAndLiftsItAtFivePawns) {
     }
 }
 
-TEST_F(GameScene, MenuLoadsTheEmptyScene) {
+TEST_F(GameScene, MenuLeadsToTheHomeMenu) {
     load();
-    engine::LogCapture log;
     click(ctl->pauseButton[0]);
     click(ctl->menuButton);
-    frames(3);
+    frames(10);
     EXPECT_EQ(eng.world().findComponent<GameSceneController>(), nullptr);
-    EXPECT_TRUE(log.contains("scene \"void\" loaded"));
+    EXPECT_TRUE(eng.scenes().isLoaded("Menu"));
+    EXPECT_EQ(eng.scenes().activeScene(), "Menu");
+}
+
+TEST_F(GameScene, TheMenusMusicIsHandedToTheGamesSoundsAndPausedPlayingOrNot) {
+    engine::AudioDevice::install(engine::AudioDevice::openSilent());
+    struct Uninstall {
+        ~Uninstall() { engine::AudioDevice::install(nullptr); }
+    } uninstall;
+    engine::AudioDevice& device = engine::AudioDevice::current();
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "not started");
+        // The menus' music, kept across scene changes.
+        engine::GameObject& music = engine::GameObject::create("Music");
+        music.setActive(false);
+        auto& source = music.addComponent<engine::AudioSource>();
+        source.clip = MenuClips::music();
+        source.playOnAwake = playing;
+        auto& manager = music.addComponent<MusicManager>();
+        music.dontDestroyOnLoad();
+        music.setActive(true);
+        frames(2);
+        ASSERT_EQ(device.musicPlaying(), playing);
+
+        load();
+        const auto* sounds = eng.world().findComponent<InGameSoundManager>();
+        ASSERT_NE(sounds, nullptr);
+        EXPECT_EQ(sounds->music.get(), &source);
+        frames(10);
+        EXPECT_FALSE(device.musicPlaying() && !device.musicPaused()) << "heard during the game";
+        manager.startMusic();  // as the menus do
+        EXPECT_TRUE(device.musicPlaying() && !device.musicPaused());
+        music.destroy();
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
 }

@@ -8,6 +8,10 @@
 
 #include "GameSceneFixture.h"
 #include "engine/device/Platform.h"
+#include "engine/ui/Graphic.h"
+#include "localization/LanguageManager.h"
+#include "localization/TextLocalization.h"
+#include "localization/TextLocalize.h"
 
 namespace fs = std::filesystem;
 
@@ -61,17 +65,25 @@ TEST_F(GameSceneFrames, EachThemesStatesAreDrawn) {
         const std::string theme(t);
         Board4::getInstance().nonHumanPlayer = 0;
         load(theme);
+        frames(15);  // the end-of-turn controls' start animation
         save(theme + "-opening", 1920, 1080);
         step(5, 2, -1, 0);  // approach or withdrawal: the choice waits
         ASSERT_TRUE(board().isWaitingCapture) << theme;
         save(theme + "-choice", 1920, 1080);
-        tap(at(3, 2));  // approach: (3,2) and the line behind it
-        // The chain goes on from (4,2) while a capture is left.
-        for (int i = 0; i < 3 && board().currentPlayer == 1 && !board().isWaitingCapture; ++i) {
-            const int before = board().moveCount;
-            personActs();
-            if (board().moveCount == before) break;
-        }
+        tap(at(3, 2));  // approach
+        endTurn(1);
+        step(6, 2, -1, 0);
+        tap(at(7, 2));  // withdrawal
+        endTurn(2);
+        // White's chain: three capturing steps in one turn, one of them
+        // through a choice; its trail and the points it left stay drawn.
+        step(5, 3, 1, -1);
+        step(6, 2, 1, 0);
+        ASSERT_TRUE(board().isWaitingCapture) << theme;
+        tap(at(8, 2));
+        step(7, 2, 0, -1);
+        ASSERT_EQ(board().currentPlayer, 1) << theme;
+        ASSERT_EQ(board().moveCount, 3) << theme;
         frames(2);
         save(theme + "-chain", 1920, 1080);
         click(ctl->pauseButton[1]);
@@ -85,15 +97,88 @@ TEST_F(GameSceneFrames, EachThemesStatesAreDrawn) {
     }
 }
 
+TEST_F(GameSceneFrames, AComputerSideShowsItIsThinking) {
+    attach(1920, 1080);
+    engine::Settings::instance().setString("nameJBlack", "Conqueror(AI)");
+    load("SWEETCANDY");
+    ASSERT_EQ(board().nonHumanPlayer, 2);
+    step(4, 3, 0, -1);
+    endTurn(1);
+    ASSERT_EQ(board().currentPlayer, 2);
+    frames(12);
+    ASSERT_TRUE(ctl->thinking[1]->activeInHierarchy()) << "the computer moved at once";
+    save("SWEETCANDY-computer", 1920, 1080);
+}
+
 class GameSceneSizes : public GameSceneFrames, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GameSceneSizes, TheSceneScalesToTheScreen) {
     const int h = GetParam(), w = h * 16 / 9;
     attach(w, h);
     load("OLDPAPER");
+    frames(15);
     step(5, 2, -1, 0);
     save("OLDPAPER-" + std::to_string(w) + "x" + std::to_string(h), w, h);
     EXPECT_NEAR(ctl->board->height() * w / 1920.0f, h * 0.75f, 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameSceneSizes, ::testing::Values(720, 1440));
+
+// With the real fonts: every label fits its box at its size in each language,
+// with long names in the name plates, the winner's message and the vela offer;
+// each dialog is saved per language for a person to look at.
+TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
+    attach(1920, 1080);
+    for (const char* language : LanguageManager::kLanguages) {
+        freshGameSettings();
+        engine::Settings& s = engine::Settings::instance();
+        s.setString(GameInit::kLanguageKey, language);
+        s.setString("nameJWhite", "Andrianampoinimerina");
+        s.setString("nameJBlack", "Rasoherina");
+        Board4::getInstance().nonHumanPlayer = 0;
+        load("MICROCOSMOS");
+        const std::string tag = std::string("MICROCOSMOS-") + language;
+        click(ctl->pauseButton[0]);
+        save(tag + "-pause", 1920, 1080);
+        click(ctl->drawButton);
+        click(ctl->acceptDraw[0]);  // white's half now waits for black
+        save(tag + "-draw", 1920, 1080);
+        click(ctl->refuseDraw[1]);
+        click(ctl->pauseButton[1]);
+        click(ctl->giveUpButton);  // black's half asks, white's half is told
+        save(tag + "-giveup", 1920, 1080);
+        click(ctl->confirmGiveUp[1]);
+        frames(15);
+        ASSERT_TRUE(endDialogShown()) << language;
+        save(tag + "-end", 1920, 1080);
+        for (const engine::Text* t :
+             ctl->gameObject().getComponentsInChildren<engine::Text>(true)) {
+            // A label that was never shown still holds its key: measure
+            // the text it will show.
+            std::string shown = t->text();
+            if (const auto* tl = t->gameObject().getComponent<TextLocalize>())
+                shown = TextLocalization::Get(tl->key.empty() ? shown : tl->key);
+            if (shown.empty()) continue;
+            const auto* rt = t->gameObject().getComponent<engine::RectTransform>();
+            const std::string where = std::string(language) + " " +
+                                      t->gameObject().parent()->name() + "/" +
+                                      t->gameObject().name() + " \"" + shown + "\"";
+            // Drawn at a screen's scale (and the end-of-turn control's resting
+            // size) the font's pixel size is rounded and lines break anew:
+            // the label must fit at each of them.
+            for (float scale : {0.57f, 0.667f, 0.85f, 1.0f, 1.133f, 1.333f}) {
+                engine::Text probe;
+                probe.setText(shown);
+                probe.bold = t->bold;
+                probe.fontSize = std::round(t->fontSize * scale);
+                const float w = rt->width() * scale, h = rt->height() * scale;
+                const engine::Vec2 need = probe.preferredSize(t->wrap ? w : 0.0f);
+                EXPECT_LE(need.x, w + 0.5f) << where << " at scale " << scale;
+                EXPECT_LE(need.y, h + 0.5f) << where << " at scale " << scale;
+            }
+            EXPECT_GE(t->fontSize, 32.0f) << where;
+        }
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
