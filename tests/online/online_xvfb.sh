@@ -3,9 +3,9 @@
 # quillon-server: xdotool types a name and connects in each window, joins
 # "Room 1" from each room list, and plays by mouse: white opens in the first
 # window, black answers in the second, white takes back. Each window's
-# screenshot must show the other's move on its board (the board's pixels at
-# the points the opponent moved through change), and each game's log must
-# show the opponent's moves replayed.
+# screenshot must show the other's move on its board (each point the move
+# emptied, filled or took shows an empty point or the right pawn), and each
+# game's log must show the opponent's moves replayed.
 #
 # QUILLON_XVFB_SHOTS=DIR keeps the screenshots (lobby, rooms, waiting,
 # both boards). Exits 77 (skipped) only when Xvfb cannot start here.
@@ -163,39 +163,51 @@ shot "$wid_a" lobby-waiting.png
 click "$wid_b" 992 284
 wait_log a "Playing white in Room 1" || fail "the first window did not start the game as white"
 wait_log b "Playing black in Room 1" || fail "the second window did not start the game as black"
-sleep 2  # the game start: the board fills in
+# What a screenshot shows at a point: w (a white pawn), b (a black pawn) or
+# e (the empty point's dark hole), from the red level at its centre.
+point() {  # wid file col row
+  pixel "$@" | sed 's/.*(\([0-9]*\),.*/\1/' |
+    awk '{ print ($1 >= 190) ? "w" : ($1 >= 55) ? "b" : "e" }'
+}
+# Screenshots until the board shows every "col row what" given.
+expect_board() {  # wid file description "c r w|b|e" ...
+  local wid=$1 file=$2 what=$3 ok c r want got
+  shift 3
+  for _ in $(seq 60); do
+    shot "$wid" "$file"
+    ok=1
+    for cond in "$@"; do
+      read -r c r want <<<"$cond"
+      got=$(point "$wid" "$file" "$c" "$r")
+      [ "$got" = "$want" ] || { ok=0; break; }
+    done
+    [ $ok = 1 ] && { echo "$file shows $what"; return 0; }
+    sleep 0.1
+  done
+  fail "$file does not show $what: ($c, $r) is $got, not $want"
+}
+
+# The start position on black's board.
+expect_board "$wid_b" before-b.png "the start position" "4 3 w" "4 2 e" "4 1 b" "4 0 b"
 
 # White: (4, 3) to the centre, taking (4, 1) and (4, 0); then "End turn".
-shot "$wid_b" before-b.png
 drag "$wid_a" 4 3 4 2
 click "$wid_a" 142 736
 wait_log b "Move 0 from (3, 4) to (2, 4)" || fail "black's window did not replay white's move"
 wait_log b "Move 1 " || fail "black's window did not see white's turn end"
-sleep 0.8
-shot "$wid_b" after-white-b.png
+expect_board "$wid_b" after-white-b.png "white's move" "4 3 e" "4 2 w" "4 1 e" "4 0 e"
 
 # Black: (3, 1) to (4, 0), withdrawing from (2, 2), (1, 3), (0, 4); its
 # "End turn" is at the bottom left of its own window.
-shot "$wid_a" before-a.png
+expect_board "$wid_a" before-a.png "white's move" "4 2 w" "4 1 e" "3 1 b" "2 2 w"
 drag "$wid_b" 3 1 4 0
 click "$wid_b" 142 736
 wait_log a "Move 0 from (1, 3) to (0, 4)" || fail "white's window did not replay black's move"
-sleep 0.8
-shot "$wid_a" after-black-a.png
-
-# The opponent's move shows on each board: the points it emptied change.
-for p in "$wid_b before-b.png after-white-b.png 4 3" "$wid_b before-b.png after-white-b.png 4 1" \
-         "$wid_a before-a.png after-black-a.png 2 2" "$wid_a before-a.png after-black-a.png 0 4"; do
-  set -- $p
-  before=$(pixel "$1" "$2" "$4" "$5") after=$(pixel "$1" "$3" "$4" "$5")
-  echo "$3, point ($4, $5): $before -> $after"
-  [ "$before" != "$after" ] || fail "$3 does not show the opponent's move at ($4, $5)"
-done
+expect_board "$wid_a" after-black-a.png "black's move" "3 1 e" "4 0 b" "2 2 e" "1 3 e" "0 4 e"
 
 # White again: (4, 2) up to (4, 1), taking black's pawn on (4, 0).
 drag "$wid_a" 4 2 4 1
 click "$wid_a" 142 736
 wait_log b "Move 0 from (2, 4) to (1, 4)" || fail "black's window did not replay white's second move"
-sleep 0.8
-shot "$wid_b" black-side-game.png
+expect_board "$wid_b" black-side-game.png "white's second move" "4 2 e" "4 1 w" "4 0 e"
 echo "PASS"
