@@ -98,6 +98,15 @@ const std::vector<Option>& table() {
              o.autoplay = *name;
              return std::string();
          }},
+        {"--max-turns", "N", "with --autoplay: a game still going after N turns is a draw",
+         [](AppOptions& o, const std::string& v) {
+             int n = 0;
+             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (ec != std::errc() || end != v.data() + v.size() || n < 1)
+                 return "--max-turns needs a whole number of turns, 1 or more, not '" + v + "'";
+             o.maxTurns = n;
+             return std::string();
+         }},
         {"--host-room", "ROLE", "with --autoplay: meet in a host's room, as host or client",
          [](AppOptions& o, const std::string& v) {
              if (v != "host" && v != "client")

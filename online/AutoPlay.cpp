@@ -94,8 +94,8 @@ void AutoPlay::awake() {
     board_.add(board.onGameOver.subscribe([this](int w) { gameOver(w); }));
     board_.add(board.onPlayerSwitched.subscribe([this](int) {
         if (!playing_ || winner_) return;
-        if (++turns_ > kMaxTurns) {
-            engine::Log::info("Autoplay: no end after " + std::to_string(kMaxTurns) +
+        if (++turns_ > maxTurns) {
+            engine::Log::info("Autoplay: no end after " + std::to_string(maxTurns) +
                               " turns, the game is a draw");
             Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
         }

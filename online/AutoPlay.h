@@ -54,6 +54,7 @@ public:
     // the first open host room through its button.
     std::string hostRole;
     bool quitAtEnd = true;
+    int maxTurns = kMaxTurns;  // both devices count the same switches, so they stop together
 
     // The character's full name, given exactly or without "(AI)", any case;
     // nothing for a name that is no character's.

@@ -16,6 +16,9 @@ server= a= b=
 trap 'kill $a $b $server 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 # A whole game takes a few seconds; a loaded two-core machine may need far more.
 limit=${QUILLON_E2E_LIMIT:-240}
+# Two characters may chase each other's last pawns for long: both sides call
+# the game a draw after this many turns (they count the same switches).
+turns=${QUILLON_E2E_TURNS:-120}
 
 fail() {
   echo "FAIL: $1"
@@ -41,7 +44,8 @@ run() {  # name character [extra args]
   mkdir -p "$work/$name-config" "$work/$name-data"
   QUILLON_CONFIG_DIR=$work/$name-config QUILLON_DATA_DIR=$work/$name-data SDL_AUDIODRIVER=dummy \
     timeout "$limit" stdbuf -oL -eL "$quillon" --headless --scene "$scene" \
-    --autoplay "$character" --server "127.0.0.1:$port" "$@" >"$work/$name.log" 2>&1
+    --autoplay "$character" --server "127.0.0.1:$port" --max-turns "$turns" "$@" \
+    >"$work/$name.log" 2>&1
 }
 
 if [ "$mode" = host ]; then
