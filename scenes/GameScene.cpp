@@ -40,6 +40,7 @@
 #include "rules/board/Board4.h"
 #include "scenes/Contrast.h"
 #include "scenes/FitText.h"
+#include "scenes/OnlineGameParts.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -750,6 +751,8 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.endDialog = &end;
     controller.endGameDialog = &end;
     endD.setActive(false);
+
+    addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 
 void buildVoidScene(SceneBuild& scene) {
