@@ -422,8 +422,13 @@ void GameSceneController::update() {
 
     EndGameManager* end = endDialog.get();
     const bool shown = end && end->gameObject().activeInHierarchy();
+    if (GameObject* v = endVeil.get()) v->setActive(shown);
     if (shown && !endShown_) {
         closeDialogs();
+        // The game is over: the computer stops in the middle of its turn,
+        // and its referee no longer times it.
+        for (const Ref<GameObject>& o : computer)
+            if (GameObject* g = o.get()) g->setActive(false);
         const Settings& s = Settings::instance();
         const int w = end->winner;
         const std::string winnerName = w == 1   ? s.getString("nameJWhite")
@@ -647,7 +652,9 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);
     ai.addComponent<AIManager>();
-    GameObject::create("Referee", &canvas).addComponent<IAReferee>();
+    GameObject& referee = GameObject::create("Referee", &canvas);
+    referee.addComponent<IAReferee>();
+    ctl.computer = {&ai, &referee};
 
     // Pause menu, turned towards the player who opened it.
     GameObject& pause = modal("Pause menu", canvas);
@@ -707,9 +714,11 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.surrender = &surrender;
     ctl.surrenderDialog = &giveUp;
 
-    // The end-of-game dialog.
+    // The end-of-game dialog, over a veil that keeps the finished game from
+    // being played on.
     GameObject& endLayer = GameObject::create("End layer", &canvas);
     endLayer.addComponent<RectTransform>().stretch();
+    ctl.endVeil = &modal("Veil", endLayer);
     GameObject& endD = box("End dialog", stage(endLayer), 960 - 460, 540 - 330, 920, 660);
     uikit::panel(endD, c.surface, 32).raycastTarget = true;
     auto& end = endD.addComponent<EndGameManager>();

@@ -389,6 +389,51 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
         << "black's win faces black";
 }
 
+// Once the end dialog shows, the game is over: nothing around the dialog
+// plays on, neither a person's control nor the computer.
+TEST_F(GameScene, NothingPlaysOnOnceTheGameIsOver) {
+    for (const bool computer : {false, true}) {
+        SCOPED_TRACE(computer ? "against the computer" : "two people");
+        freshGameSettings();
+        engine::Settings::instance().setString(GameInit::kLanguageKey, "English");
+        if (computer) engine::Settings::instance().setString("nameJBlack", "Glutton(AI)");
+        load();
+        step(4, 3, 0, -1);
+        if (computer) {
+            // White gives up while the computer is thinking about its turn.
+            endTurn(1);
+            frames(5);
+            ASSERT_EQ(board().currentPlayer, 2);
+        }
+        int announced = 0;
+        auto counted = board().onGameOver.subscribe([&](int) { ++announced; });
+        click(ctl->pauseButton[0]);
+        click(ctl->giveUpButton);
+        click(ctl->confirmGiveUp[0]);
+        frames(2);
+        ASSERT_TRUE(endDialogShown());
+        ASSERT_EQ(announced, 1);
+        const int player = board().currentPlayer;
+        const int moves = board().moveCount;
+        engine::LogCapture log;
+        // Past the computer's time limit: the computer neither moves nor
+        // loses on time.
+        frames(100 * 50);
+        EXPECT_FALSE(log.contains("moved")) << "a move after the end";
+        EXPECT_EQ(board().moveCount, moves);
+        EXPECT_EQ(announced, 1) << "the end announced again";
+        for (int p = 1; p <= 2; ++p) {
+            endTurn(p);
+            click(ctl->pauseButton[p - 1]);
+        }
+        EXPECT_EQ(board().currentPlayer, player) << "an end of turn after the end";
+        EXPECT_FALSE(ctl->pauseMenu->activeSelf()) << "a pause after the end";
+        EXPECT_FALSE(PauseManager::isPaused);
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
 TEST_F(GameScene, ATwoPersonGamePlayedByDragsEndsWithTheWinnersMessage) {
     board().nonHumanPlayer = 2;  // left over from a game against the computer
     load();
