@@ -421,6 +421,11 @@ void GameSceneController::update() {
     }
 
     EndGameManager* end = endDialog.get();
+    // The end dialog faces the person when only one plays here: black's end
+    // when the computer or the remote player has white.
+    if (GameObject* area = end ? end->gameObject().parent() : nullptr)
+        if (RectTransform* rt = area->getComponent<RectTransform>())
+            rt->localRotation = b.nonHumanPlayer == 1 ? 180.0f : 0.0f;
     const bool shown = end && end->gameObject().activeInHierarchy();
     if (GameObject* v = endVeil.get()) v->setActive(shown);
     if (shown && !endShown_) {

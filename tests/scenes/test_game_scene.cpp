@@ -434,6 +434,44 @@ TEST_F(GameScene, NothingPlaysOnOnceTheGameIsOver) {
     }
 }
 
+// The end dialog faces the person who reads it: in a game between two people
+// the winner, at either end of the device; against the computer the person,
+// who sees the board from their own side, black's when they play black.
+TEST_F(GameScene, TheEndDialogFacesItsReader) {
+    struct Case {
+        const char* white;
+        const char* black;
+        int givesUp;
+        bool readFromTheTop;  // upside down on the screen
+    } cases[] = {
+        {"White", "Black", 1, true},          // black wins, at the top end
+        {"White", "Black", 2, false},         // white wins
+        {"CareFree(AI)", "Rasoa", 2, false},  // the computer wins; the person reads
+        {"Rasoa", "CareFree(AI)", 1, false},  // the same from white's side
+    };
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.white) + " - " + k.black;
+        freshGameSettings();
+        engine::Settings& s = engine::Settings::instance();
+        s.setString(GameInit::kLanguageKey, "English");
+        s.setString("nameJWhite", k.white);
+        s.setString("nameJBlack", k.black);
+        load();
+        click(ctl->pauseButton[k.givesUp - 1]);
+        click(ctl->giveUpButton);
+        click(ctl->confirmGiveUp[k.givesUp - 1]);
+        frames(2);
+        ASSERT_TRUE(endDialogShown()) << what;
+        const auto* rt = ctl->endDialog->gameObject().getComponent<engine::RectTransform>();
+        // On the screen the view's own turn counts too.
+        const bool viewTurned =
+            engine::Screen::orientation() == engine::Orientation::LandscapeRight;
+        EXPECT_EQ((rt->localToWorld().a < 0) != viewTurned, k.readFromTheTop) << what;
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
 TEST_F(GameScene, ATwoPersonGamePlayedByDragsEndsWithTheWinnersMessage) {
     board().nonHumanPlayer = 2;  // left over from a game against the computer
     load();
