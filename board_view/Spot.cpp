@@ -146,6 +146,9 @@ void Spot::onPointerUp(engine::PointerEvent&) {
     const Vec2 origin = own ? own->position() : Vec2{};
     const Vec2 moved = held ? held->position() : origin;
     move(toBoard(moved) - toBoard(origin));
+    // A handler of the move may have disabled this point (the board hidden
+    // at the end of the game), which has already dropped the drag.
+    if (!pawn) return;
     pawn->destroy();
     pawn.reset();
     board.deselectPawn();

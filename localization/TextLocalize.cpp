@@ -12,9 +12,20 @@ void TextLocalize::value(std::string_view text) {
 void TextLocalize::OnLocalize() {
     engine::Text* t = label.get();
     if (!t) return;
-    if (key.empty()) key = t->text();
+    if (key.empty()) {
+        key = t->text();
+        keyIsMarkup_ = t->richText();
+    }
     if (key.empty()) return;
-    value(TextLocalization::Get(key));
+    const std::string text = TextLocalization::Get(key);
+    // Only the table's texts are the game's own markup. The key standing in
+    // for a missing text is shown the way the label held it: a name that code
+    // set as plain text stays plain.
+    if (text == key && !keyIsMarkup_) {
+        t->setText(text);
+        return;
+    }
+    value(text);
 }
 
 void TextLocalize::onCloned(const engine::CloneMap& map) {

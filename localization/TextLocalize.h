@@ -6,7 +6,9 @@
 // text, or with an empty one, leaves the label as it is. Refreshes when
 // enabled, when started and on every language change; the subscription is
 // made on waking and dropped on destruction, so a label on a hidden page is
-// up to date when the page opens.
+// up to date when the page opens. Texts of the table are read as the game's
+// markup; a key shown for want of a text keeps the label's own way, so a
+// plain text (a name set by code) is never read as markup.
 #include <string>
 #include <string_view>
 
@@ -37,4 +39,6 @@ protected:
 
 private:
     engine::SubscriptionSet subscriptions_;
+    // The key was taken from a label that read its text as markup.
+    bool keyIsMarkup_ = false;
 };

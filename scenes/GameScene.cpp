@@ -41,6 +41,7 @@
 #include "scenes/Contrast.h"
 #include "scenes/FitText.h"
 #include "scenes/UiKit.h"
+#include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
 
 using namespace engine;
@@ -306,9 +307,13 @@ void GameSceneController::playAgain() {
     pending_ = Pending::PlayAgain;
 }
 
+const char* GameSceneController::menuScene() const {
+    return scenes().hasScene(LoadScene::SCENE_HOME) ? LoadScene::SCENE_HOME : "void";
+}
+
 void GameSceneController::toMenu() {
     PauseManager::isPaused = false;
-    Log::info("game scene: menu, loading \"void\"");
+    Log::info(std::string("game scene: menu, loading \"") + menuScene() + "\"");
     pending_ = Pending::Menu;
 }
 
@@ -404,7 +409,12 @@ void GameSceneController::update() {
         return;
     }
     if (pending == Pending::Menu) {
-        scenes().loadScene("void", LoadMode::Single);
+        // The home menu through the persistent loader once it exists; the
+        // empty scene where a build has no menus.
+        if (scenes().hasScene(LoadScene::SCENE_HOME))
+            LoadScene::instance().callScene(LoadScene::SCENE_HOME);
+        else
+            scenes().loadScene("void", LoadMode::Single);
         return;
     }
     const Board4& b = Board4::getInstance();

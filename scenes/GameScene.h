@@ -143,8 +143,10 @@ public:
     // "Play again": the same theme again, as the set-up would start it (at
     // the next update).
     void playAgain();
-    // "Menu": until the menus exist, the empty scene (at the next update).
+    // "Menu": the home menu (at the next update).
     void toMenu();
+    // "Menu" where the menus are built, else the empty scene.
+    const char* menuScene() const;
 
     void onCloned(const engine::CloneMap& map) override;
 

@@ -3,6 +3,7 @@
 #include "scenes/Gallery.h"
 #include "scenes/GameScene.h"
 #include "scenes/LauncherScene.h"
+#include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
 #include "scenes/Sandbox.h"
 
@@ -12,6 +13,7 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("navdemo", buildNavDemo);
     registerGameScenes(scenes);
     scenes.registerScene("Launcher", buildLauncherScene);
+    registerMenuScenes(scenes);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {

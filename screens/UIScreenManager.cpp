@@ -32,8 +32,10 @@ void UIScreenManager::EnableScreen(int i) {
         return;
     }
     history.push_back(currentPage);
-    showOnly(i);
+    // Before showing: a page may go on to another one as it is shown, and
+    // that navigation must start from this page.
     currentPage = i;
+    showOnly(i);
 }
 
 void UIScreenManager::EnableScreen(const std::string& s) {
@@ -54,8 +56,8 @@ void UIScreenManager::HistoryBack() {
     // Only real pages and the initial 0 are ever pushed, so the popped index
     // needs no range test; an empty history gives 0.
     const std::int32_t page = history.Depile();
-    showOnly(page);
     currentPage = page;
+    showOnly(page);
 }
 
 void UIScreenManager::NextPage() {

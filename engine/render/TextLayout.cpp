@@ -73,7 +73,7 @@ public:
             place(t.text, t, w);
             return;
         }
-        if (wrap_ > 0 && current().width + w > wrap_ && !current().runs.empty()) newLine();
+        if (wrap_ > 0 && !current().runs.empty() && widthWith(t.text, t) > wrap_) newLine();
         if (wrap_ > 0 && w > wrap_) {
             // A word wider than the label is broken between characters rather
             // than cut off.
@@ -117,6 +117,23 @@ public:
 private:
     TextLine& current() { return lines_.back(); }
     int width(const std::string& s, bool bold) const { return s.empty() ? 0 : m_.width(s, bold); }
+
+    // The current line's width with `piece` added in t's weight, measured as
+    // finish() will measure it: run by run, each whole. The sum of the words
+    // measured one by one can come out several pixels short of that (each
+    // rounds on its own), and a break decided on it lets a line run past the
+    // wrap width.
+    int widthWith(const std::string& piece, const Token& t) const {
+        const TextLine& line = lines_.back();
+        int x = 0;
+        for (std::size_t i = 0; i < line.runs.size(); ++i) {
+            const GlyphRun& r = line.runs[i];
+            if (i + 1 == line.runs.size() && r.color == t.color && r.bold == t.bold)
+                return x + width(r.text + piece, r.bold);
+            x += width(r.text, r.bold);
+        }
+        return x + width(piece, t.bold);
+    }
 
     void newLine() {
         trimTrailingSpaces(current());

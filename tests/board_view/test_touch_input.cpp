@@ -265,6 +265,25 @@ TEST_F(TouchInput, ANewGameUnderTheFingerDropsTheLiftedPawn) {
         }
 }
 
+TEST_F(TouchInput, AMoveWhoseHandlerHidesTheBoardEndsTheDragOnce) {
+    // A handler of the move hides the board while the point's release is
+    // still running (an end of game shown over it, say).
+    Board4& b = Board4::getInstance();
+    setBoard(kLoneWhite, 1);
+    frame();
+    int stops = 0;
+    engine::Subscription stopped = spot(4, 2).eventStopElastique.subscribe([&] { ++stops; });
+    engine::Subscription hide =
+        b.onPawnMoved.subscribe([&](int, int, int, int) { board->setActive(false); });
+    drag(4, 2, {100, 0});
+    EXPECT_EQ(pawnAt(5, 2), Board::PAWN_IS_WHITE) << "the move itself was made";
+    EXPECT_EQ(dragImages(), 0);
+    EXPECT_EQ(stops, 1) << "the band is parked once";
+    EXPECT_FALSE(b.getPawnAt(4, 2) & Board::PAWN_IS_SELECTED);
+    frame();
+    EXPECT_EQ(board->findChild("pawn 4 2"), nullptr);
+}
+
 TEST_F(TouchInput, PointsDrawTheChosenPawnPicturesTurnedForBlack) {
     frame();
     EXPECT_EQ(spot(0, 0).image->sprite, "t_pawn_black");

@@ -87,6 +87,29 @@ TEST_F(LocalizedScene, AHiddenPageShowsTheCurrentLanguageWhenItOpens) {
     EXPECT_EQ(play.text(), "Hilalao") << "a woken label follows while hidden";
 }
 
+TEST_F(LocalizedScene, APlainTextThatIsNoKeyNeverBecomesMarkup) {
+    // A row filled by code before it is shown: the name is its label's text
+    // when the localization wakes, and it has no text in the table.
+    const std::string typed = "<color=#ff0000><b>Rabe</b></color>";
+    GameObject& row = box("Row", 100, 300, 400, 96);
+    row.setActive(false);
+    Text& name = row.addComponent<Text>();
+    name.setText(typed);
+    row.addComponent<TextLocalize>();
+    row.setActive(true);
+    for (const char* language : {"English", "Malagasy"}) {
+        EXPECT_EQ(name.text(), typed) << language;
+        EXPECT_FALSE(name.richText()) << "shown as typed, not read as markup; " << language;
+        ASSERT_TRUE(TextLocalization::SelectLanguage(language));
+    }
+    EXPECT_FALSE(name.richText());
+
+    // The table's own texts are still the game's and read as markup.
+    Text& play = label("PLAY");
+    EXPECT_EQ(play.text(), "Hilalao");
+    EXPECT_TRUE(play.richText());
+}
+
 TEST_F(LocalizedScene, CopiesFollowOnTheirOwnAndDestroyedLabelsUnsubscribe) {
     const std::size_t before = TextLocalization::LocalizationChanged.subscriberCount();
     Text& original = label("PLAY");

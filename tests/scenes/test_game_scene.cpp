@@ -572,14 +572,14 @@ TEST_F(GameScene, ASeriesRegistersTheWinnerAsVelaMasterAndLiftsItAtFivePawns) {
     }
 }
 
-TEST_F(GameScene, MenuLoadsTheEmptyScene) {
+TEST_F(GameScene, MenuLeadsToTheHomeMenu) {
     load();
-    engine::LogCapture log;
     click(ctl->pauseButton[0]);
     click(ctl->menuButton);
-    frames(3);
+    frames(10);
     EXPECT_EQ(eng.world().findComponent<GameSceneController>(), nullptr);
-    EXPECT_TRUE(log.contains("scene \"void\" loaded"));
+    EXPECT_TRUE(eng.scenes().isLoaded("Menu"));
+    EXPECT_EQ(eng.scenes().activeScene(), "Menu");
 }
 
 TEST_F(GameScene, TheMenusMusicIsHandedToTheGamesSoundsAndPausedPlayingOrNot) {

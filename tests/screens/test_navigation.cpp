@@ -184,6 +184,49 @@ TEST_F(NavigationTest, AMissingHomePageIsReportedAndNeverPushed) {
     EXPECT_EQ(show(activePages(m)), "[0]") << "Back never reaches a page that does not exist";
 }
 
+namespace {
+// On a page that, as it is shown, sends the player on to another page once
+// (a page that first needs something done elsewhere).
+struct ForwardOnShow : Component {
+    Ref<UIScreenManager> manager;
+    int to = 0;
+    bool once = true;
+    void onEnable() override {
+        if (!once || !manager) return;
+        once = false;
+        manager->EnableScreen(to);
+    }
+};
+}  // namespace
+
+TEST_F(NavigationTest, APageThatForwardsAsItIsShownLeavesTheManagerOnThePageShown) {
+    for (const char* via : {"show", "back"}) {
+        SCOPED_TRACE(via);
+        UIScreenManager& m = pages(numbered(4), 0);
+        m.EnableScreen(1);
+        ForwardOnShow& forward = m.screens[2]->gameObject().addComponent<ForwardOnShow>();
+        forward.manager = &m;
+        forward.to = 3;
+        if (std::string(via) == "show") {
+            m.EnableScreen(2);
+        } else {
+            forward.once = false;
+            m.EnableScreen(2);
+            m.EnableScreen(0);  // page 2 is on top of the history
+            forward.once = true;
+            m.HistoryBack();  // back to page 2, which forwards
+        }
+        EXPECT_EQ(show(activePages(m)), "[3]");
+        EXPECT_EQ(m.currentPage, 3) << "the page that is shown";
+        EXPECT_EQ(m.history.back(), 2) << "a Back returns to the page that forwarded";
+        m.HistoryBack();
+        EXPECT_EQ(show(activePages(m)), "[2]");
+        EXPECT_EQ(m.currentPage, 2);
+        m.gameObject().destroy();
+        frame();
+    }
+}
+
 // --- the Escape key -------------------------------------------------------
 
 class EscapeTest : public ScreensFixture {

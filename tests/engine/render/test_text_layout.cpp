@@ -146,4 +146,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"blank lines keep their height", "\n\n", 0, L, false, {{}, {}, {}}, 0, 72},
         Case{"nothing at all is one empty line", "", 0, L, false, {{}}, 0, 24}));
 
+// A font whose advances are fractional: a piece's width is rounded down, so
+// words measured one by one add up to less than the same words together.
+class FractionalMetrics final : public TextMetrics {
+public:
+    int width(std::string_view s, bool) const override {
+        return static_cast<int>(static_cast<double>(s.size()) * 7.5);
+    }
+    int height() const override { return 20; }
+    int lineSkip() const override { return 24; }
+};
+
+TEST(TextLayoutWrap, LinesStayWithinTheWrapWhenWordsAloneMeasureNarrower) {
+    TextStyle style;
+    style.wrapWidth = 50;  // "a a a a" is 49 word by word but 52 whole
+    const TextLayout got = layoutText("a a a a a a a a", style, FractionalMetrics());
+    std::string words;
+    for (const TextLine& line : got.lines) {
+        EXPECT_LE(line.width, style.wrapWidth);
+        for (const GlyphRun& r : line.runs) words += (words.empty() ? "" : " ") + r.text;
+    }
+    EXPECT_EQ(words, "a a a a a a a a") << "nothing lost at the breaks";
+    EXPECT_LE(got.width, style.wrapWidth);
+}
+
 }  // namespace

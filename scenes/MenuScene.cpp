@@ -1,0 +1,95 @@
+// "Menu": the home menu.
+#include "audio/MenuSoundManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "scenes/MenuKit.h"
+#include "scenes/MenuScenes.h"
+#include "screens/QuitOnEscape.h"
+#include "screens/UIDialogManager.h"
+#include "screens/UIScreen.h"
+#include "screens/UIScreenManager.h"
+#include "setup/LoadScene.h"
+#include "setup/SceneButtons.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kColumnX = 1060;
+constexpr float kColumnW = 720;
+constexpr float kRowStep = 132;
+
+// A scene button: its Call component on the button's object, the click bound
+// to it. A scene that this build does not have leaves the button disabled.
+template <class Call>
+Button& sceneButton(const std::string& name, GameObject& page, int row, const std::string& key,
+                    bool primary, const char* scene, void (Call::*call)()) {
+    auto holder = std::make_shared<Ref<Call>>();
+    Button& b = menukit::button(name, page, kColumnX, 150 + kRowStep * row, kColumnW, key, primary,
+                                menukit::leaving([holder, call] {
+                                    if (Call* c = holder->get()) (c->*call)();
+                                }));
+    *holder = &b.gameObject().addComponent<Call>();
+    b.interactable = Engine::instance().scenes().hasScene(scene);
+    return b;
+}
+
+}  // namespace
+
+void buildMenuScene(SceneBuild& scene) {
+    (void)scene;
+    const uikit::Palette& p = uikit::palette();
+    const menukit::SceneRoot root = menukit::sceneRoot(LoadScene::SCENE_HOME);
+    GameObject& canvas = *root.canvas;
+    UIScreenManager& manager = menukit::screens(canvas);
+    GameObject& screens = manager.gameObject();
+    const menukit::Dialogs dialogs = menukit::dialogs(canvas);
+    Ref<QuitOnEscape> quitter(&dialogs.manager->gameObject().addComponent<QuitOnEscape>());
+
+    GameObject& home = menukit::page("Home", screens, true);
+
+    // The game's name on the left, the choices on the right.
+    GameObject& emblem = uikit::element("Emblem", home, 300, 170, 320, 320);
+    auto& emblemImage = emblem.addComponent<Image>();
+    emblemImage.sprite = "emblem";
+    emblemImage.preserveAspect = true;
+    emblemImage.raycastTarget = false;
+    menukit::text("Title", home, 80, 520, 760, 160, "GAME_TITLE", 128, p.text, true,
+                  TextAnchor::MiddleCenter);
+    menukit::text("Tagline", home, 80, 690, 760, 120, "GAME_TAGLINE", 36, p.mutedText, false,
+                  TextAnchor::MiddleCenter);
+
+    const bool local = Engine::instance().scenes().hasScene(LoadScene::SCENE_LAUNCHER);
+    const bool online = Engine::instance().scenes().hasScene(LoadScene::SCENE_LOBBY);
+    // The first choice stands out, once it leads somewhere.
+    sceneButton<CallLauncher>("Play local", home, 0, "MENU_PLAY_LOCAL", local,
+                              LoadScene::SCENE_LAUNCHER, &CallLauncher::callLauncher);
+    sceneButton<CallLobby>("Play online", home, 1, "MENU_PLAY_ONLINE", false,
+                           LoadScene::SCENE_LOBBY, &CallLobby::callLobby);
+    sceneButton<CallOptions>("Options", home, 2, "MENU_OPTIONS", false, LoadScene::SCENE_OTPTIONS,
+                             &CallOptions::callOptions);
+    sceneButton<CallInfos>("Infos", home, 3, "MENU_INFOS", false, LoadScene::SCENE_INFOS,
+                           &CallInfos::callInfos);
+    sceneButton<CallRules>("Rules", home, 4, "MENU_RULES", false, LoadScene::SCENE_RULES,
+                           &CallRules::callRules);
+
+    // Quit, from the button or the back key, always through the question.
+    const Ref<MenuSoundManager> sounds = root.sounds;
+    auto askQuit = [dialogs, sounds, quitter] {
+        menukit::ask(dialogs, sounds, DialogType::YES_NO, "QUIT_TITLE", "QUIT_MESSAGE",
+                     [quitter](DialogAnswer a) {
+                         if (QuitOnEscape* q = quitter.get()) q->callBack(a);
+                     });
+    };
+    menukit::button("Quit", home, kColumnX, 150 + kRowStep * 5, kColumnW, "MENU_QUIT", false,
+                    askQuit);
+    home.getComponent<UIScreen>()->backOnEscape = false;
+    home.addComponent<EscapeAction>().action = askQuit;
+
+    if (!local || !online)
+        menukit::text("Not yet", home, kColumnX, 150 + kRowStep * 6 + 8, kColumnW, 100,
+                      "MENU_NOT_YET", 32, p.mutedText, false, TextAnchor::UpperCenter);
+
+    menukit::loadingPage(canvas, screens);
+}

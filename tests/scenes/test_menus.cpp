@@ -1,0 +1,500 @@
+// The menu scenes as a player goes through them: the start, the splash, the
+// home menu and the scenes it opens, the quit question, and what every label
+// shows in each language.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/MusicManager.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/net/WebBrowser.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Widgets.h"
+#include "localization/LocalizationCheck.h"
+#include "scenes/MenuKit.h"
+#include "scenes/MenuScenes.h"
+#include "scenes/RulesPager.h"
+#include "screens/UIDialogManager.h"
+#include "screens/UIScreen.h"
+#include "screens/UIScreenManager.h"
+#include "setup/LoadScene.h"
+#include "setup/SceneButtons.h"
+#include "startup/PreparationTask.h"
+#include "startup/WebRegister.h"
+#include "tests/scenes/MenuFixture.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kLanguages[] = {"Français", "English", "Malagasy"};
+const char* const kMenuScenes[] = {"start", "main", "Menu", "Options", "Infos", "Rules"};
+
+std::string shownPage(const UIScreenManager& m) {
+    return m.screens[m.currentPage]->gameObject().name();
+}
+
+// A start-up task that is done when the test says so.
+class HeldTask : public CloneableComponent<HeldTask, PreparationTask> {
+public:
+    bool done = false;
+    Task computeTask() override { co_return; }
+    bool isDone() const override { return done; }
+};
+
+}  // namespace
+
+// ---- the way in -------------------------------------------------------------
+
+TEST_F(MenuFixture, TheStartGoesThroughTheSplashToTheMenuOnTime) {
+    LogCapture log;
+    eng.scenes().loadScene(defaultStartScene(eng.scenes()));
+    ASSERT_EQ(scene(), "start");
+    frames(1);
+    EXPECT_EQ(get<Text>("Status").text().rfind("chargement ", 0), 0u) << get<Text>("Status").text();
+    shot("boot");
+
+    ASSERT_TRUE(reach("main"));
+    const double splashFrom = eng.time().unscaledTime();
+    // The loader and the start-up tasks outlived the start scene.
+    ASSERT_EQ(eng.world().findComponents<LoadScene>(true).size(), 1u) << "one loader for the run";
+    LoadScene& loader = LoadScene::instance();
+    ASSERT_EQ(loader.tasks.size(), 1u);
+    EXPECT_NE(dynamic_cast<WebRegister*>(loader.tasks[0].get()), nullptr);
+    EXPECT_EQ(get<Text>("Title").text(), "Quillon");
+    shot("splash");
+
+    // The splash holds for its display time of real time, then opens the menu.
+    ASSERT_TRUE(runUntil([&] { return eng.time().unscaledTime() - splashFrom > 2.4; }));
+    EXPECT_EQ(scene(), "main");
+    GameObject* music = eng.world().find(MenuMusic::kObjectName, true);
+    ASSERT_NE(music, nullptr) << "the splash starts the music";
+    EXPECT_TRUE(AudioDevice::current().musicPlaying());
+    ASSERT_TRUE(reach("Menu"));
+    EXPECT_LT(eng.time().unscaledTime() - splashFrom, 2.5 + 0.2);
+    EXPECT_TRUE(log.contains("scene flow: \"Menu\" first frame drawn at"));
+    EXPECT_EQ(eng.world().find(MenuMusic::kObjectName, true), music) << "one music, carried on";
+    EXPECT_TRUE(AudioDevice::current().musicPlaying());
+    EXPECT_TRUE(loader.tasksDone()) << "the registration delay is over by then";
+    EXPECT_EQ(get<CallOptions>("Screens/Home/Options").loader.get(), &loader)
+        << "the button that takes the scene's loader takes the one with the tasks";
+    EXPECT_EQ(eng.world().findComponents<LoadScene>(true).size(), 1u);
+    frames(20);
+    shot("menu");
+}
+
+TEST_F(MenuFixture, TheMusicComesBackAfterAGamePausedIt) {
+    open("Menu");
+    frames(2);
+    auto* music = eng.world().findComponent<MusicManager>(true);
+    ASSERT_NE(music, nullptr);
+    music->pauseMusic();
+    ASSERT_FALSE(AudioDevice::current().musicPlaying());
+    open("Options");
+    frames(2);
+    EXPECT_TRUE(AudioDevice::current().musicPlaying());
+    EXPECT_EQ(eng.world().findComponents<MusicManager>(true).size(), 1u);
+}
+
+// ---- the home menu ----------------------------------------------------------
+
+struct MenuCase {
+    const char* button;
+    const char* scene;
+    const char* page;  // shown when it opens
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.button;
+}
+
+class MenuButtons : public MenuFixture, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuButtons, ReachTheirSceneAndEscapeComesBack) {
+    const MenuCase& c = GetParam();
+    open("Menu");
+    click("Screens/Home/" + std::string(c.button));
+    ASSERT_TRUE(reach(c.scene));
+    auto* m = eng.world().findComponent<UIScreenManager>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(shownPage(*m), c.page);
+    frames(20);
+    shot(std::string("scene-") + c.scene);
+    escape();
+    ASSERT_TRUE(reach("Menu"));
+    EXPECT_EQ(shownPage(*eng.world().findComponent<UIScreenManager>()), "Home");
+    // Back by the button too.
+    click("Screens/Home/" + std::string(c.button));
+    ASSERT_TRUE(reach(c.scene));
+    click("Screens/" + std::string(c.page) + "/Back");
+    EXPECT_TRUE(reach("Menu"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuButtons,
+                         ::testing::Values(MenuCase{"Options", "Options", "Settings"},
+                                           MenuCase{"Infos", "Infos", "About"},
+                                           MenuCase{"Rules", "Rules", "Slides"}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+TEST_F(MenuFixture, PlayButtonsLeadToTheirScenesOnceTheyExist) {
+    const std::pair<const char*, const char*> plays[] = {{"Play local", "Launcher"},
+                                                         {"Play online", "OnlineLobby"}};
+    // A scene this build lacks leaves its button disabled, and explained.
+    open("Menu");
+    bool missing = false;
+    for (const auto& [button, target] : plays) {
+        const bool there = eng.scenes().hasScene(target);
+        missing = missing || !there;
+        EXPECT_EQ(get<Button>("Screens/Home/" + std::string(button)).interactable, there) << button;
+        if (there) continue;
+        click("Screens/Home/" + std::string(button));
+        frames(10);
+        EXPECT_EQ(scene(), "Menu") << button;
+    }
+    EXPECT_EQ(find("Screens/Home/Not yet") != nullptr, missing);
+
+    // With both scenes there, the same menu leads to each.
+    for (const auto& [button, target] : plays)
+        if (!eng.scenes().hasScene(target))
+            eng.scenes().registerScene(target, [name = target](SceneBuild& b) { b.create(name); });
+    for (const auto& [button, target] : plays) {
+        open("Menu");
+        EXPECT_EQ(find("Screens/Home/Not yet"), nullptr);
+        ASSERT_TRUE(get<Button>("Screens/Home/" + std::string(button)).interactable);
+        click("Screens/Home/" + std::string(button));
+        EXPECT_TRUE(reach(target)) << button;
+    }
+}
+
+TEST_F(MenuFixture, ASceneChangeHeldByAStartUpTaskShowsTheLoadingPage) {
+    open("Menu");
+    LoadScene& loader = LoadScene::instance();
+    auto& held = loader.gameObject().addComponent<HeldTask>();
+    loader.tasks.emplace_back(&held);
+    auto* m = eng.world().findComponent<UIScreenManager>();
+    click("Screens/Home/Options");
+    EXPECT_EQ(shownPage(*m), "Loading") << "the menu is gone at once, so no second press";
+    GameObject& notice = at("Screens/Loading/Notice");
+    frames(6);
+    EXPECT_FALSE(notice.activeSelf()) << "a short wait does not flash the notice";
+    frames(30);
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(notice.getComponent<Text>()->text(), "Chargement\u2026");
+    EXPECT_EQ(scene(), "Menu");
+    held.done = true;
+    EXPECT_TRUE(reach("Options"));
+}
+
+TEST_F(MenuFixture, TheQuitQuestionAsksBeforeQuitting) {
+    open("Menu");
+    auto& dialogs = *eng.world().findComponent<UIDialogManager>();
+    escape();
+    frames(15);
+    ASSERT_TRUE(dialogs.dialogShown()) << "Escape on the home menu asks";
+    EXPECT_EQ(dialogs.title->text(), "Quitter le jeu\u202F?");
+    EXPECT_EQ(dialogs.message->text(), "Vos réglages sont conservés.");
+    EXPECT_EQ(get<Text>("Dialogs/Generic dialog/Window/Answers/Yes/Text").text(), "Oui");
+    EXPECT_FALSE(at("Dialogs/Generic dialog/Window/Answers/Cancel").activeSelf());
+    shot("quit-question");
+
+    click("Dialogs/Generic dialog/Window/Answers/No");
+    frames(15);
+    EXPECT_FALSE(dialogs.dialogShown());
+    EXPECT_FALSE(eng.quitRequested());
+
+    // Escape on the question cancels it, and that press is not taken as a
+    // second Escape that asks again.
+    escape();
+    frames(15);
+    ASSERT_TRUE(dialogs.dialogShown());
+    escape();
+    frames(15);
+    EXPECT_FALSE(dialogs.dialogShown());
+    EXPECT_FALSE(eng.quitRequested());
+
+    // A back key tapped within one frame opens the question, which stays.
+    Input::instance().queueKey(Key::Escape, true);
+    Input::instance().queueKey(Key::Escape, false);
+    frames(15);
+    EXPECT_TRUE(dialogs.dialogShown()) << "the tap that asked is not also its answer";
+    escape();
+    frames(15);
+
+    click("Screens/Home/Quit");
+    frames(15);
+    ASSERT_TRUE(dialogs.dialogShown());
+    click("Dialogs/Generic dialog/Window/Answers/Yes");
+    frames(2);
+    EXPECT_TRUE(eng.quitRequested());
+}
+
+// ---- the scenes the menu opens ------------------------------------------------
+
+TEST_F(MenuFixture, OptionsChangeTheLanguageAndTheVolumesAndKeepThem) {
+    open("Options");
+    Slider& music = get<Slider>("Screens/Settings/Card/Music");
+    Slider& sound = get<Slider>("Screens/Settings/Card/Sounds");
+    EXPECT_FLOAT_EQ(music.value(), 0.5f) << "first showing";
+    PointerRouter& r = platform->router();
+    auto drag = [&](Slider& s, float by) {
+        const Vec2 from = centre(s.handleRect->gameObject());
+        r.pointerDown(0, from);
+        r.pointerMove(0, from + Vec2{by / 4, 0});
+        r.pointerMove(0, from + Vec2{by, 0});
+        r.pointerUp(0, from + Vec2{by, 0});
+        frames(2);
+    };
+    drag(music, -800);
+    drag(sound, 800);
+    EXPECT_FLOAT_EQ(music.value(), 0.0f);
+    EXPECT_FLOAT_EQ(sound.value(), 1.0f);
+    EXPECT_EQ(get<Text>("Screens/Settings/Card/Music value").text(), "0 %");
+    EXPECT_FLOAT_EQ(Settings(settingsFile).getFloat("MusicVolume", -1), 0.0f) << "saved";
+    EXPECT_FLOAT_EQ(Settings(settingsFile).getFloat("SoundVolume", -1), 1.0f);
+    EXPECT_FLOAT_EQ(AudioDevice::current().musicVolume(), 0.0f) << "heard at once";
+
+    Dropdown& language = get<Dropdown>("Screens/Settings/Card/Language");
+    auto pick = [&](int option) {
+        click(centre(language.gameObject()));
+        ASSERT_TRUE(language.expanded());
+        frames(1);
+        click(centre(language.optionButtons()[option]->gameObject()));
+        frames(1);
+    };
+    // Escape with the list open closes the list and stays.
+    click(centre(language.gameObject()));
+    ASSERT_TRUE(language.expanded());
+    escape();
+    EXPECT_FALSE(language.expanded());
+    frames(10);
+    EXPECT_EQ(scene(), "Options");
+
+    pick(1);
+    EXPECT_EQ(Settings(settingsFile).getString("Langue"), "English");
+    EXPECT_EQ(get<Text>("Screens/Settings/Card/Music label").text(), "Music volume");
+    EXPECT_EQ(get<Text>("Screens/Settings/Back/Text").text(), "Back");
+
+    // Everything is as it was left when the screen opens again.
+    open("Options");
+    EXPECT_FLOAT_EQ(get<Slider>("Screens/Settings/Card/Music").value(), 0.0f);
+    EXPECT_FLOAT_EQ(get<Slider>("Screens/Settings/Card/Sounds").value(), 1.0f);
+    EXPECT_EQ(get<Text>("Screens/Settings/Card/Language/Caption").text(), "English");
+    EXPECT_EQ(get<Text>("Screens/Settings/Card/Sounds label").text(), "Sound volume");
+
+    Dropdown& again = get<Dropdown>("Screens/Settings/Card/Language");
+    click(centre(again.gameObject()));
+    frames(1);
+    click(centre(again.optionButtons()[2]->gameObject()));
+    frames(1);
+    EXPECT_EQ(get<Text>("Screens/Settings/Card/Music label").text(), "Hamafin\u2019ny mozika");
+    EXPECT_EQ(Settings(settingsFile).getString("Langue"), "Malagasy");
+    // The player profiles: a page of the set-up scene, once there is one.
+    const bool profiles = eng.scenes().hasScene(kProfilesScene);
+    ASSERT_EQ(get<Button>("Screens/Settings/Card/Profiles").interactable, profiles);
+    if (!profiles) return;
+    click("Screens/Settings/Card/Profiles");
+    ASSERT_TRUE(reach(kProfilesScene));
+    frames(3);
+    bool shown = false;
+    for (UIScreenManager* m : eng.world().findComponents<UIScreenManager>())
+        shown = shown || shownPage(*m) == kProfilesPage;
+    EXPECT_TRUE(shown) << "the profiles page, not the set-up's first";
+    EXPECT_EQ(eng.world().find("Page on arrival", true), nullptr) << "gone once done";
+}
+
+TEST_F(MenuFixture, RulesSlidesGoNextPreviousToEachSectionAndBack) {
+    open("Rules");
+    RulesPager& pager = get<RulesPager>("Screens/Slides");
+    GameObject& window = at("Screens/Slides/Window");
+    // The slide in view fills the window from its top edge.
+    auto inView = [&](int slide) {
+        Vec2 w[4], s[4];
+        window.getComponent<RectTransform>()->worldCorners(w);
+        at("Screens/Slides/Window/Scaled/Strip/Slide " + std::to_string(slide + 1))
+            .getComponent<RectTransform>()
+            ->worldCorners(s);
+        return std::fabs(w[1].y - s[1].y) < 1.0f && s[0].y >= w[0].y - 1.0f;
+    };
+    const Button& prev = get<Button>("Screens/Slides/Previous");
+    const Button& next = get<Button>("Screens/Slides/Next");
+    EXPECT_EQ(pager.slide(), 0);
+    EXPECT_TRUE(inView(0));
+    EXPECT_FALSE(prev.interactable);
+    EXPECT_EQ(get<Text>("Screens/Slides/Page number").text(), "1 / 9");
+
+    click("Screens/Slides/Next");
+    click("Screens/Slides/Next");
+    EXPECT_EQ(pager.slide(), 2);
+    EXPECT_TRUE(inView(2));
+    click("Screens/Slides/Previous");
+    EXPECT_EQ(pager.slide(), 1);
+    EXPECT_TRUE(prev.interactable);
+    EXPECT_EQ(get<Text>("Screens/Slides/Page number").text(), "2 / 9");
+
+    // Each section button lands on its section's first slide, from anywhere.
+    const std::pair<const char*, int> sections[] = {{"RULES_TAB_CAPTURE", 4},
+                                                    {"RULES_TAB_MULTIPLE", 5},
+                                                    {"RULES_TAB_MOVES", 3},
+                                                    {"RULES_TAB_PRESENTATION", 1},
+                                                    {"RULES_TAB_MULTIPLE", 5}};
+    for (const auto& [button, slide] : sections) {
+        click("Screens/Slides/" + std::string(button));
+        EXPECT_EQ(pager.slide(), slide) << button;
+        EXPECT_TRUE(inView(slide)) << button;
+        frames(1);
+        EXPECT_EQ(get<Image>("Screens/Slides/" + std::string(button)).color,
+                  uikit::palette().accent)
+            << "the section in view is lit";
+    }
+    // Past the multiple-capture section start, Next goes on slide by slide.
+    for (int k = 6; k < pager.slideCount(); ++k) {
+        click("Screens/Slides/Next");
+        EXPECT_EQ(pager.slide(), k);
+        EXPECT_TRUE(inView(k));
+    }
+    frames(15);
+    shot("rules-last");
+    EXPECT_FALSE(next.interactable);
+    click("Screens/Slides/Next");
+    EXPECT_EQ(pager.slide(), pager.slideCount() - 1);
+
+    // Escape retraces the slides shown, then leaves.
+    escape();
+    EXPECT_EQ(pager.slide(), 7);
+    escape();
+    EXPECT_EQ(pager.slide(), 6);
+    for (int k = 0; k < 30 && scene() == "Rules"; ++k) escape();
+    EXPECT_TRUE(reach("Menu"));
+}
+
+TEST_F(MenuFixture, InfosShowsTheVersionAndPagesAndItsLinksOnlyWithAnAddress) {
+    Settings::instance().setString(kProductSiteKey, "https://example.org/quillon");
+    const std::string opener = WebBrowser::opener();
+    WebBrowser::setOpener("true");
+    open("Infos");
+    auto& m = *eng.world().findComponent<UIScreenManager>();
+    EXPECT_EQ(get<Text>("Screens/About/Version").text(), "Quillon 0.1");
+    EXPECT_FALSE(get<Button>("Screens/About/Previous").interactable);
+    click("Screens/About/Next");
+    EXPECT_EQ(shownPage(m), "Credits");
+    click("Screens/Credits/Next");
+    EXPECT_EQ(shownPage(m), "Links");
+    EXPECT_FALSE(get<Button>("Screens/Links/Next").interactable);
+    EXPECT_FALSE(get<Button>("Screens/Links/Maker site").interactable);
+    EXPECT_FALSE(get<Button>("Screens/Links/Social page").interactable);
+    ASSERT_TRUE(get<Button>("Screens/Links/Product site").interactable);
+    EXPECT_NE(find("Screens/Links/Unset"), nullptr);
+    LogCapture log;
+    click("Screens/Links/Maker site");
+    click("Screens/Links/Product site");
+    EXPECT_TRUE(log.contains("Infos: opening https://example.org/quillon"));
+    int opened = 0;
+    for (const auto& line : log.lines()) opened += line.text.rfind("Infos: opening", 0) == 0;
+    EXPECT_EQ(opened, 1) << "the disabled link opened nothing";
+    WebBrowser::setOpener(opener);
+
+    click("Screens/Links/Previous");
+    EXPECT_EQ(shownPage(m), "Credits");
+    click("Screens/Credits/Next");
+    escape();
+    frames(15);
+    EXPECT_EQ(shownPage(m), "Credits");
+    escape();
+    frames(15);
+    EXPECT_EQ(shownPage(m), "About");
+    escape();
+    EXPECT_TRUE(reach("Menu"));
+}
+
+// ---- what every scene shows -----------------------------------------------------
+
+TEST_F(MenuFixture, EveryKeyOfEveryMenuSceneHasATextInEveryLanguage) {
+    std::vector<std::string> keys = {"QUIT_TITLE", "QUIT_MESSAGE"};  // asked in code
+    for (const char* name : kMenuScenes) {
+        GameObject& root = built(name);
+        const std::vector<std::string> used = LocalizedKeys(root);
+        EXPECT_GE(used.size(), 2u) << name;
+        keys.insert(keys.end(), used.begin(), used.end());
+        settle();
+    }
+    for (const MissingText& m : MissingTexts(keys)) {
+        std::string langs;
+        for (const auto& l : m.languages) langs += " " + l;
+        ADD_FAILURE() << m.key << (m.absent ? " is not in the tables" : " has no text in") << langs;
+    }
+}
+
+namespace {
+
+// The labels under root whose text, laid out as it is drawn (the font size
+// and wrap width on the screen), does not fit the label's rectangle.
+std::vector<std::string> overflowing(Platform& platform, GameObject& root) {
+    std::vector<std::string> out;
+    Graphics& g = platform.graphics();
+    for (Text* t : root.getComponentsInChildren<Text>(true)) {
+        if (t->text().empty() || !t->rectTransform()) continue;
+        const ViewBox box = viewBoxOf(*t->rectTransform(), g.height());
+        TextStyle style;
+        style.pixelSize = std::max(4, static_cast<int>(std::lround(t->fontSize * box.scaleY)));
+        style.bold = t->bold;
+        style.markup = t->richText();
+        style.wrapWidth = t->wrap ? std::max(1, static_cast<int>(box.rect.w)) : 0;
+        const auto [w, h] = g.texts().measure(t->text(), style);
+        std::string why;
+        if (w > box.rect.w + 0.5f)
+            why = "too wide (" + std::to_string(w) + " > " + std::to_string(box.rect.w) + ")";
+        if (h > box.rect.h + 0.5f)
+            why = "too tall (" + std::to_string(h) + " > " +
+                  std::to_string(static_cast<int>(box.rect.h)) + ")";
+        // A word wider than the label would be broken between letters.
+        style.wrapWidth = 0;
+        std::istringstream words(t->text());
+        for (std::string word; words >> word;)
+            if (g.texts().measure(word, style).first > box.rect.w + 0.5f)
+                why = "\"" + word + "\" is wider than the label";
+        if (!why.empty()) out.push_back(t->gameObject().name() + ": " + why + ": " + t->text());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(MenuFixture, NoLabelOverflowsItsBoxInAnyLanguage) {
+    for (const char* language : kLanguages) {
+        Settings::instance().setString("Langue", language);
+        for (const char* name : kMenuScenes) {
+            for (const std::string& o : overflowing(*platform, built(name)))
+                ADD_FAILURE() << language << ", " << name << ": " << o;
+            settle();
+        }
+        // The quit question, asked.
+        open("Menu");
+        escape();
+        frames(15);
+        for (const std::string& o : overflowing(*platform, at("Dialogs")))
+            ADD_FAILURE() << language << ", quit question: " << o;
+        if (std::string(language) == "Malagasy") shot("quit-question-mg");
+    }
+}
+
+TEST_F(MenuFixture, EveryPictureOfTheMenuScenesIsThere) {
+    LogCapture log;
+    for (const char* name : kMenuScenes) {
+        for (Image* img : built(name).getComponentsInChildren<Image>(true)) {
+            if (!img->sprite.empty()) {
+                EXPECT_TRUE(platform->graphics().sprites().exists(img->sprite))
+                    << name << ": " << img->gameObject().name() << " shows " << img->sprite;
+            }
+        }
+        frames(3);
+        settle();
+    }
+    for (const auto& line : log.lines()) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
+}
