@@ -418,9 +418,13 @@ void GameSceneController::update() {
         return;
     }
     const Board4& b = Board4::getInstance();
+    EndGameManager* end = endDialog.get();
+    const bool shown = end && end->gameObject().activeInHierarchy();
     for (int i = 0; i < 2; ++i) {
         const bool computer = b.nonHumanPlayer == i + 1;
-        if (GameObject* t = thinking[i].get()) t->setActive(computer && b.currentPlayer == i + 1);
+        // Nobody thinks over a finished game.
+        if (GameObject* t = thinking[i].get())
+            t->setActive(computer && b.currentPlayer == i + 1 && !shown);
         // A side nobody sits at (the computer's, the remote player's) shows
         // its name and thinking to the person on the other side.
         const bool black = (i == 1) != computer;
@@ -430,13 +434,11 @@ void GameSceneController::update() {
                 rt->localRotation = black ? 180.0f : 0.0f;
     }
 
-    EndGameManager* end = endDialog.get();
     // The end dialog faces the person when only one plays here: black's end
     // when the computer or the remote player has white.
     if (GameObject* area = end ? end->gameObject().parent() : nullptr)
         if (RectTransform* rt = area->getComponent<RectTransform>())
             rt->localRotation = b.nonHumanPlayer == 1 ? 180.0f : 0.0f;
-    const bool shown = end && end->gameObject().activeInHierarchy();
     if (GameObject* v = endVeil.get()) v->setActive(shown);
     if (shown && !endShown_) {
         closeDialogs();

@@ -422,6 +422,7 @@ TEST_F(GameScene, NothingPlaysOnOnceTheGameIsOver) {
         EXPECT_FALSE(log.contains("moved")) << "a move after the end";
         EXPECT_EQ(board().moveCount, moves);
         EXPECT_EQ(announced, 1) << "the end announced again";
+        EXPECT_FALSE(ctl->thinking[1]->activeSelf()) << "thinking after the end";
         for (int p = 1; p <= 2; ++p) {
             endTurn(p);
             click(ctl->pauseButton[p - 1]);
