@@ -81,10 +81,12 @@ TEST_F(LobbyScene, AJoinedRoomShowsTheWaitingDialogUntilItsCancelLeavesTheRoom) 
     ASSERT_TRUE(runUntil([&] { return lines().size() == 12; }));
     EXPECT_FALSE(refs->waitingDialog->activeSelf());
     press(lines()[0]->button.get());
-    ASSERT_TRUE(runUntil([&] { return refs->waitingDialog->activeSelf(); }))
-        << "alone in Room 1, the player waits";
+    // The line refreshes its label at its next fixed step: wait for it too.
+    ASSERT_TRUE(runUntil([&] {
+        return refs->waitingDialog->activeSelf() &&
+               lines()[0]->buttonText->text() == TextLocalization::Get("leave");
+    })) << "alone in Room 1, the player waits: " << lines()[0]->buttonText->text();
     EXPECT_EQ(SmartFoxManager::existing()->currentRoom->name(), "Room 1");
-    EXPECT_EQ(lines()[0]->buttonText->text(), TextLocalization::Get("leave"));
     press(refs->cancelWaiting.get());
     ASSERT_TRUE(runUntil([&] {
         return SmartFoxManager::existing()->currentRoom->name() == "Lobby" &&
