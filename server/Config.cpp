@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,29 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
                 }
                 zone.rooms.push_back(room);
             }
+        }
+        // A zone's lobby is named, or else its first room that is not a game
+        // room; "" says that the zone has none.
+        if (z.contains("lobby")) {
+            if (!z["lobby"].is_string()) {
+                error = "zone \"" + zone.name + "\": \"lobby\" is not a string";
+                return std::nullopt;
+            }
+            zone.lobby = z["lobby"].get<std::string>();
+            const bool known =
+                std::any_of(zone.rooms.begin(), zone.rooms.end(),
+                            [&](const RoomConfig& r) { return r.name == zone.lobby; });
+            if (!zone.lobby.empty() && !known) {
+                error = "zone \"" + zone.name + "\": the lobby \"" + zone.lobby +
+                        "\" is not one of its rooms";
+                return std::nullopt;
+            }
+        } else {
+            for (const auto& r : zone.rooms)
+                if (!r.isGame) {
+                    zone.lobby = r.name;
+                    break;
+                }
         }
         if (std::string fault = loginReplyFault(zone); !fault.empty()) {
             error = "zone \"" + zone.name + "\": " + fault;

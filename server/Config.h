@@ -21,6 +21,9 @@ struct ZoneConfig {
     std::vector<RoomConfig> rooms;
     // Users may create rooms of at most this many users; 0 forbids creating rooms.
     std::int32_t userRoomMaxUsers = 0;
+    // The room whose users look at the zone's room list (one of `rooms`); empty
+    // when the zone has none, and then every user of the zone looks at it.
+    std::string lobby;
 };
 
 struct ServerConfig {

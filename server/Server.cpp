@@ -49,6 +49,7 @@ Server::Server(ServerOptions options, const ServerConfig& config)
       acceptor_(io_),
       sweepTimer_(io_),
       countsTimer_(io_),
+      laterTimer_(io_),
       signals_(io_, SIGINT, SIGTERM) {
     for (const auto& z : config.zones) zones_[z.name] = std::make_unique<Zone>(z);
 }
@@ -124,6 +125,7 @@ int Server::run() {
     accept();
     sweep();
     flushCounts();
+    writeLaterTick();
 
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     for (auto& c : contexts_) guards.push_back(asio::make_work_guard(*c));
@@ -226,8 +228,27 @@ void Server::flushCounts() {
     countsTimer_.expires_after(kCountFlushInterval);
     countsTimer_.async_wait([this](const asio::error_code& ec) {
         if (ec || stopping_) return;
-        for (auto& [name, zone] : zones_) zone->flushUserCounts();
+        for (auto& [name, zone] : zones_) zone->flushListChanges();
         flushCounts();
+    });
+}
+
+void Server::writeLater(std::shared_ptr<Session> session) {
+    std::lock_guard lock(laterMutex_);
+    later_.push_back(std::move(session));
+}
+
+void Server::writeLaterTick() {
+    laterTimer_.expires_after(kLaterWriteInterval);
+    laterTimer_.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopping_) return;
+        std::vector<std::shared_ptr<Session>> due;
+        {
+            std::lock_guard lock(laterMutex_);
+            due.swap(later_);
+        }
+        for (auto& s : due) s->writeLaterFrames();
+        writeLaterTick();
     });
 }
 
@@ -237,6 +258,11 @@ void Server::shutdown(CloseReason reason) {
     acceptor_.close(ec);
     sweepTimer_.cancel();
     countsTimer_.cancel();
+    laterTimer_.cancel();
+    {
+        std::lock_guard lock(laterMutex_);
+        later_.clear();
+    }
     std::vector<std::shared_ptr<Session>> all;
     {
         std::lock_guard lock(sessionsMutex_);

@@ -4,6 +4,7 @@
 // SIGINT and SIGTERM, telling every client the reason.
 #include <asio.hpp>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,9 @@ namespace gameserver {
 
 class Session;
 
+// How long a frame given to Session::deliverLater() may wait for its write.
+inline constexpr std::chrono::milliseconds kLaterWriteInterval{5};
+
 class Server {
 public:
     Server(ServerOptions options, const ServerConfig& config);
@@ -31,6 +35,8 @@ public:
     Zone* zone(const std::string& name);
     const ServerOptions& options() const { return options_; }
     void sessionEnded(std::int32_t id);
+    // Any thread: the session has frames to write at the next tick.
+    void writeLater(std::shared_ptr<Session> session);
     void info(const std::string& line) const;  // silenced by --quiet
     void warning(const std::string& line) const;
 
@@ -39,6 +45,7 @@ private:
     void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
     void sweep();
     void flushCounts();
+    void writeLaterTick();
     void shutdown(CloseReason reason);
     void waitForSessionsToEnd();
     std::size_t raiseOpenFileLimit();
@@ -52,6 +59,9 @@ private:
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer sweepTimer_;
     asio::steady_timer countsTimer_;
+    asio::steady_timer laterTimer_;
+    std::mutex laterMutex_;
+    std::vector<std::shared_ptr<Session>> later_;  // under laterMutex_
     asio::signal_set signals_;
     std::map<std::string, std::unique_ptr<Zone>> zones_;
 

@@ -188,6 +188,26 @@ void Session::sendNow(const ServerMessage& message) {
 }
 
 void Session::deliver(const SharedFrame& frame) {
+    enqueue(frame, true);
+}
+
+void Session::deliverLater(const SharedFrame& frame) {
+    enqueue(frame, false);
+}
+
+void Session::writeLaterFrames() {
+    asio::post(executor_, [self = shared_from_this()] {
+        {
+            std::lock_guard lock(self->outMutex_);
+            self->writeLater_ = false;
+            if (self->writing_ || self->queue_.empty() || self->tornDown_) return;
+            self->writing_ = true;
+        }
+        self->writeSome();
+    });
+}
+
+void Session::enqueue(const SharedFrame& frame, bool now) {
     std::unique_lock lock(outMutex_);
     if (closed_ || closeAfterFlush_) return;
     if (queue_.size() >= kMaxQueuedFrames || queuedBytes_ + frame->size() > kMaxQueuedBytes) {
@@ -205,11 +225,17 @@ void Session::deliver(const SharedFrame& frame) {
     }
     queue_.push_back(frame);
     queuedBytes_ += frame->size();
-    if (!writing_) {
-        writing_ = true;
+    if (writing_) return;
+    if (!now) {
+        if (writeLater_) return;
+        writeLater_ = true;
         lock.unlock();
-        asio::post(executor_, [self = shared_from_this()] { self->writeSome(); });
+        server_.writeLater(shared_from_this());
+        return;
     }
+    writing_ = true;
+    lock.unlock();
+    asio::post(executor_, [self = shared_from_this()] { self->writeSome(); });
 }
 
 void Session::writeSome() {

@@ -33,6 +33,11 @@ public:
     void start();
     // Any thread. Queues the frame; a full queue cuts the connection.
     void deliver(const SharedFrame& frame) override;
+    // Any thread. Queues the frame; the write starts at the server's next
+    // tick (kLaterWriteInterval) unless another frame starts it before.
+    void deliverLater(const SharedFrame& frame) override;
+    // Called by the server's tick: writes what deliverLater() queued.
+    void writeLaterFrames();
     std::int32_t peerId() const override { return id_; }
     // Any thread: sends a "bye" with the reason, then closes once it is written.
     void closeWithReason(CloseReason reason);
@@ -56,6 +61,7 @@ private:
     bool handleFrame(const std::string& payload);  // false: the session is closing
     void handle(const ClientMessage& message);
     void sendNow(const ServerMessage& message);
+    void enqueue(const SharedFrame& frame, bool now);
     bool admitRequest();
     void startWriteLocked();
     void writeSome();
@@ -76,6 +82,7 @@ private:
     std::deque<SharedFrame> queue_;
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
+    bool writeLater_ = false;  // the server's tick is to start the write
     bool closeAfterFlush_ = false;
     bool closed_ = false;  // no more frames accepted
     std::vector<SharedFrame> inFlight_;

@@ -22,11 +22,26 @@ SharedFrame makeFrame(const ServerMessage& message) {
 }
 
 namespace {
-std::size_t emptyListBytes() {
-    static const std::size_t n = encode(ServerMessage{msg::RoomList{}}).size();
+// `{"rooms":[` and `],"t":"rooms"}`: a room list is these around its entries.
+const std::string& emptyList() {
+    static const std::string text = encode(ServerMessage{msg::RoomList{}});
+    return text;
+}
+std::size_t listHeadBytes() {
+    static const std::size_t n = emptyList().find("[]") + 1;
     return n;
 }
+std::size_t emptyListBytes() {
+    return emptyList().size();
+}
 }  // namespace
+
+std::string roomListEntry(const RoomInfo& room) {
+    RoomInfo bare = room;
+    bare.users.clear();
+    const std::string list = encode(ServerMessage{msg::RoomList{{bare}}});
+    return list.substr(listHeadBytes(), list.size() - emptyListBytes());
+}
 
 std::size_t roomListEntryBytes(std::int32_t id, const std::string& name, bool isGame,
                                std::int32_t maxUsers) {
@@ -87,34 +102,188 @@ Zone::Zone(const ZoneConfig& config)
         room->maxUsers = rc.maxUsers;
         room->listBytes = roomListEntryBytes(room->id, room->name, room->isGame, room->maxUsers);
         listBytes_ += room->listBytes;
+        room->listEntry = roomListEntry(infoLocked(*room, false));
+        if (room->name == config.lobby) lobby_ = room.get();
         roomsByName_[room->name] = room.get();
         roomsById_[room->id] = room.get();
         rooms_.push_back(std::move(room));
     }
 }
 
-void Zone::countChangedLocked(const Room& room) {
-    if (std::find(countChanged_.begin(), countChanged_.end(), room.id) == countChanged_.end())
-        countChanged_.push_back(room.id);
+void Zone::countChangedLocked(Room& room) {
+    if (room.countPending) return;
+    room.countPending = true;
+    countChanged_.push_back(room.id);
 }
 
-void Zone::flushUserCounts() {
+template <class F>
+void Zone::forEachViewerLocked(F&& f) {
+    if (lobby_) {
+        for (User* u : lobby_->members) f(*u);
+    } else {
+        for (auto& [key, user] : usersByKey_) f(*user);
+    }
+}
+
+void Zone::flushListChanges() {
     std::lock_guard lock(mutex_);
-    if (countChanged_.empty()) return;
+    flushLocked();
+}
+
+void Zone::flushLocked() {
+    if (window_.empty() && countChanged_.empty()) return;
+    // The counts as they stand now, of the rooms that still exist.
+    std::string counts;
     msg::UserCountChange batch;
+    auto endBatch = [&] {
+        counts += encodeFrame(ServerMessage{batch});
+        batch.counts.clear();
+    };
     for (std::int32_t id : countChanged_) {
         auto it = roomsById_.find(id);
-        if (it == roomsById_.end()) continue;  // removed meanwhile; its removal was sent
+        if (it == roomsById_.end()) continue;  // removed meanwhile; the removal is sent
         Room& room = *it->second;
+        room.countPending = false;
         std::lock_guard roomLock(room.mutex);
         batch.counts.push_back({room.id, static_cast<std::int32_t>(room.members.size()), room.seq});
-        if (batch.counts.size() == kCountsPerFrame) {
-            broadcastZoneLocked(batch);
-            batch.counts.clear();
-        }
+        if (batch.counts.size() == kCountsPerFrame) endBatch();
     }
-    if (!batch.counts.empty()) broadcastZoneLocked(batch);
+    if (!batch.counts.empty()) endBatch();
     countChanged_.clear();
+
+    // Additions as the rooms stand now; a room that came and went keeps the
+    // frame of its birth.
+    std::size_t bytes = counts.size();
+    for (auto& c : window_) {
+        if (!c.removal) {
+            auto it = roomsById_.find(c.room);
+            if (it != roomsById_.end()) {
+                Room& room = *it->second;
+                room.addPending = false;
+                std::lock_guard roomLock(room.mutex);
+                c.frame = makeFrame(msg::RoomAdded{infoLocked(room, false)});
+            }
+        }
+        bytes += c.frame->size();
+    }
+    // One buffer for every viewer; one that was told of some of these rooms
+    // already (it created them, or its list showed them) gets its own.
+    SharedFrame all;
+    forEachViewerLocked([&](User& viewer) {
+        if (viewer.toldOfPending.empty()) {
+            if (!all && bytes > 0) {
+                auto text = std::make_shared<std::string>();
+                text->reserve(bytes);
+                for (const auto& c : window_) *text += *c.frame;
+                *text += counts;
+                all = std::move(text);
+            }
+            if (all) viewer.peer->deliverLater(all);
+            return;
+        }
+        const auto& told = viewer.toldOfPending;
+        auto own = std::make_shared<std::string>();
+        for (const auto& c : window_)
+            if (c.removal || std::find(told.begin(), told.end(), c.room) == told.end())
+                *own += *c.frame;
+        *own += counts;
+        if (!own->empty()) viewer.peer->deliverLater(own);
+    });
+    for (std::int32_t id : toldUsers_)
+        if (auto u = usersById_.find(id); u != usersById_.end()) u->second->toldOfPending.clear();
+    toldUsers_.clear();
+    flushedVersion_ = listVersion_;
+
+    std::vector<const ListChange*> removals;
+    for (const auto& c : window_)
+        if (c.removal) removals.push_back(&c);
+    if (!removals.empty()) tellRemovalsLocked(removals);
+    window_.clear();
+}
+
+void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
+    // Users who left the lobby were told of the rooms added up to their key: as
+    // the key grows along the index, the removals they need grow by a prefix.
+    std::vector<const ListChange*> removals = unsorted;
+    std::stable_sort(removals.begin(), removals.end(), [](const auto* a, const auto* b) {
+        return a->addedVersion < b->addedVersion;
+    });
+    std::size_t told = 0;
+    SharedFrame prefix;
+    for (auto it = listKnowers_.lower_bound(removals.front()->addedVersion);
+         it != listKnowers_.end(); ++it) {
+        std::size_t n = told;
+        while (n < removals.size() && removals[n]->addedVersion <= it->first) ++n;
+        if (n != told) {
+            auto text = std::make_shared<std::string>(prefix ? *prefix : std::string());
+            for (std::size_t k = told; k < n; ++k) *text += *removals[k]->frame;
+            prefix = std::move(text);
+            told = n;
+        }
+        it->second->peer->deliverLater(prefix);
+    }
+    // Users who were in the room and are neither viewers nor told above.
+    std::unordered_map<User*, std::string> visitors;
+    for (const ListChange* r : removals)
+        for (std::int32_t id : r->visitors) {
+            auto u = usersById_.find(id);
+            if (u == usersById_.end()) continue;
+            User& user = *u->second;
+            if (isViewerLocked(user)) continue;
+            if (user.seenList && user.listSeenAt >= r->addedVersion) continue;
+            visitors[&user] += *r->frame;
+        }
+    for (auto& [user, text] : visitors)
+        user->peer->deliverLater(std::make_shared<const std::string>(std::move(text)));
+}
+
+void Zone::becomeKnowerLocked(User& user) {
+    // What it was told: the list it got, then what the flushes brought while
+    // it was there (and its own rooms, which it knows as their visitor).
+    stopKnowingLocked(user);
+    user.seenList = true;
+    user.listSeenAt = std::max(flushedVersion_, user.listGivenAt);
+    user.knowerEntry = listKnowers_.emplace(user.listSeenAt, &user);
+}
+
+void Zone::toldOfPendingLocked(User& user, std::int32_t room) {
+    if (user.toldOfPending.empty()) toldUsers_.push_back(user.id);
+    user.toldOfPending.push_back(room);
+}
+
+void Zone::stopKnowingLocked(User& user) {
+    if (!user.seenList) return;
+    listKnowers_.erase(user.knowerEntry);
+    user.seenList = false;
+}
+
+void Zone::sendListLocked(User& user, bool presetOnly) {
+    // In parts of kRoomsPerListFrame, each `{"rooms":[e1,e2,...],"t":"rooms"}`;
+    // even an empty list is one part, which tells the client it is complete.
+    Peer& peer = *user.peer;
+    const std::string& empty = emptyList();
+    const std::string_view head(empty.data(), listHeadBytes());
+    const std::string_view tail(empty.data() + listHeadBytes(), empty.size() - listHeadBytes());
+    std::string part(head);
+    std::size_t inPart = 0;
+    bool sent = false;
+    auto endPart = [&] {
+        part += tail;
+        peer.deliver(std::make_shared<const std::string>(encodeFrame(part)));
+        part.assign(head);
+        inPart = 0;
+        sent = true;
+    };
+    for (const auto& room : rooms_) {
+        if (presetOnly && room->created) continue;
+        if (room->addPending && std::find(user.toldOfPending.begin(), user.toldOfPending.end(),
+                                          room->id) == user.toldOfPending.end())
+            toldOfPendingLocked(user, room->id);
+        if (inPart > 0) part += ',';
+        part += room->listEntry;
+        if (++inPart == kRoomsPerListFrame) endPart();
+    }
+    if (inPart > 0 || !sent) endPart();
 }
 
 std::size_t Zone::userCount() {
@@ -150,16 +319,17 @@ std::string Zone::uniqueNameLocked(std::string name, std::int32_t userId) const 
     }
 }
 
-void Zone::broadcastZoneLocked(const ServerMessage& message) {
-    if (usersByKey_.empty()) return;
-    auto frame = makeFrame(message);
-    for (auto& [key, user] : usersByKey_) user->peer->deliver(frame);
-}
-
 void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message, const User* except) {
     auto frame = makeFrame(message);
-    for (User* u : room.members)
-        if (u != except) u->peer->deliver(frame);
+    // A lobby's events go to many who wait on none of them.
+    const bool later = &room == lobby_;
+    for (User* u : room.members) {
+        if (u == except) continue;
+        if (later)
+            u->peer->deliverLater(frame);
+        else
+            u->peer->deliver(frame);
+    }
 }
 
 Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName) {
@@ -171,34 +341,33 @@ Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string
     user->peer = &peer;
 
     // The room list goes first, in parts, then the login reply; both enter the
-    // queue before any later zone event because the lock is held.
-    for (std::size_t i = 0; i < rooms_.size(); i += kRoomsPerListFrame) {
-        msg::RoomList list;
-        for (std::size_t k = i; k < std::min(rooms_.size(), i + kRoomsPerListFrame); ++k) {
-            std::lock_guard roomLock(rooms_[k]->mutex);
-            list.rooms.push_back(infoLocked(*rooms_[k], false));
-        }
-        peer.deliver(makeFrame(list));
-    }
-    if (rooms_.empty()) peer.deliver(makeFrame(msg::RoomList{}));
+    // queue before any later zone event because the lock is held. In a zone
+    // with a lobby a login is not a viewer: it gets the rooms of the config
+    // (their names do not change), for a client that shows them at once.
+    sendListLocked(*user, lobby_ != nullptr);
     peer.deliver(makeFrame(msg::LoginOk{{user->id, user->name, {}}, name_}));
     usersByKey_[user->key] = user;
+    usersById_[user->id] = user.get();
     return {user, {}};
 }
 
 void Zone::logout(User& user) {
     std::lock_guard lock(mutex_);
-    leaveRoomLocked(user);
+    leaveRoomLocked(user, true);
+    stopKnowingLocked(user);
     if (user.ownedRoom && user.ownedRoom->members.empty()) removeRoomLocked(*user.ownedRoom);
     if (user.ownedRoom) user.ownedRoom->owner = nullptr;
     user.ownedRoom = nullptr;
     usersByKey_.erase(user.key);
+    usersById_.erase(user.id);
     user.peer = nullptr;
 }
 
-void Zone::leaveRoomLocked(User& user) {
+void Zone::leaveRoomLocked(User& user, bool loggingOut) {
     Room* room = user.room;
     if (!room) return;
+    // A viewer that leaves hears everything up to its leave, and nothing after.
+    const bool leavesList = room == lobby_ && !loggingOut;
     {
         std::lock_guard roomLock(room->mutex);
         room->members.erase(std::remove(room->members.begin(), room->members.end(), &user),
@@ -208,7 +377,9 @@ void Zone::leaveRoomLocked(User& user) {
         const msg::UserLeft left{room->id, room->seq, user.id};
         broadcastRoomLocked(*room, left);
         user.peer->deliver(makeFrame(left));
+        room->listEntry = roomListEntry(infoLocked(*room, false));
     }
+    if (leavesList) becomeKnowerLocked(user);
     if (room->created && room->members.empty()) {
         removeRoomLocked(*room);
         return;
@@ -218,6 +389,13 @@ void Zone::leaveRoomLocked(User& user) {
 
 void Zone::removeRoomLocked(Room& room) {
     const std::int32_t id = room.id;
+    ++listVersion_;
+    ListChange removal;
+    removal.frame = makeFrame(msg::RoomRemoved{id});
+    removal.removal = true;
+    removal.addedVersion = room.addedVersion;
+    removal.visitors = std::move(room.visitors);
+    window_.push_back(std::move(removal));
     if (room.owner) room.owner->ownedRoom = nullptr;
     roomsByName_.erase(room.name);
     roomsById_.erase(id);
@@ -225,7 +403,6 @@ void Zone::removeRoomLocked(Room& room) {
     rooms_.erase(std::remove_if(rooms_.begin(), rooms_.end(),
                                 [&](const auto& r) { return r.get() == &room; }),
                  rooms_.end());
-    broadcastZoneLocked(msg::RoomRemoved{id});
 }
 
 void Zone::join(User& user, const std::string& roomName) {
@@ -246,6 +423,14 @@ void Zone::join(User& user, const std::string& roomName) {
         return;
     }
     leaveRoomLocked(user);
+    if (&room == lobby_) {
+        stopKnowingLocked(user);
+        user.listGivenAt = listVersion_;
+        sendListLocked(user, false);
+    }
+    if (room.created &&
+        std::find(room.visitors.begin(), room.visitors.end(), user.id) == room.visitors.end())
+        room.visitors.push_back(user.id);
 
     std::lock_guard roomLock(room.mutex);
     room.members.push_back(&user);
@@ -273,6 +458,7 @@ void Zone::join(User& user, const std::string& roomName) {
     user.peer->deliver(std::make_shared<const std::string>(encodeFrame(frame)));
     for (auto& u : rest) user.peer->deliver(makeFrame(msg::UserEntered{room.id, room.seq, u}));
 
+    room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);
 }
 
@@ -303,6 +489,8 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     room->listBytes = listBytes;
     listBytes_ += listBytes;
     room->owner = &user;
+    room->addedVersion = ++listVersion_;
+    room->visitors.push_back(user.id);
     user.ownedRoom = room.get();
     roomsByName_[name] = room.get();
     roomsById_[room->id] = room.get();
@@ -312,7 +500,15 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
         std::lock_guard roomLock(rooms_.back()->mutex);
         info = infoLocked(*rooms_.back(), false);
     }
-    broadcastZoneLocked(msg::RoomAdded{info});
+    rooms_.back()->listEntry = roomListEntry(info);
+    // The creator is answered at once; the viewers hear of it with the window.
+    rooms_.back()->addPending = true;
+    ListChange added;
+    added.frame = makeFrame(msg::RoomAdded{info});
+    added.room = info.id;
+    user.peer->deliver(added.frame);
+    toldOfPendingLocked(user, info.id);
+    window_.push_back(std::move(added));
 }
 
 void Zone::setVariables(User& user, const VarList& vars) {

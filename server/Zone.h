@@ -2,18 +2,52 @@
 // A zone: its rooms and its logged-in users, safe to use from any thread.
 //
 // Locks, always taken in this order: the zone's lock (users, the room set,
-// room membership), a room's lock (its members' order, its sequence number and
-// the delivery of its events), a user's variables lock. Joins, leaves,
-// creations and logins take the zone's lock, so capacity and name uniqueness
-// hold under races; variable updates and messages take only their room's lock,
-// so busy rooms do not wait for each other. Frames are handed to the
-// recipients' send queues while the room's lock is held, so every user sees a
-// room's events in sequence order.
+// room membership, the room list and who looks at it), a room's lock (its
+// members' order, its sequence number and the delivery of its events), a
+// user's variables lock. Two room locks are never held at once. Joins, leaves,
+// creations, logins and the sending of the room list's changes take the zone's
+// lock, so capacity and name uniqueness hold under races; variable updates and
+// messages take only their room's lock, so busy rooms do not wait for each
+// other. Frames are handed to the recipients' send queues while the room's
+// lock is held, so every user sees a room's events in sequence order.
+//
+// The room list reaches only its viewers: the users in the zone's lobby room,
+// or every user of a zone that has no lobby. A login is told the rooms of the
+// config (the list of a zone without a lobby: every room); entering the lobby
+// gives the whole list. Room additions, removals and user counts gather in a
+// window that flushListChanges() sends to the viewers as one shared buffer,
+// in the order they happened, counts last (each room once, as it stands at
+// the flush). A user that is not a viewer hears of no other room than its
+// own, except the removal of a room its client may still list (below).
+//
+// Races. The list, the counts, the window and the set of viewers change only
+// under the zone's lock, so a change is either before a user enters the lobby
+// or after. Before: the list it gets shows it; if the change still waits in
+// the window, the window repeats a count, and leaves out for this user the
+// addition of a room that its list showed (no room is announced twice).
+// After: the window brings it. A user leaving the lobby hears nothing of the
+// window it leaves. Per room, a viewer sees states in order: the list or the
+// addition (encoded at the flush, with the count as it stands), then at most
+// one entry per window, with sequence numbers that never go back. The creator
+// of a room is told of it at once (the answer to its request), and its own
+// addition is left out of the window in the same way.
+//
+// A client keeps the rooms it has been told of until it hears they are
+// removed, and lists arriving later only add to what it knows. So a removal
+// also reaches, with the next flush, the users outside the lobby whose client
+// may still list the room: those who were told of it before they left the
+// lobby (`listSeenAt`: the list they got or the last flush they heard,
+// whichever is later), and the users who were in it.
+//
+// A lobby's events to its members and the window's buffers go out through
+// Peer::deliverLater(): queued at once, so in order with everything else, and
+// written within a few milliseconds.
 //
 // A user's own requests arrive on one thread (its session's), one at a time;
 // User::room is changed only by them, so that thread reads it without a lock.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,15 +63,23 @@ namespace gameserver {
 
 using SharedFrame = std::shared_ptr<const std::string>;
 
-// Where a user's frames go (the session). Must not call back into the zone.
+// Where a user's frames go (the session). Must not call back into the zone. A
+// shared buffer holds one or more whole frames.
 class Peer {
 public:
     virtual ~Peer() = default;
     virtual void deliver(const SharedFrame& frame) = 0;
+    // For frames that nobody waits on (a lobby's traffic): queued now, in
+    // order with the others, but written within a few milliseconds, so that
+    // a burst of them costs one write.
+    virtual void deliverLater(const SharedFrame& frame) { deliver(frame); }
     virtual std::int32_t peerId() const = 0;
 };
 
 struct Room;
+struct User;
+// Users outside the lobby by the list version they were last told of.
+using ListKnowers = std::multimap<std::uint64_t, User*>;
 
 struct User {
     std::int32_t id = 0;
@@ -48,6 +90,15 @@ struct User {
     VarList vars;               // under varsMutex
     Room* room = nullptr;       // the one room the user is in, if any
     Room* ownedRoom = nullptr;  // a room this user created that still exists
+    // Under the zone's lock. Set while the user is out of the lobby after
+    // having seen its list: it was told of the rooms added up to `listSeenAt`.
+    bool seenList = false;
+    std::uint64_t listSeenAt = 0;
+    ListKnowers::iterator knowerEntry;
+    std::uint64_t listGivenAt = 0;  // the list's version when it last entered the lobby
+    // Rooms whose addition waits in the window that it was told of already
+    // (its own, and those of the list it got): the window leaves them out.
+    std::vector<std::int32_t> toldOfPending;
 };
 
 struct Room {
@@ -58,6 +109,12 @@ struct Room {
     bool created = false;       // made by a user: removed when it empties
     std::size_t listBytes = 0;  // what the room adds to a login reply at most
     User* owner = nullptr;
+    // Under the zone's lock.
+    bool addPending = false;             // its addition waits in the window
+    std::uint64_t addedVersion = 0;      // the list's version when the room was added
+    std::string listEntry;               // the room as lists show it (JSON), kept current
+    bool countPending = false;           // its count changed since the last flush
+    std::vector<std::int32_t> visitors;  // created rooms: the users who were in it
     std::mutex mutex;
     // Changed under the zone's lock and this lock, so either lock allows reading.
     std::vector<User*> members;  // join order: the first is white
@@ -83,16 +140,35 @@ public:
     void publicMessage(User& user, const std::string& text);
 
     std::size_t userCount();
-    // Sends the zone's users the counts of the rooms whose count changed since
-    // the last call; the server calls it every kCountFlushInterval. Gathering
-    // keeps a burst of joins from costing one frame per join per zone user.
-    void flushUserCounts();
+    // Sends the room list's viewers what changed in it since the last call
+    // (rooms added and removed, user counts), and the removals to those
+    // outside the lobby who know the room; the server calls it every
+    // kCountFlushInterval. Gathering keeps a burst of joins from costing one
+    // frame per join per viewer.
+    void flushListChanges();
 
 private:
-    void leaveRoomLocked(User& user);
+    // A room added or removed since the last flush.
+    struct ListChange {
+        SharedFrame frame;  // roomAdd or roomRemove
+        std::int32_t room = 0;
+        bool removal = false;
+        std::uint64_t addedVersion = 0;      // removal: when the room was added
+        std::vector<std::int32_t> visitors;  // removal: the users who were in it
+    };
+
+    void flushLocked();
+    void tellRemovalsLocked(const std::vector<const ListChange*>& removals);
+    bool isViewerLocked(const User& user) const { return !lobby_ || user.room == lobby_; }
+    template <class F>
+    void forEachViewerLocked(F&& f);
+    void sendListLocked(User& user, bool presetOnly);
+    void toldOfPendingLocked(User& user, std::int32_t room);
+    void becomeKnowerLocked(User& user);
+    void stopKnowingLocked(User& user);
+    void leaveRoomLocked(User& user, bool loggingOut = false);
     void removeRoomLocked(Room& room);
-    void countChangedLocked(const Room& room);
-    void broadcastZoneLocked(const ServerMessage& message);
+    void countChangedLocked(Room& room);
     void broadcastRoomLocked(const Room& room, const ServerMessage& message,
                              const User* except = nullptr);
     RoomInfo infoLocked(const Room& room, bool withUsers) const;  // room lock held
@@ -108,10 +184,19 @@ private:
     std::vector<std::int32_t> countChanged_;  // room ids, each once
     std::size_t listBytes_ = 0;               // the rooms' listBytes together
     std::unordered_map<std::string, std::shared_ptr<User>> usersByKey_;
+    std::unordered_map<std::int32_t, User*> usersById_;
+    Room* lobby_ = nullptr;
+    std::uint64_t listVersion_ = 0;     // counts additions and removals of rooms
+    std::uint64_t flushedVersion_ = 0;  // listVersion_ at the last flush
+    std::vector<ListChange> window_;
+    ListKnowers listKnowers_;              // users out of the lobby who have seen its list
+    std::vector<std::int32_t> toldUsers_;  // users with a toldOfPending to clear
 };
 
 // Shared, immutable frame for one message; large lists are split by the callers.
 SharedFrame makeFrame(const ServerMessage& message);
+// One room as a room list carries it: the JSON of one element of "rooms".
+std::string roomListEntry(const RoomInfo& room);
 
 // A login reply (the zone's room list in parts, then the login frame) enters
 // the send queue at once, so it must fit in kMaxLoginReplyBytes and

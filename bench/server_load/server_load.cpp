@@ -4,6 +4,12 @@
 // updates between partners (each update answers the partner's last one) and
 // reports relayed updates per second with p50/p99 latency. One epoll loop per
 // generator thread; no thread per connection.
+//
+// Zones of --zone-size users with preset rooms by default; with --zone-users
+// one zone of that many users, in which pairs meet in rooms that the first of
+// each pair creates (--host-rooms of them) and the users left over watch the
+// zone's lobby, whose view of every room is checked; --via-lobby 1 makes the
+// pairs pass through the lobby after their login, as the game's clients do.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -26,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "gameserver/protocol/Frame.h"
@@ -46,7 +53,14 @@ struct Options {
     int serverThreads = 4;
     int window = 1;        // closed loop: updates in flight per busy room
     double rate = 100000;  // open loop: updates per second offered in all; 0 = closed loop
+    int zoneUsers = 0;     // > 0: one zone of host rooms, and `clients` is this
+    int hostRooms = -1;    // default: as many as the users make pairs
+    bool viaLobby = false;
+    std::string serverCpus;                   // runs the server on these CPUs only (taskset's list)
+    std::string server = QUILLON_SERVER_BIN;  // another build of it, to compare
 };
+
+const char* const kLobby = "The Lobby";
 
 // CPU seconds (user + system) used by a process so far.
 double cpuSeconds(pid_t pid) {
@@ -86,8 +100,17 @@ struct Conn {
     bool busy = false;
     gs::FrameDecoder decoder;
     std::string out;
+    bool waitsToWrite = false;
     std::array<std::int64_t, 16> sentAt{};
     std::int32_t nextValue = 0;
+    // One zone of host rooms.
+    std::string room;      // the pair's room; empty for a watcher of the lobby
+    bool host = false;     // creates the room, then lets its partner in
+    bool watcher = false;  // stays in the lobby and follows every room's count
+    std::unordered_map<std::int32_t, std::int32_t> counts;  // a watcher's view, by room id
+    std::int32_t lobbyId = 0;
+    int fullRooms = 0;  // rooms other than the lobby seen with two users
+    bool settled = false;
 };
 
 struct Worker {
@@ -100,25 +123,30 @@ struct Worker {
     std::atomic<bool> measuring{false};
     std::atomic<bool> busyPhase{false};
     std::atomic<bool> stop{false};
+    std::atomic<int> settled{0};  // watchers that see every room full
+    int roomsToSee = 0;
     double rate = 0;  // this worker's share of the offered load
 };
 
 void flush(Worker& w, Conn& c) {
+    // Waits for writability only while bytes are left over: changing the
+    // registration at every send would cost a system call each time.
+    auto want = [&](bool out) {
+        if (out == c.waitsToWrite) return;
+        c.waitsToWrite = out;
+        epoll_event ev{EPOLLIN | (out ? EPOLLOUT : 0u), {.ptr = &c}};
+        epoll_ctl(w.epfd, EPOLL_CTL_MOD, c.fd, &ev);
+    };
     while (!c.out.empty()) {
         const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) {
             c.out.erase(0, static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            epoll_event ev{EPOLLIN | EPOLLOUT, {.ptr = &c}};
-            epoll_ctl(w.epfd, EPOLL_CTL_MOD, c.fd, &ev);
-            return;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) want(true);
         return;
     }
-    epoll_event ev{EPOLLIN, {.ptr = &c}};
-    epoll_ctl(w.epfd, EPOLL_CTL_MOD, c.fd, &ev);
+    want(false);
 }
 
 void sendUpdate(Worker& w, Conn& c) {
@@ -129,13 +157,51 @@ void sendUpdate(Worker& w, Conn& c) {
     flush(w, c);
 }
 
+// A watcher's view of one room's count.
+void seeCount(Worker& w, Conn& c, std::int32_t room, std::int32_t count) {
+    if (room == c.lobbyId) return;
+    std::int32_t& known = c.counts[room];
+    c.fullRooms += (count == 2) - (known == 2);
+    known = count;
+    if (!c.settled && c.fullRooms == w.roomsToSee) {
+        c.settled = true;
+        w.settled.fetch_add(1);
+    }
+}
+
+void watch(Worker& w, Conn& c, const gs::ServerMessage& m) {
+    if (auto* list = std::get_if<gs::msg::RoomList>(&m)) {
+        for (const auto& r : list->rooms) {
+            if (r.name == kLobby) c.lobbyId = r.id;
+            seeCount(w, c, r.id, r.userCount);
+        }
+    } else if (auto* added = std::get_if<gs::msg::RoomAdded>(&m)) {
+        seeCount(w, c, added->room.id, added->room.userCount);
+    } else if (auto* batch = std::get_if<gs::msg::UserCountChange>(&m)) {
+        for (const auto& e : batch->counts) seeCount(w, c, e.room, e.userCount);
+    } else if (auto* removed = std::get_if<gs::msg::RoomRemoved>(&m)) {
+        seeCount(w, c, removed->room, 0);
+        c.counts.erase(removed->room);
+    }
+}
+
 void onMessage(Worker& w, std::vector<Conn>& all, Conn& c, const gs::ServerMessage& m, int window) {
+    if (c.watcher) watch(w, c, m);
     if (auto* ok = std::get_if<gs::msg::LoginOk>(&m)) {
         c.userId = ok->user.id;
     } else if (auto* j = std::get_if<gs::msg::RoomJoined>(&m)) {
+        // In a zone of host rooms, the pair's room counts (not the lobby on the way).
+        if (!c.room.empty() && j->room.name != c.room) return;
+        if (c.watcher && j->room.name != kLobby) return;
         c.joined = true;
         c.partnerIn = j->room.users.size() == 2;
         w.joined.fetch_add(1);
+        if (c.host) {
+            // The room exists and its creator is in: the partner may come.
+            Conn& guest = all[static_cast<std::size_t>(c.index ^ 1)];
+            guest.out += gs::encodeFrame(gs::ClientMessage{gs::msg::JoinRoom{c.room}});
+            flush(w, guest);
+        }
     } else if (std::holds_alternative<gs::msg::RoomJoinError>(m) ||
                std::holds_alternative<gs::msg::LoginError>(m) ||
                std::holds_alternative<gs::msg::Bye>(m)) {
@@ -187,8 +253,10 @@ void runWorker(Worker& w, std::vector<Conn>& all, int window) {
                 owed -= 1;
             }
         }
+        // Paced in steps of a millisecond at most: polling without a wait would
+        // take a core from the server when the two share few of them.
         const int n = epoll_wait(w.epfd, events.data(), static_cast<int>(events.size()),
-                                 started && w.rate > 0 ? 0 : 20);
+                                 started && w.rate > 0 ? 1 : 20);
         for (int i = 0; i < n; ++i) {
             Conn& c = *static_cast<Conn*>(events[i].data.ptr);
             if (events[i].events & EPOLLOUT) flush(w, c);
@@ -207,6 +275,12 @@ void runWorker(Worker& w, std::vector<Conn>& all, int window) {
                 break;
             }
             while (c.decoder.next(payload) == gs::FrameDecoder::Status::Frame) {
+                // The lists and counts that reach a pair on its way through the
+                // lobby are of no use to it: a real client would read them on
+                // its own device, not on the machine under test.
+                if (!c.watcher &&
+                    (payload.rfind("{\"rooms\":", 0) == 0 || payload.rfind("{\"counts\":", 0) == 0))
+                    continue;
                 auto d = gs::decodeServerMessage(payload);
                 if (d.ok()) onMessage(w, all, c, d.value(), window);
             }
@@ -251,8 +325,26 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.window = static_cast<int>(v);
         else if (k == "--rate")
             o.rate = v;
+        else if (k == "--zone-users")
+            o.zoneUsers = static_cast<int>(v);
+        else if (k == "--host-rooms")
+            o.hostRooms = static_cast<int>(v);
+        else if (k == "--via-lobby")
+            o.viaLobby = v != 0;
+        else if (k == "--server-cpus")
+            o.serverCpus = argv[i + 1];
+        else if (k == "--server")
+            o.server = argv[i + 1];
         else
             return false;
+    }
+    if (o.zoneUsers > 0) {
+        o.clients = o.zoneUsers;
+        if (o.hostRooms < 0) o.hostRooms = o.clients / 2;
+        if (o.hostRooms < 1 || 2 * o.hostRooms > o.clients) return false;
+        o.busyRooms = std::min(o.busyRooms, o.hostRooms);
+        o.window = std::clamp(o.window, 1, 16);
+        return o.threads >= 1 && o.seconds > 0;
     }
     o.clients -= o.clients % 2;
     o.zoneSize = std::max(2, o.zoneSize - o.zoneSize % 2);
@@ -269,7 +361,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: server_load [--clients N] [--busy-rooms B] [--seconds S] "
                      "[--zone-size Z] [--threads T] [--server-threads T] [--rate R | --rate 0 "
-                     "--window W]\n");
+                     "--window W]\n"
+                     "       server_load --zone-users N [--host-rooms H] [--via-lobby 0|1] "
+                     "[the options above but --clients and --zone-size]\n"
+                     "       --server-cpus LIST runs the server on those CPUs only (as taskset "
+                     "-c LIST); --server PATH runs another build of it\n");
         return 2;
     }
     rlimit lim{};
@@ -282,14 +378,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Zones of zoneSize users, each with zoneSize/2 two-user rooms.
-    const int zones = (o.clients + o.zoneSize - 1) / o.zoneSize;
+    // Zones of zoneSize users, each with zoneSize/2 two-user rooms; or one zone
+    // with a lobby in which users create their rooms.
+    const bool oneZone = o.zoneUsers > 0;
+    const int zones = oneZone ? 1 : (o.clients + o.zoneSize - 1) / o.zoneSize;
+    const int pairUsers = oneZone ? 2 * o.hostRooms : o.clients;
+    const int watchers = o.clients - pairUsers;
     char configPath[] = "/tmp/quillon-bench-XXXXXX";
     const int cfd = mkstemp(configPath);
     {
         std::ostringstream cfg;
         cfg << "{\"zones\":[";
-        for (int z = 0; z < zones; ++z) {
+        if (oneZone) {
+            cfg << "{\"name\":\"z0\",\"userRoomMaxUsers\":2,\"lobby\":\"" << kLobby
+                << "\",\"rooms\":[{\"name\":\"" << kLobby
+                << "\",\"isGame\":false,\"maxUsers\":" << o.clients << "}]}";
+        }
+        for (int z = 0; !oneZone && z < zones; ++z) {
             cfg << (z ? "," : "") << "{\"name\":\"z" << z << "\",\"rooms\":[";
             for (int r = 0; r < o.zoneSize / 2; ++r)
                 cfg << (r ? "," : "") << "{\"name\":\"r" << r << "\",\"maxUsers\":2}";
@@ -303,7 +408,7 @@ int main(int argc, char** argv) {
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return 1;
-    std::vector<std::string> args = {QUILLON_SERVER_BIN,
+    std::vector<std::string> args = {o.server,
                                      "--port",
                                      "0",
                                      "--config",
@@ -319,6 +424,7 @@ int main(int argc, char** argv) {
                                      "120",
                                      "--threads",
                                      std::to_string(o.serverThreads)};
+    if (!o.serverCpus.empty()) args.insert(args.begin(), {"taskset", "-c", o.serverCpus});
     std::vector<char*> argvServer;
     for (auto& a : args) argvServer.push_back(a.data());
     argvServer.push_back(nullptr);
@@ -327,8 +433,8 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argvServer[0], &fa, nullptr, argvServer.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", QUILLON_SERVER_BIN);
+    if (posix_spawnp(&pid, argvServer[0], &fa, nullptr, argvServer.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", o.server.c_str());
         return 1;
     }
     close(pipeFds[1]);
@@ -361,18 +467,31 @@ int main(int argc, char** argv) {
     for (auto& w : workers) {
         w.epfd = epoll_create1(EPOLL_CLOEXEC);
         w.rate = o.rate / o.threads;
+        w.roomsToSee = oneZone ? o.hostRooms : 0;
     }
     for (int i = 0; i < o.clients; ++i) {
         Conn& c = all[static_cast<std::size_t>(i)];
         c.index = i;
-        c.busy = i / 2 < o.busyRooms;
+        c.busy = i / 2 < o.busyRooms && i < pairUsers;
+        if (oneZone && i < pairUsers) {
+            c.room = "h" + std::to_string(i / 2);
+            c.host = i % 2 == 0;
+        }
+        c.watcher = i >= pairUsers;
         workers[static_cast<std::size_t>((i / 2) % o.threads)].conns.push_back(&c);
     }
     std::vector<std::thread> threads;
     for (auto& w : workers) threads.emplace_back([&] { runWorker(w, all, o.window); });
 
+    // The watchers first, so that they see the whole set-up; each guest before
+    // its host, which lets it in once the room is there.
+    std::vector<int> order;
+    for (int i = pairUsers; i < o.clients; ++i) order.push_back(i);
+    for (int i = 0; i < pairUsers; i += 2) order.insert(order.end(), {i + 1, i});
     const auto setupStart = Clock::now();
-    for (int i = 0; i < o.clients; ++i) {
+    const double setupCpu0 = cpuSeconds(pid);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
         Conn& c = all[static_cast<std::size_t>(i)];
         Worker& w = workers[static_cast<std::size_t>((i / 2) % o.threads)];
         c.fd = connectTo(port);
@@ -381,23 +500,30 @@ int main(int argc, char** argv) {
             w.failed.fetch_add(1);
             continue;
         }
-        const int zone = i / o.zoneSize;
-        const int room = (i % o.zoneSize) / 2;
-        c.out = gs::encodeFrame(gs::ClientMessage{gs::msg::Hello{}}) +
-                gs::encodeFrame(gs::ClientMessage{
-                    gs::msg::Login{"u" + std::to_string(i), "", "z" + std::to_string(zone)}}) +
-                gs::encodeFrame(gs::ClientMessage{gs::msg::JoinRoom{"r" + std::to_string(room)}});
+        auto frame = [](const gs::ClientMessage& m) { return gs::encodeFrame(m); };
+        const int zone = oneZone ? 0 : i / o.zoneSize;
+        c.out = frame(gs::msg::Hello{}) +
+                frame(gs::msg::Login{"u" + std::to_string(i), "", "z" + std::to_string(zone)});
+        if (!oneZone) {
+            c.out += frame(gs::msg::JoinRoom{"r" + std::to_string((i % o.zoneSize) / 2)});
+        } else {
+            if (c.watcher || o.viaLobby) c.out += frame(gs::msg::JoinRoom{kLobby});
+            if (c.host)
+                c.out += frame(gs::msg::CreateRoom{c.room, true, 2, 0}) +
+                         frame(gs::msg::JoinRoom{c.room});
+        }
         epoll_event ev{EPOLLIN, {.ptr = &c}};
         epoll_ctl(w.epfd, EPOLL_CTL_ADD, c.fd, &ev);
         // flush happens on the worker's loop when writable; first write here is safe
-        // because the worker only touches this connection after the ADD above.
+        // because the worker only touches this connection after the ADD above (a
+        // guest: after its host's join, which this thread sends later).
         ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) c.out.erase(0, static_cast<std::size_t>(n));
         // Keep the accept queue short: at most a few hundred handshakes in flight.
         while (true) {
             int joined = 0, failed = 0;
             for (auto& wk : workers) joined += wk.joined.load(), failed += wk.failed.load();
-            if (i + 1 - joined - failed < 500) break;
+            if (static_cast<int>(k) + 1 - joined - failed < 500) break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
@@ -409,6 +535,19 @@ int main(int argc, char** argv) {
         for (auto& w : workers) joined += w.joined.load(), failed += w.failed.load();
     } while (joined + failed < o.clients && Clock::now() < waitDeadline);
     const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    // Every watcher must come to see every room with its two users.
+    int settled = 0;
+    if (watchers > 0) {
+        const auto settleDeadline = Clock::now() + std::chrono::seconds(60);
+        do {
+            settled = 0;
+            for (auto& w : workers) settled += w.settled.load();
+            if (settled == watchers) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (Clock::now() < settleDeadline);
+    }
+    const double settleSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    const double setupCpu = cpuSeconds(pid) - setupCpu0;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the last frames settle
     const long idleKb = residentKb(pid);
 
@@ -440,16 +579,25 @@ int main(int argc, char** argv) {
         return lat[std::min(lat.size() - 1, static_cast<std::size_t>(p * lat.size()))] / 1e6;
     };
 
+    const std::string layout =
+        oneZone ? "one zone: " + std::to_string(o.hostRooms) + " host rooms" +
+                      (o.viaLobby ? " reached through the lobby" : "") + ", " +
+                      std::to_string(watchers) + " lobby watchers"
+                : std::to_string(zones) + " zones of " + std::to_string(o.zoneSize);
     std::printf(
-        "server_load: %d clients (%d zones of %d), %d busy rooms, %s, "
+        "server_load: %d clients (%s), %d busy rooms, %s, "
         "%d server threads, %d generator threads\n",
-        o.clients, zones, o.zoneSize, o.busyRooms,
+        o.clients, layout.c_str(), o.busyRooms,
         o.rate > 0
             ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " updates/s offered")
                   .c_str()
             : ("closed loop, window " + std::to_string(o.window)).c_str(),
         o.serverThreads, o.threads);
     std::printf("  connected and joined: %d (failed %d) in %.2f s\n", joined, failed, setupSeconds);
+    if (watchers > 0)
+        std::printf("  lobby: %d of %d watchers saw all %d rooms full %.2f s after the start\n",
+                    settled, watchers, o.hostRooms, settleSeconds);
+    std::printf("  server CPU for the set-up: %.2f s\n", setupCpu);
     std::printf("  server resident memory: %ld KB at start, %ld KB with all idle, %ld KB busy\n",
                 baseKb, idleKb, busyKb);
     std::printf("  memory per idle connection: %.0f bytes\n",
@@ -467,5 +615,5 @@ int main(int argc, char** argv) {
     waitpid(pid, &status, 0);
     drain.join();
     unlink(configPath);
-    return failed == 0 && joined == o.clients ? 0 : 1;
+    return failed == 0 && joined == o.clients && settled == watchers ? 0 : 1;
 }

@@ -102,51 +102,85 @@ TEST_F(ServerTest, LoginErrorsAreEventsAndLeaveTheConnectionUsable) {
     EXPECT_TRUE(c.client.isConnected());
 }
 
-TEST_F(ServerTest, RoomListAndCountsAreSeenByEveryUser) {
-    TestClient a, b, c;
+// Waits until every request `t` sent before has been through the zone: a join
+// of no room is answered under the zone's lock, after whatever the zone was
+// sending then (a flush of the room list's changes included).
+void syncWithZone(TestClient& t) {
+    t.client.joinRoom("Nowhere");
+    ASSERT_TRUE(t.waitFor<RoomJoinErrorEvent>());
+}
+
+TEST_F(ServerTest, RoomCountsReachTheLobbyOnly) {
+    TestClient a, b, viewer, elsewhere;
     ASSERT_FALSE(a.connectAndLogin(server.port(), "A").empty());
     ASSERT_FALSE(b.connectAndLogin(server.port(), "B").empty());
-    ASSERT_FALSE(c.connectAndLogin(server.port(), "C").empty());
+    ASSERT_FALSE(viewer.connectAndLogin(server.port(), "V").empty());
+    ASSERT_FALSE(elsewhere.connectAndLogin(server.port(), "E").empty());
 
+    // A login gets the zone's rooms, for a lobby screen that lists them at once.
     std::vector<std::string> roomNames;
-    for (const auto& r : c.client.roomList()) roomNames.push_back(r->name());
+    for (const auto& r : viewer.client.roomList()) roomNames.push_back(r->name());
     ASSERT_EQ(roomNames.size(), 13u);
     EXPECT_EQ(roomNames.front(), "Lobby");
     EXPECT_EQ(roomNames[1], "Room 1");
     EXPECT_EQ(roomNames.back(), "Room 12");
-    EXPECT_FALSE(c.client.getRoomByName("Nowhere"));
+    EXPECT_FALSE(viewer.client.getRoomByName("Nowhere"));
 
+    ASSERT_TRUE(viewer.join("Lobby"));
+    ASSERT_TRUE(elsewhere.join("Room 3"));
     ASSERT_TRUE(a.join("Room 1"));
     ASSERT_TRUE(b.join("Room 1"));
-    for (TestClient* t : {&a, &b, &c}) {
+    // The members know their room's count from its own events, the lobby from
+    // the batched counts.
+    for (TestClient* t : {&a, &b, &viewer}) {
         auto room = t->client.getRoomByName("Room 1");
         ASSERT_TRUE(room);
         EXPECT_TRUE(waitUntil([&] { return room->userCount() == 2; }, {&t->client}));
     }
+    ASSERT_TRUE(viewer.waitForAny<UserCountChangeEvent>());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto* c = viewer.last<UserCountChangeEvent>();
+            return c->room->name() == "Room 1" && c->uCount == 2;
+        },
+        {&viewer.client}));
     // User lists only for joined rooms, in the same order on both members.
     EXPECT_EQ(names(a.client.getRoomByName("Room 1")->userList()),
               (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(names(b.client.getRoomByName("Room 1")->userList()),
               (std::vector<std::string>{"A", "B"}));
-    EXPECT_TRUE(c.client.getRoomByName("Room 1")->userList().empty());
+    EXPECT_TRUE(viewer.client.getRoomByName("Room 1")->userList().empty());
     EXPECT_EQ(a.client.userCount(), 2u);  // itself and B
-    EXPECT_EQ(c.client.userCount(), 1u);
-    ASSERT_TRUE(c.waitForAny<UserCountChangeEvent>());
-    EXPECT_EQ(c.last<UserCountChangeEvent>()->room->name(), "Room 1");
-    EXPECT_EQ(c.last<UserCountChangeEvent>()->uCount, 2);
 
-    // A late-comer gets the counts as they are now in its room list.
-    TestClient d;
-    ASSERT_FALSE(d.connectAndLogin(server.port(), "D").empty());
-    EXPECT_EQ(d.client.getRoomByName("Room 1")->userCount(), 2);
+    // A user outside the lobby hears of no other room.
+    syncWithZone(elsewhere);
+    EXPECT_EQ(elsewhere.count<UserCountChangeEvent>(), 0u);
+    EXPECT_EQ(elsewhere.client.getRoomByName("Room 1")->userCount(), 0);
+
+    // A late-comer's login gives the counts as they are now.
+    TestClient late;
+    ASSERT_FALSE(late.connectAndLogin(server.port(), "L").empty());
+    EXPECT_EQ(late.client.getRoomByName("Room 1")->userCount(), 2);
 
     b.client.disconnect();
-    for (TestClient* t : {&a, &c, &d}) {
+    for (TestClient* t : {&a, &viewer}) {
         auto room = t->client.getRoomByName("Room 1");
         EXPECT_TRUE(waitUntil([&] { return room->userCount() == 1; }, {&t->client}));
     }
     EXPECT_EQ(names(a.client.getRoomByName("Room 1")->userList()), (std::vector<std::string>{"A"}));
     EXPECT_EQ(a.client.userCount(), 1u);
+
+    // Leaving the lobby ends the updates: the move below is not heard.
+    ASSERT_TRUE(viewer.join("Room 5"));
+    const auto heard = viewer.count<UserCountChangeEvent>();
+    ASSERT_TRUE(a.join("Room 6"));
+    syncWithZone(viewer);
+    EXPECT_EQ(viewer.count<UserCountChangeEvent>(), heard);
+    EXPECT_EQ(viewer.client.getRoomByName("Room 1")->userCount(), 1);
+    // Coming back gives the list as it is now.
+    ASSERT_TRUE(viewer.join("Lobby"));
+    EXPECT_EQ(viewer.client.getRoomByName("Room 1")->userCount(), 0);
+    EXPECT_EQ(viewer.client.getRoomByName("Room 6")->userCount(), 1);
 }
 
 TEST_F(ServerTest, JoinLeavesTheRoomJoinedBefore) {
@@ -484,14 +518,9 @@ TEST_F(ServerTest, ProcessEventsCalledFromAHandlerKeepsTheEventOrder) {
     ASSERT_TRUE(b.join("Room 4"));
     ASSERT_TRUE(a.waitForAny<UserEnterRoomEvent>());
 
-    // The count change of b's join is the last thing the zone sends a before
-    // the messages; once it is in, a's queue holds nothing but what b says.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto* c = a.last<UserCountChangeEvent>();
-            return c && c->room->name() == "Room 4" && c->uCount == 2;
-        },
-        {&a.client}));
+    // b's entry is the last thing the zone sends a before the messages (a is
+    // not in the lobby: no counts reach it), so a's queue holds nothing but
+    // what b says from now on.
 
     std::vector<std::string> seen;
     bool nested = false;

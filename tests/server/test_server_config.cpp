@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
+#include "gameserver/protocol/Frame.h"
 #include "server/Config.h"
 #include "server/Zone.h"
 
@@ -29,6 +31,35 @@ TEST(ServerConfig, ShippedConfigHasTheGameZones) {
     EXPECT_EQ(host.userRoomMaxUsers, 2);
     ASSERT_EQ(host.rooms.size(), 1u);
     EXPECT_EQ(host.rooms[0].name, "The Lobby");
+    EXPECT_EQ(game.lobby, "Lobby");
+    EXPECT_EQ(host.lobby, "The Lobby");
+}
+
+TEST(ServerConfig, TheLobbyIsNamedOrElseTheFirstRoomThatIsNotAGame) {
+    struct Case {
+        const char* lobbyField;  // nullptr: none
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "hall"},
+        {R"("lounge")", "lounge"},
+        {R"("r")", "r"},  // a game room may be named
+        {R"("")", ""},    // the zone has none
+    };
+    for (const auto& c : cases) {
+        std::string text = R"({"zones":[{"name":"z",)";
+        if (c.lobbyField) text += R"("lobby":)" + std::string(c.lobbyField) + ",";
+        text += R"("rooms":[{"name":"r"},{"name":"hall","isGame":false},)"
+                R"({"name":"lounge","isGame":false}]}]})";
+        std::string error;
+        auto config = parseServerConfig(text, error);
+        ASSERT_TRUE(config) << text << " -> " << error;
+        EXPECT_EQ(config->zones[0].lobby, c.expected) << text;
+    }
+    std::string error;
+    auto games = parseServerConfig(R"({"zones":[{"name":"z","rooms":[{"name":"r"}]}]})", error);
+    ASSERT_TRUE(games) << error;
+    EXPECT_EQ(games->zones[0].lobby, "");
 }
 
 TEST(ServerConfig, DamagedConfigsAreRefusedWithTheReason) {
@@ -46,6 +77,9 @@ TEST(ServerConfig, DamagedConfigsAreRefusedWithTheReason) {
         {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":0}]}]})", "maxUsers"},
         {R"({"zones":[{"name":"z","rooms":[{"name":"r","isGame":1}]}]})", "isGame"},
         {R"({"zones":[{"name":"z","userRoomMaxUsers":-1}]})", "userRoomMaxUsers"},
+        {R"({"zones":[{"name":"z","lobby":1,"rooms":[{"name":"r"}]}]})", "\"lobby\" is not a"},
+        {R"({"zones":[{"name":"z","lobby":"hall","rooms":[{"name":"r"}]}]})",
+         "the lobby \"hall\" is not one of its rooms"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -182,12 +216,19 @@ class RecordingPeer : public Peer {
 public:
     void deliver(const SharedFrame& frame) override { frames.push_back(*frame); }
     std::int32_t peerId() const override { return 1; }
-    // The messages delivered so far.
+    // The messages delivered so far (a delivery may hold several frames).
     std::vector<ServerMessage> messages() const {
         std::vector<ServerMessage> out;
         for (const auto& f : frames) {
-            auto d = decodeServerMessage(std::string_view(f).substr(4));
-            if (d.ok()) out.push_back(d.value());
+            FrameDecoder decoder;
+            decoder.feed(f.data(), f.size());
+            std::string payload;
+            while (decoder.next(payload) == FrameDecoder::Status::Frame) {
+                auto d = decodeServerMessage(payload);
+                EXPECT_TRUE(d.ok()) << d.error();
+                if (d.ok()) out.push_back(d.value());
+            }
+            EXPECT_EQ(decoder.buffered(), 0u) << "a delivery ends inside a frame";
         }
         return out;
     }
@@ -225,6 +266,106 @@ TEST(ServerZone, CreatedRoomsStopWhereTheLoginReplyWouldNotFit) {
         }
         zone.logout(*login.user);
     }
+}
+
+TEST(ServerZone, ARemovalReachesTheClientsThatMayStillListTheRoom) {
+    std::string error;
+    auto config =
+        parseServerConfig(R"({"zones":[{"name":"z","userRoomMaxUsers":2,)"
+                          R"("rooms":[{"name":"The Lobby","isGame":false,"maxUsers":100}]}]})",
+                          error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    struct Who {
+        const char* name;
+        bool told;  // of the removal of the room "R"
+    };
+    const std::vector<Who> cast = {
+        {"early", false},    // left the lobby before R was added
+        {"viewer", true},    // in the lobby all along
+        {"late", true},      // saw R in the lobby's list, then left
+        {"visitor", true},   // never in the lobby, but was in R
+        {"stranger", false}  // never saw anything but its login
+    };
+    std::map<std::string, RecordingPeer> peers;
+    std::map<std::string, std::shared_ptr<User>> users;
+    std::int32_t id = 1;
+    for (const char* name : {"early", "viewer", "late", "visitor", "stranger", "creator"}) {
+        users[name] = zone.login(peers[name], id++, name).user;
+        ASSERT_TRUE(users[name]);
+    }
+    auto own = [&](const std::string& name) {
+        zone.createRoom(*users[name], msg::CreateRoom{name, true, 2, 0});
+        zone.join(*users[name], name);
+    };
+    zone.join(*users["early"], "The Lobby");
+    own("early");
+    zone.join(*users["viewer"], "The Lobby");
+    zone.createRoom(*users["creator"], msg::CreateRoom{"R", true, 2, 0});
+    zone.join(*users["creator"], "R");
+    zone.join(*users["visitor"], "R");
+    zone.flushListChanges();
+    zone.join(*users["late"], "The Lobby");
+    own("late");
+    own("visitor");  // leaves R for a room of its own
+    zone.flushListChanges();
+    for (auto& [name, peer] : peers) peer.frames.clear();
+
+    zone.logout(*users["creator"]);  // the last one out of R: R goes
+    zone.flushListChanges();
+    std::int32_t removedRoom = 0;
+    for (const auto& m : peers["viewer"].messages())
+        if (auto* r = std::get_if<msg::RoomRemoved>(&m)) removedRoom = r->room;
+    ASSERT_NE(removedRoom, 0);
+    for (const auto& who : cast) {
+        std::size_t removals = 0;
+        for (const auto& m : peers[who.name].messages()) {
+            const auto* r = std::get_if<msg::RoomRemoved>(&m);
+            removals += r && r->room == removedRoom;
+        }
+        EXPECT_EQ(removals, who.told ? 1u : 0u) << who.name;
+    }
+    for (const char* name : {"early", "viewer", "late", "visitor", "stranger"})
+        zone.logout(*users[name]);
+}
+
+TEST(ServerZone, TheLobbyHearsOfARoomAsItIsWhenTheBatchGoes) {
+    std::string error;
+    auto config =
+        parseServerConfig(R"({"zones":[{"name":"z","userRoomMaxUsers":2,)"
+                          R"("rooms":[{"name":"The Lobby","isGame":false,"maxUsers":100}]}]})",
+                          error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    RecordingPeer viewerPeer, hostPeer, guestPeer;
+    auto viewer = zone.login(viewerPeer, 1, "viewer").user;
+    auto host = zone.login(hostPeer, 2, "host").user;
+    auto guest = zone.login(guestPeer, 3, "guest").user;
+    zone.join(*viewer, "The Lobby");
+    hostPeer.frames.clear();
+    zone.createRoom(*host, msg::CreateRoom{"X", true, 2, 0});
+    zone.join(*host, "X");
+    zone.join(*guest, "X");
+    viewerPeer.frames.clear();
+    zone.flushListChanges();
+
+    // The addition already shows both users; the counts that follow agree.
+    std::vector<std::int32_t> seen;
+    for (const auto& m : viewerPeer.messages()) {
+        if (const auto* added = std::get_if<msg::RoomAdded>(&m))
+            seen.push_back(added->room.userCount);
+        if (const auto* counts = std::get_if<msg::UserCountChange>(&m))
+            for (const auto& c : counts->counts)
+                if (c.room != 1) seen.push_back(c.userCount);  // 1: the lobby
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{2, 2}));
+    // The creator was answered at once, with the room as it was then.
+    const auto hostMessages = hostPeer.messages();  // a decoded copy: keep it alive
+    ASSERT_FALSE(hostMessages.empty());
+    const auto* answer = std::get_if<msg::RoomAdded>(&hostMessages.front());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->room.userCount, 0);
+    for (auto* u : {viewer.get(), host.get(), guest.get()}) zone.logout(*u);
 }
 
 TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
