@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "gameserver/protocol/Frame.h"
 
@@ -456,7 +457,16 @@ void Zone::join(User& user, const std::string& roomName) {
         frame = encode(ServerMessage{msg::RoomJoined{info}});
     }
     user.peer->deliver(std::make_shared<const std::string>(encodeFrame(frame)));
-    for (auto& u : rest) user.peer->deliver(makeFrame(msg::UserEntered{room.id, room.seq, u}));
+    // The rest share buffers: one queue entry per user would let a crowded
+    // room (a lobby of thousands) fill the joiner's send queue and cut it.
+    std::string pack;
+    for (auto& u : rest) {
+        std::string entered = encodeFrame(ServerMessage{msg::UserEntered{room.id, room.seq, u}});
+        if (!pack.empty() && pack.size() + entered.size() > kMaxFramePayload)
+            user.peer->deliver(std::make_shared<const std::string>(std::exchange(pack, {})));
+        pack += entered;
+    }
+    if (!pack.empty()) user.peer->deliver(std::make_shared<const std::string>(std::move(pack)));
 
     room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);

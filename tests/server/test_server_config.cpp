@@ -367,6 +367,66 @@ TEST(ServerZone, TheLobbyHearsOfARoomAsItIsWhenTheBatchGoes) {
     for (auto* u : {viewer.get(), host.get(), guest.get()}) zone.logout(*u);
 }
 
+// Takes frames and forgets them.
+class IgnoringPeer : public Peer {
+public:
+    void deliver(const SharedFrame&) override {}
+    std::int32_t peerId() const override { return 1; }
+};
+
+TEST(ServerZone, JoiningACrowdedRoomTakesNoMoreOfTheSendQueueThanALogin) {
+    // More users than half the frames a connection may have queued, each too
+    // large for many of them to share the room's own frame: the users that do
+    // not fit it must not take a queue entry each, or a lobby of thousands
+    // cuts its newcomers as clients that do not read.
+    std::string error;
+    auto config = parseServerConfig(
+        R"({"zones":[{"name":"z","rooms":[{"name":"Lobby","isGame":false,"maxUsers":10000}]}]})",
+        error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    const std::int32_t crowd = static_cast<std::int32_t>(kMaxLoginReplyFrames) + 200;
+    IgnoringPeer quiet;
+    VarList vars;
+    for (int v = 0; v < 10; ++v) vars.push_back({std::string(30, static_cast<char>('a' + v)), v});
+    std::vector<std::shared_ptr<User>> users;
+    for (std::int32_t id = 1; id <= crowd; ++id) {
+        users.push_back(zone.login(quiet, id, "u" + std::to_string(id)).user);
+        ASSERT_TRUE(users.back());
+        zone.join(*users.back(), "Lobby");
+    }
+    for (auto& u : users) zone.setVariables(*u, vars);
+
+    RecordingPeer peer;
+    auto joiner = zone.login(peer, crowd + 1, "joiner").user;
+    ASSERT_TRUE(joiner);
+    peer.frames.clear();
+    zone.join(*joiner, "Lobby");
+
+    std::size_t bytes = 0;
+    for (const auto& f : peer.frames) bytes += f.size();
+    EXPECT_LE(peer.frames.size(), kMaxLoginReplyFrames);
+    EXPECT_LE(bytes, kMaxLoginReplyBytes);
+    // Every user once, in join order, all at the number the join left.
+    std::vector<std::int32_t> ids;
+    std::uint64_t seq = 0;
+    for (const auto& m : peer.messages()) {
+        if (const auto* j = std::get_if<msg::RoomJoined>(&m)) {
+            seq = j->room.seq;
+            EXPECT_EQ(j->room.userCount, crowd + 1);
+            for (const auto& u : j->room.users) ids.push_back(u.id);
+        } else if (const auto* e = std::get_if<msg::UserEntered>(&m)) {
+            EXPECT_EQ(e->seq, seq);
+            EXPECT_EQ(e->user.vars.size(), e->user.id == joiner->id ? 0u : vars.size());
+            ids.push_back(e->user.id);
+        }
+    }
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(crowd + 1));
+    for (std::int32_t i = 0; i <= crowd; ++i) ASSERT_EQ(ids[static_cast<std::size_t>(i)], i + 1);
+    zone.logout(*joiner);
+    for (auto& u : users) zone.logout(*u);
+}
+
 TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
     const TempFile first("{}"), second("{}");
     const ConfigLocation missing{"/nonexistent/zones.json", "nowhere"};
