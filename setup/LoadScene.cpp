@@ -9,7 +9,11 @@
 engine::Ref<LoadScene> LoadScene::_instance;
 
 LoadScene& LoadScene::instance() {
-    if (LoadScene* loader = _instance.get()) return *loader;
+    // A loader destroyed in this frame is freed only at its end, and every
+    // task started on it meanwhile is dropped: it counts as gone already.
+    if (LoadScene* loader = _instance.get();
+        loader && !loader->destroyRequested() && !loader->gameObject().destroyRequested())
+        return *loader;
     // Waking registers the new loader.
     return engine::GameObject::create("LoadScene").addComponent<LoadScene>();
 }

@@ -4,8 +4,9 @@
 // start-up task found when the loader woke reports done, then loads the scene
 // as the only one, writing the progress into `status`.
 //
-// instance() is the loader that woke last; when there is none, it makes one
-// on a new object (without status line or pages). A second loader in a later
+// instance() is the loader that woke last; when there is none (or it is
+// being destroyed), it makes one on a new object (without status line or
+// pages). A second loader in a later
 // scene takes over when it wakes. Each callScene runs on its own; nothing
 // stops a second request while one runs.
 //

@@ -94,6 +94,15 @@ void cutOldest(const fs::path& file, std::size_t room) {
     if (!writeAll(file, out)) engine::Log::warning("Cannot cut the log file " + file.string());
 }
 
+// An empty or missing file counts as ending its last line.
+bool endsLine(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return true;
+    in.seekg(-1, std::ios::end);
+    char last = '\n';
+    return !in.get(last) || last == '\n';
+}
+
 bool succeeded(const engine::HttpRequest& r) {
     // Redirects are not followed: a 3xx never reached the service either.
     return r.done() && !r.networkError() && r.status() >= 200 && r.status() < 300;
@@ -170,10 +179,14 @@ void FileLogger::log(int level, const std::string& message) {
     static bool failing = false;  // one console line per run of failures, not one per entry
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
+    // A run cut short in the middle of an entry left its line unfinished:
+    // glued to it, this entry would not begin a line, and a serious one would
+    // go unseen.
+    const std::string text = endsLine(file) ? entry : "\n" + entry;
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size + entry.size() > MAX_FILE_BYTES) cutOldest(file, entry.size());
+    if (!ec && size + text.size() > MAX_FILE_BYTES) cutOldest(file, text.size());
     std::ofstream out(file, std::ios::binary | std::ios::app);
-    out << entry;
+    out << text;
     const bool written = static_cast<bool>(out.flush());
     if (!written && !failing) engine::Log::warning("Cannot write the log file " + file.string());
     failing = !written;

@@ -54,7 +54,9 @@ public:
     // Appends "<level> : <message>\n" to the log file, creating it (and its
     // folder) when missing. Line breaks in the message are written as "\n"
     // and "\r", so an entry is always one line and a message cannot make a
-    // line of its own that reads as serious.
+    // line of its own that reads as serious. After a last line left
+    // unfinished (a run cut short while writing) a line feed comes first, so
+    // the entry still begins a line.
     void log(int level, const std::string& message);
 
     bool isDone() const override { return prepDone; }

@@ -1,6 +1,7 @@
 #include "startup/GamePreparator.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,9 +29,28 @@ engine::UntilAwaitable ended(std::shared_ptr<engine::HttpRequest> request) {
     return engine::until([request] { return request->done(); });
 }
 
+// A stored part may say which service, never bend the address the base and
+// an extension make together: the base must end where the path begins (no
+// query or fragment for the extension to fall into), and an extension must
+// begin a path, so that it cannot turn the base into the user name of
+// another host ("@host") or lengthen its host name.
+bool storable(std::string_view key, const std::string& value) {
+    if (key == GamePreparator::BASE_URL_KEY)
+        return engine::HttpClient::isWebAddress(value) &&
+               value.find_first_of("?#") == std::string::npos;
+    return value.front() == '/';
+}
+
 void takeStored(std::string& field, const char* key) {
     std::string stored = engine::Settings::instance().getString(key);
-    if (!stored.empty()) field = std::move(stored);
+    if (stored.empty()) return;
+    if (!storable(key, stored)) {
+        engine::Log::error(std::string("The stored ") + key +
+                           " would move the statistics requests elsewhere; the scene's value is "
+                           "kept");
+        return;
+    }
+    field = std::move(stored);
 }
 
 }  // namespace

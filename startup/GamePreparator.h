@@ -8,9 +8,12 @@
 // The service's address is registerBaseURL followed by registerExtension (the
 // registration) or sessionExtension (the session). Each is a stored setting
 // of the same name, which replaces the scene's value when the component
-// wakes; none has a built-in value. While any of the three is empty no
-// request is sent: the boot logs that registration is off and goes straight
-// to loading "main".
+// wakes; none has a built-in value. A stored base must be a web address
+// without query or fragment, a stored extension must begin with "/": any
+// other stored part is refused with an error and the scene's stays, so the
+// settings cannot send the forms to another host or path than the base
+// names. While any of the three is empty no request is sent: the boot logs
+// that registration is off and goes straight to loading "main".
 //
 // Network and HTTP failures are logged and never stop the start; each request
 // waits at most requestTimeout seconds. Requests go through

@@ -108,9 +108,12 @@ TEST_F(PresetLobby, ALineShowsItsOccupancyAndJoinsOrLeavesItsRoom) {
     EXPECT_EQ(label("Room 3"), "join");
 
     line("Room 5")->joinRoom();  // its own room: leave it
-    ASSERT_TRUE(runUntil([&] { return count("Room 5") == "0/2"; }));
+    // The count (from the lobby's list) and the join of "Lobby" come in
+    // separate server events, and the line shows them at its next fixed step.
+    ASSERT_TRUE(runUntil([&] {
+        return count("Room 5") == "0/2" && label("Room 5") == "join";
+    })) << count("Room 5") << " " << label("Room 5");
     EXPECT_EQ(m.currentRoom->name(), "Lobby");
-    EXPECT_EQ(label("Room 5"), "join");
 }
 
 TEST_F(PresetLobby, AFullRoomIsClosedToOthersAndLaunchesNothingOutsideIt) {

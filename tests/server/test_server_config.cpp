@@ -360,9 +360,9 @@ TEST(ServerZone, TheLobbyHearsOfARoomAsItIsWhenTheBatchGoes) {
     }
     EXPECT_EQ(seen, (std::vector<std::int32_t>{2, 2}));
     // The creator was answered at once, with the room as it was then.
-    const auto hostHeard = hostPeer.messages();
-    ASSERT_FALSE(hostHeard.empty());
-    const auto* answer = std::get_if<msg::RoomAdded>(&hostHeard.front());
+    const auto hostMessages = hostPeer.messages();  // a decoded copy: keep it alive
+    ASSERT_FALSE(hostMessages.empty());
+    const auto* answer = std::get_if<msg::RoomAdded>(&hostMessages.front());
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->room.userCount, 0);
     for (auto* u : {viewer.get(), host.get(), guest.get()}) zone.logout(*u);

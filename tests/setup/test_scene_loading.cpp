@@ -155,6 +155,30 @@ TEST_F(SceneLoading, InstanceMakesALoaderWhenTheSceneHasNone) {
     EXPECT_EQ(&LoadScene::instance(), &later);
 }
 
+// A loader destroyed in this frame is still there until the frame ends, but
+// every task started on it is dropped: a change asked for meanwhile goes
+// through a new loader instead of nowhere.
+TEST_F(SceneLoading, ALoaderOnItsWayOutIsNotHandedOut) {
+    addTimedScene("Rules");
+    addTimedScene("Menu");
+    const std::pair<const char*, std::function<void(LoadScene&)>> cases[] = {
+        {"its object destroyed", [](LoadScene& l) { l.gameObject().destroy(); }},
+        {"the loader alone destroyed", [](LoadScene& l) { l.destroy(); }},
+    };
+    for (const auto& [name, destroy] : cases) {
+        SCOPED_TRACE(name);
+        LoadScene& old = loaderWith();
+        destroy(old);
+        LoadScene& used = LoadScene::instance();
+        EXPECT_NE(&used, &old);
+        const char* scene = scenes().isLoaded("Rules") ? "Menu" : "Rules";
+        used.callScene(scene);
+        framesUntil([&] { return scenes().isLoaded(scene); }, 20);
+        EXPECT_EQ(scenes().loadedScenes(), (std::vector<std::string>{scene}));
+        EXPECT_EQ(&LoadScene::instance(), &used);
+    }
+}
+
 TEST_F(SceneLoading, AnUnknownSceneShowsNoProgressAndAWrongPageIsRefused) {
     Page& blank = survivingPage();
     auto& status = GameObject::create("Status").addComponent<engine::Text>();

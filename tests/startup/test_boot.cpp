@@ -207,6 +207,51 @@ TEST_F(BootTest, StoredAddressesReplaceTheScenesValues) {
     EXPECT_EQ(requests[1].path, "/s");
 }
 
+// The stored parts may name the service, never bend the address the base
+// and an extension make together: "@host" after the base makes the base a
+// user name of another host, and a query or fragment in the base swallows
+// the extension's path. Such a value is refused and the scene's is kept.
+TEST_F(BootTest, AStoredAddressPartThatWouldMoveTheRequestsIsRefused) {
+    LoopbackHttp service({{kRegister, {200, "welcome"}}, {kSession, {200, "session"}}});
+    LoopbackHttp other({{kRegister, {200, "taken"}}, {kSession, {200, "taken"}}});
+    const std::string otherHost = other.base().substr(std::string("http://").size());
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"a registration extension naming another host", GamePreparator::REGISTER_EXTENSION_KEY,
+         "@" + otherHost + kRegister},
+        {"a session extension naming another host", GamePreparator::SESSION_EXTENSION_KEY,
+         "@" + otherHost + kSession},
+        {"an extension that starts no path", GamePreparator::REGISTER_EXTENSION_KEY,
+         "Statistiques/Register"},
+        {"a base whose query takes the path in", GamePreparator::BASE_URL_KEY,
+         service.base() + "/?to="},
+        {"a base whose fragment takes the path in", GamePreparator::BASE_URL_KEY,
+         service.base() + "#"},
+    };
+    baseURL = service.base();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings().deleteAll();
+        settings().setString(c.key, c.value);
+        settings().save();
+        log.clear();
+        addScene("elsewhere");
+        scenes().loadScene("elsewhere");
+        const std::size_t before = service.requests().size();
+        ASSERT_TRUE(boot());
+        EXPECT_TRUE(other.requests().empty());
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_EQ(requests[before].path, kRegister);
+        EXPECT_EQ(requests[before + 1].path, kSession);
+        EXPECT_TRUE(log.contains(engine::LogLevel::Error, std::string("stored ") + c.key));
+    }
+}
+
 TEST_F(BootTest, WithoutTheServiceNothingIsSentAndMainLoads) {
     LoopbackHttp server({{kRegister, {200, "welcome"}}, {kSession, {200, "session"}}});
     struct Case {

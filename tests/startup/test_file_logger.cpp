@@ -47,6 +47,19 @@ TEST_F(FileLoggerTest, AnEntryIsAlwaysOneLineSoNoMessageForgesASeriousOne) {
         EXPECT_EQ(FileLogger::holdsSeriousEntry(text), serious) << text;
 }
 
+// A run that ended in the middle of an entry (power cut, full disk) leaves
+// a line without its end; the next entry must still begin a line of its own,
+// or a serious one would not read as serious and the file would be deleted
+// unsent at the next start.
+TEST_F(FileLoggerTest, AnEntryAfterAnUnfinishedLineBeginsALineOfItsOwn) {
+    writeLog("3 : cut sho");
+    FileLogger& logger = FileLogger::getInstance();
+    logger.log(0, "low memory");
+    logger.log(2, "next");
+    EXPECT_EQ(logText(), "3 : cut sho\n0 : low memory\n2 : next\n");
+    EXPECT_TRUE(FileLogger::holdsSeriousEntry(logText()));
+}
+
 TEST_F(FileLoggerTest, TheFileStaysBoundedAndKeepsTheNewestEntries) {
     FileLogger& logger = FileLogger::getInstance();
     const std::string filler(1000, 'x');
@@ -257,6 +270,49 @@ TEST_F(WatchdogTest, AStartSceneReplacedInTimeWritesNothing) {
     framesUntil([] { return false; }, 60, 1.0);
     EXPECT_TRUE(scenes().isLoaded("main"));
     EXPECT_FALSE(logExists());
+}
+
+// Marks its object to survive scene changes when it wakes, as the scene
+// loader does.
+class KeptAlive : public engine::CloneableComponent<KeptAlive> {
+protected:
+    void awake() override { gameObject().dontDestroyOnLoad(); }
+};
+
+// A neighbour may keep the watchdog's object through the change of scene (the
+// logger keeps its own object, the scene loader its root): what counts is
+// whether the start scene is still there.
+TEST_F(WatchdogTest, AWatchdogKeptAliveByItsObjectStillSeesTheStartSceneGo) {
+    const std::pair<const char*, engine::SceneManager::Builder> starts[] = {
+        {"the logger on the same object",
+         [](engine::SceneBuild& b) {
+             engine::GameObject& boot = b.create("Boot");
+             boot.addComponent<TimeToLive>();
+             boot.addComponent<FileLogger>();
+         }},
+        {"below an object kept when it wakes",
+         [](engine::SceneBuild& b) {
+             engine::GameObject& boot = b.create("Boot");
+             boot.addComponent<KeptAlive>();
+             b.create("Watchdog", &boot).addComponent<TimeToLive>();
+         }},
+    };
+    addScene("main");
+    const std::string entry = std::string("0 : ") + TimeToLive::MESSAGE + "\n";
+    for (const auto& [name, start] : starts) {
+        for (const bool mainLoads : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (mainLoads ? ", main loaded" : ", start stuck"));
+            engine.world().clear();
+            std::filesystem::remove(logPath());
+            scenes().registerScene("start", start);
+            scenes().loadScene("start");
+            framesUntil([] { return false; }, 5, 1.0);
+            if (mainLoads) scenes().loadScene("main");
+            framesUntil([] { return false; }, 60, 1.0);
+            ASSERT_NE(scenes().find("Boot"), nullptr) << "the object outlived the start scene";
+            EXPECT_EQ(logExists() ? logText() : std::string(), mainLoads ? "" : entry);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+#include "rules/record/GameRecorder.h"
+
+#include <chrono>
+
+#include "engine/core/Log.h"
+#include "rules/board/Board4.h"
+#include "rules/record/GameStore.h"
+
+namespace {
+
+// Whether a removed (or chosen) point lies on the approach line of the step
+// (beyond its target) or on its withdrawal line (behind its start).
+CaptureKind kindOf(const Step& s, std::pair<int, int> point) {
+    const uint8_t d = Board::computeDirection(s.fromCol, s.fromRow, s.toCol, s.toRow);
+    const Vector2 next = Board::computeInverseDirection(0, 0, d);
+    const int dc = static_cast<int>(next.x), dr = static_cast<int>(next.y);
+    for (int k = 1; k < Board::colsCount; ++k) {
+        if (point == std::pair{s.toCol + k * dc, s.toRow + k * dr}) return CaptureKind::Approach;
+        if (point == std::pair{s.fromCol - k * dc, s.fromRow - k * dr})
+            return CaptureKind::Withdrawal;
+    }
+    return CaptureKind::None;
+}
+
+bool atOpening(const Board& b) {
+    if (b.currentPlayer != 0 || b.moveCount != 0) return false;
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int c = 0; c < Board::colsCount; ++c)
+            if ((b.board[r][c] & Board::MASK_PAWN) != Board::INITIAL_POSITION[r][c]) return false;
+    return true;
+}
+
+}  // namespace
+
+void GameRecorder::onEnable() {
+    Board4& board = Board4::getInstance();
+    subs_.add(board.onBoardReset.subscribe([this] { newGame(); }));
+    subs_.add(board.onPlayerSwitched.subscribe([this](int player) { turnStarted(player); }));
+    subs_.add(board.onPawnTaken.subscribe([this](int c, int r) { pawnTaken(c, r); }));
+    subs_.add(board.onPawnMoved.subscribe(
+        [this](int fc, int fr, int tc, int tr) { pawnMoved(fc, fr, tc, tr); }));
+    subs_.add(board.onCaptureChosen.subscribe([this](int c, int r) { captureChosen(c, r); }));
+    subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
+    if (atOpening(board))
+        newGame();
+    else if (!recording_)
+        engine::Log::info(
+            "game recorder: the game on the board began before the recorder and "
+            "is not recorded");
+}
+
+void GameRecorder::onDisable() {
+    subs_.clear();
+    // Steps made while nobody listens are lost, so the record stops here for
+    // good; a finished record stays as it is.
+    recording_ = recording_ && record_.finished();
+}
+
+GameFile GameRecorder::gameFile() const {
+    return GameFile{whiteName, blackName, theme,
+                    date_.empty() ? dateText(std::chrono::system_clock::now()) : date_, record_};
+}
+
+void GameRecorder::newGame() {
+    record_ = GameRecord{};
+    date_.clear();
+    recording_ = true;
+    turnOpen_ = false;
+    taken_.clear();
+    ignoredReported_ = false;
+    expectedEnd_ = EndReason::None;
+    savedFile_.clear();
+    onRecordChanged();
+}
+
+bool GameRecorder::accepting(const char* what) {
+    if (!recording_) return false;
+    if (!record_.finished()) return true;
+    if (!ignoredReported_) {
+        engine::Log::info(std::string("game recorder: a ") + what +
+                          " after the end of the game is not recorded");
+        ignoredReported_ = true;
+    }
+    return false;
+}
+
+void GameRecorder::turnStarted(int player) {
+    if (!accepting("turn")) return;
+    if (record_.firstPlayer == 0) {
+        record_.firstPlayer = player;
+        record_.velaMaster = Board4::getInstance().velaMasterPlayer;
+        date_ = dateText(std::chrono::system_clock::now());
+    }
+    turnOpen_ = false;
+    onRecordChanged();
+}
+
+void GameRecorder::pawnTaken(int col, int row) {
+    if (recording()) taken_.emplace_back(col, row);
+}
+
+void GameRecorder::pawnMoved(int fromCol, int fromRow, int toCol, int toRow) {
+    if (!accepting("step")) return;
+    Step step{fromCol, fromRow, toCol, toRow, CaptureKind::None};
+    if (!taken_.empty()) {
+        step.kind = kindOf(step, taken_.front());
+        if (step.kind == CaptureKind::None)
+            engine::Log::error("game recorder: the pawns removed by " + writeTurn(Turn{{step}}) +
+                               " lie on neither of its lines");
+    } else if (Board4::getInstance().isWaitingCapture) {
+        step.kind = CaptureKind::Pending;
+    }
+    taken_.clear();
+    if (!turnOpen_) {
+        record_.turns.emplace_back();
+        turnOpen_ = true;
+    }
+    record_.turns.back().steps.push_back(step);
+    onRecordChanged();
+}
+
+void GameRecorder::captureChosen(int col, int row) {
+    if (!accepting("capture choice")) return;
+    taken_.clear();
+    if (record_.turns.empty() || record_.turns.back().steps.back().kind != CaptureKind::Pending) {
+        engine::Log::warning("game recorder: a capture choice with no step waiting for one");
+        return;
+    }
+    Step& step = record_.turns.back().steps.back();
+    step.kind = kindOf(step, {col, row});
+    if (step.kind == CaptureKind::None)
+        engine::Log::error("game recorder: the chosen point " + pointName(col, row) +
+                           " lies on neither line of " + writeTurn(Turn{{step}}));
+    onRecordChanged();
+}
+
+void GameRecorder::gameOver(int winner) {
+    const EndReason expected = std::exchange(expectedEnd_, EndReason::None);
+    if (!accepting("game over")) return;
+    taken_.clear();
+    if (winner == Board::PAWN_IS_WHITE || winner == Board::PAWN_IS_BLACK) {
+        record_.result = GameResult::won(winner);
+        if (expected == EndReason::GaveUp || expected == EndReason::TimedOut)
+            record_.result.reason = expected;
+    } else if (winner == Board::PAWN_IS_BOTH) {
+        record_.result =
+            expected == EndReason::DrawAgreed ? GameResult::drawAgreed() : GameResult::draw();
+    } else {
+        engine::Log::warning("game recorder: a game over without a winner (" +
+                             std::to_string(winner) + ") is not recorded");
+        return;
+    }
+    if (!saveFolder.empty())
+        if (std::optional<std::filesystem::path> file = GameStore(saveFolder).save(gameFile()))
+            savedFile_ = *file;
+    onRecordChanged();
+}

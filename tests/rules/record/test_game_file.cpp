@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "rules/record/GameFile.h"
+
+namespace {
+
+const char* const kSampleText =
+    "Quillon game 1\n"
+    "White: \"Ravo\"\n"
+    "Black: \"Glutton(AI)\"\n"
+    "Theme: \"SIMPLEWOOD\"\n"
+    "Date: 2024-05-01T12:34:56Z\n"
+    "First: white\n"
+    "Vela: none\n"
+    "Result: black gives up\n"
+    "\n"
+    "1. f3-e3W h4-g3A-f3W-f2A\n"
+    "2. e3-f3W\n"
+    "black gives up\n";
+
+GameFile sample() {
+    Parsed<GameRecord> moves =
+        parseMoveText("1. f3-e3W h4-g3A-f3W-f2A\n2. e3-f3W\nblack gives up\n");
+    EXPECT_TRUE(moves) << moves.error().text();
+    return GameFile{"Ravo", "Glutton(AI)", "SIMPLEWOOD", "2024-05-01T12:34:56Z", moves.value()};
+}
+
+// The sample text with line `n` (from 1) replaced; an empty `with` removes it.
+std::string sampleWithLine(int n, const std::string& with) {
+    std::string out;
+    int line = 1;
+    std::string text = kSampleText;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        const std::string current = text.substr(pos, end - pos);
+        if (line != n)
+            out += current + "\n";
+        else if (!with.empty())
+            out += with + "\n";
+        pos = end + 1;
+        ++line;
+    }
+    return out;
+}
+
+TEST(GameFile, IsTheHeaderABlankLineAndTheMoves) {
+    EXPECT_EQ(writeGameFile(sample()), kSampleText);
+    const Parsed<GameFile> back = parseGameFile(kSampleText);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(back.value(), sample());
+    EXPECT_EQ(back.value().game.result.winner, 1);
+}
+
+TEST(GameFile, VelaUnfinishedAndFirstPlayerBlackReadBack) {
+    Parsed<GameRecord> moves = parseMoveText("1. e4-e3A f2-e1W", {2, 1, 1});
+    ASSERT_TRUE(moves) << moves.error().text();
+    const GameFile file{"a", "b", "OLDPAPER", "1999-12-31T23:59:60Z", moves.value()};
+    const std::string text = writeGameFile(file);
+    EXPECT_NE(text.find("\nFirst: black\nVela: white\nResult: unfinished\n"), std::string::npos);
+    const Parsed<GameFile> back = parseGameFile(text);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(back.value(), file);
+    // Line ends written by another system read the same.
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const Parsed<GameFile> fromCrlf = parseGameFile(crlf);
+    ASSERT_TRUE(fromCrlf) << fromCrlf.error().text();
+    EXPECT_EQ(fromCrlf.value(), file);
+}
+
+TEST(GameFile, NamesFromOutsideCannotBreakTheFile) {
+    const std::vector<std::string> names = {
+        "Ra\"vo",
+        "back\\slash",
+        "two\nlines",
+        "\nResult: white wins\n\n1. e2-e3A",
+        "\"\nWhite: \"x",
+        "cr\rhere",
+        "tab\there",
+        std::string("nul\0byte", 8),
+        "\x1b[31mred",
+        "del\x7f",
+        "\xff\xfe",
+        "cut \xc3",
+        "next line \xc2\x85 in C1",
+        "line separator \xe2\x80\xa8",
+        "surrogate \xed\xa0\x80",
+        "overlong \xc0\xaf",
+        "\\x41 typed in",
+        "Ñoño Rakotomalala 🎲",
+        "",
+    };
+    for (const std::string& name : names) {
+        GameFile file = sample();
+        file.whiteName = name;
+        file.blackName = name + name;
+        file.theme = name;
+        const std::string text = writeGameFile(file);
+        const std::string header = text.substr(0, text.find("\n\n"));
+        EXPECT_EQ(std::count(header.begin(), header.end(), '\n'), 7) << text;
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            EXPECT_TRUE(c == '\n' || (u >= 0x20 && u != 0x7F)) << "a raw control byte in\n" << text;
+        }
+        const Parsed<GameFile> back = parseGameFile(text);
+        ASSERT_TRUE(back) << back.error().text() << "\n" << text;
+        EXPECT_EQ(back.value(), file) << text;
+    }
+    EXPECT_EQ(quoted("a\"b\\c\nd"), R"("a\"b\\c\nd")");
+    EXPECT_EQ(quoted("\xff"), R"("\xFF")");
+    EXPECT_EQ(quoted("é"), "\"é\"");
+}
+
+struct BadFile {
+    const char* name;
+    std::string text;
+    int line;
+    int column;
+    const char* message;
+    bool newerFormat = false;
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFiles, AreRefusedWithWhereAndWhy) {
+    const BadFile& c = GetParam();
+    const Parsed<GameFile> file = parseGameFile(c.text);
+    ASSERT_FALSE(file) << c.text;
+    EXPECT_EQ(file.error().line, c.line) << file.error().text();
+    EXPECT_EQ(file.error().column, c.column) << file.error().text();
+    EXPECT_NE(file.error().message.find(c.message), std::string::npos) << file.error().text();
+    EXPECT_EQ(file.error().newerFormat, c.newerFormat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadFiles,
+    ::testing::Values(
+        BadFile{"Empty", "", 1, 1,
+                "expected 'Quillon game 1' on the first line, found the end of the text"},
+        BadFile{"NotAGameFile", "{\"settings\": {}}\n", 1, 1,
+                "expected 'Quillon game 1' on the first line"},
+        BadFile{"LaterFormat", sampleWithLine(1, "Quillon game 2"), 1, 14,
+                "a game file of a later format (2)", true},
+        BadFile{"BadFormatNumber", sampleWithLine(1, "Quillon game x"), 1, 14,
+                "found 'Quillon game x'"},
+        BadFile{"UnknownField", sampleWithLine(3, "Colour: \"x\""), 3, 1,
+                "unknown header field 'Colour': expected White, Black"},
+        BadFile{"FieldTwice", sampleWithLine(3, "White: \"x\""), 3, 1,
+                "the header field 'White' is given twice (also line 2)"},
+        BadFile{"MissingField", sampleWithLine(5, ""), 8, 1, "missing the header field 'Date'"},
+        BadFile{"NoColon", sampleWithLine(2, "White \"Ravo\""), 2, 1,
+                "expected a header field ('Name: value') or a blank line"},
+        BadFile{"NoHeaderEnd", "Quillon game 1\nWhite: \"a\"\n", 3, 1,
+                "expected a header field or the blank line that ends the header"},
+        BadFile{"UnquotedName", sampleWithLine(2, "White: Ravo"), 2, 8, "expected a quoted value"},
+        BadFile{"UnclosedQuote", sampleWithLine(2, "White: \"Ravo"), 2, 13,
+                "expected the closing quote"},
+        BadFile{"TextAfterTheQuote", sampleWithLine(2, "White: \"Ravo\" x"), 2, 14,
+                "expected the end of the line after the closing quote"},
+        BadFile{"BadEscape", sampleWithLine(3, "Black: \"Ra\\qvo\""), 3, 11, "expected an escape"},
+        BadFile{"ShortHexEscape", sampleWithLine(3, "Black: \"Ra\\x4\""), 3, 11,
+                "expected an escape"},
+        BadFile{"ColumnsCountCharacters", sampleWithLine(2, "White: \"Ñoño\\q\""), 2, 13,
+                "expected an escape"},
+        BadFile{"RawControlCharacter", sampleWithLine(2, "White: \"a\tb\""), 2, 10,
+                "a control character must be escaped"},
+        BadFile{"NotUtf8", sampleWithLine(4, "Theme: \"\xff\""), 4, 9, "not UTF-8 text"},
+        BadFile{"BadDate", sampleWithLine(5, "Date: 2024-13-01T00:00:00Z"), 5, 7,
+                "expected a UTC date such as 2024-05-01T12:34:56Z"},
+        BadFile{"LocalDate", sampleWithLine(5, "Date: 2024-05-01 12:34"), 5, 7,
+                "expected a UTC date"},
+        BadFile{"BadFirst", sampleWithLine(6, "First: red"), 6, 8,
+                "expected white, black or none, found 'red'"},
+        BadFile{"BadVela", sampleWithLine(7, "Vela: yes"), 7, 7, "expected white, black or none"},
+        BadFile{"BadResult", sampleWithLine(8, "Result: white loses"), 8, 9,
+                "expected a result ('white wins'"},
+        BadFile{"ResultsDiffer", sampleWithLine(8, "Result: white wins"), 8, 1,
+                "the header's result 'white wins' differs from the moves' result 'black gives "
+                "up'"},
+        BadFile{"UnfinishedButOver", sampleWithLine(8, "Result: unfinished"), 8, 1,
+                "differs from the moves' result"},
+        BadFile{"NoFirstPlayer", sampleWithLine(6, "First: none"), 6, 1,
+                "expected the first player (white or black): the game has turns"},
+        BadFile{"FirstPlayerDisagrees", sampleWithLine(6, "First: black"), 10, 4,
+                "the pawn on f3 is white, and black is to move"},
+        BadFile{"IllegalStepInTheMoves", sampleWithLine(11, "2. e3-e4"), 11, 4,
+                "the step e3-e4 is not allowed"},
+        BadFile{"StepAfterTheEnd", std::string(kSampleText) + "3. e2-e3A\n", 13, 1,
+                "expected the end of the text after the result 'black gives up'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameFile, DatesAreWrittenInUtc) {
+    const auto epoch = std::chrono::system_clock::time_point{};
+    EXPECT_EQ(dateText(epoch), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(dateText(epoch + std::chrono::seconds(1714566896)), "2024-05-01T12:34:56Z");
+}
+
+}  // namespace
