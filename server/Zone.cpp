@@ -9,6 +9,11 @@
 namespace gameserver {
 namespace {
 
+// A window past this is sent at once: rooms made and emptied in a burst, or a
+// late flush, would otherwise gather a batch larger than a viewer's send
+// queue, which cuts every viewer as a client that does not read.
+constexpr std::size_t kMaxWindowBytes = 256 * 1024;
+
 std::string foldCase(const std::string& s) {
     std::string out = s;
     for (char& c : out)
@@ -200,6 +205,11 @@ void Zone::flushLocked() {
         if (c.removal) removals.push_back(&c);
     if (!removals.empty()) tellRemovalsLocked(removals);
     window_.clear();
+    windowBytes_ = 0;
+}
+
+void Zone::flushIfLargeLocked() {
+    if (windowBytes_ > kMaxWindowBytes) flushLocked();
 }
 
 void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
@@ -362,6 +372,7 @@ void Zone::logout(User& user) {
     usersByKey_.erase(user.key);
     usersById_.erase(user.id);
     user.peer = nullptr;
+    flushIfLargeLocked();
 }
 
 void Zone::leaveRoomLocked(User& user, bool loggingOut) {
@@ -396,6 +407,7 @@ void Zone::removeRoomLocked(Room& room) {
     removal.removal = true;
     removal.addedVersion = room.addedVersion;
     removal.visitors = std::move(room.visitors);
+    windowBytes_ += removal.frame->size();
     window_.push_back(std::move(removal));
     if (room.owner) room.owner->ownedRoom = nullptr;
     roomsByName_.erase(room.name);
@@ -433,7 +445,7 @@ void Zone::join(User& user, const std::string& roomName) {
         std::find(room.visitors.begin(), room.visitors.end(), user.id) == room.visitors.end())
         room.visitors.push_back(user.id);
 
-    std::lock_guard roomLock(room.mutex);
+    std::unique_lock roomLock(room.mutex);
     room.members.push_back(&user);
     user.room = &room;
     ++room.seq;
@@ -470,6 +482,8 @@ void Zone::join(User& user, const std::string& roomName) {
 
     room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);
+    roomLock.unlock();
+    flushIfLargeLocked();
 }
 
 void Zone::createRoom(User& user, const msg::CreateRoom& request) {
@@ -518,7 +532,10 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     added.room = info.id;
     user.peer->deliver(added.frame);
     toldOfPendingLocked(user, info.id);
+    // The room as the flush encodes it may be larger: count it full.
+    windowBytes_ += kFrameHeaderSize + rooms_.back()->listBytes + 32;
     window_.push_back(std::move(added));
+    flushIfLargeLocked();
 }
 
 void Zone::setVariables(User& user, const VarList& vars) {

@@ -428,6 +428,48 @@ TEST(ServerZone, JoiningACrowdedRoomTakesNoMoreOfTheSendQueueThanALogin) {
     for (auto& u : users) zone.logout(*u);
 }
 
+TEST(ServerZone, ABurstOfRoomsBetweenTwoFlushesReachesTheLobbyInPiecesThatFit) {
+    // Rooms made and emptied again and again while the flush is late (a
+    // loaded server, a swarm of clients): each piece must still fit a
+    // viewer's send queue, and every change must arrive once, in order.
+    std::string error;
+    auto config =
+        parseServerConfig(R"({"zones":[{"name":"z","userRoomMaxUsers":2,)"
+                          R"("rooms":[{"name":"The Lobby","isGame":false,"maxUsers":100}]}]})",
+                          error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    RecordingPeer viewerPeer;
+    IgnoringPeer hostPeer;
+    auto viewer = zone.login(viewerPeer, 1, "viewer").user;
+    auto host = zone.login(hostPeer, 2, "host").user;
+    zone.join(*viewer, "The Lobby");
+    const int cycles = 30000;
+    const std::string longName(kMaxNameBytes - 6, 'r');
+    for (int i = 0; i < cycles; ++i) {
+        const std::string name = longName + std::to_string(i);
+        zone.createRoom(*host, msg::CreateRoom{name, true, 2, 0});
+        zone.join(*host, name);
+        zone.join(*host, "The Lobby");  // the room empties and goes
+    }
+    zone.flushListChanges();
+
+    for (const auto& f : viewerPeer.frames) ASSERT_LE(f.size(), kMaxLoginReplyBytes);
+    std::vector<std::int32_t> added, removed;
+    for (const auto& m : viewerPeer.messages()) {
+        if (const auto* a = std::get_if<msg::RoomAdded>(&m)) added.push_back(a->room.id);
+        if (const auto* r = std::get_if<msg::RoomRemoved>(&m)) {
+            ASSERT_FALSE(added.empty());
+            EXPECT_EQ(r->room, added.back());  // each goes after its own addition
+            removed.push_back(r->room);
+        }
+    }
+    ASSERT_EQ(added.size(), static_cast<std::size_t>(cycles));
+    EXPECT_EQ(removed, added);
+    zone.logout(*host);
+    zone.logout(*viewer);
+}
+
 TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
     const TempFile first("{}"), second("{}");
     const ConfigLocation missing{"/nonexistent/zones.json", "nowhere"};
