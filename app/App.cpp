@@ -62,7 +62,11 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     if (!options.serverHost.empty())
         GameServerAddress::overrideForRun({options.serverHost, options.serverPort});
     engine.scenes().loadScene(scene);
-    if (!options.autoplay.empty()) AutoPlay::begin(options.autoplay);
+    if (!options.autoplay.empty()) {
+        AutoPlay& driver = AutoPlay::begin(options.autoplay);
+        driver.hostRole = options.hostRoom;
+        if (options.maxTurns > 0) driver.maxTurns = options.maxTurns;
+    }
     // run() runs at least one frame once the backend is up: 0 means it failed to start.
     if (engine.run(*backend, options.frames) == 0) {
         if (!options.headless) engine::Log::error("Run with --headless to play without a window");

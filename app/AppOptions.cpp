@@ -98,6 +98,22 @@ const std::vector<Option>& table() {
              o.autoplay = *name;
              return std::string();
          }},
+        {"--max-turns", "N", "with --autoplay: a game still going after N turns is a draw",
+         [](AppOptions& o, const std::string& v) {
+             int n = 0;
+             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (ec != std::errc() || end != v.data() + v.size() || n < 1)
+                 return "--max-turns needs a whole number of turns, 1 or more, not '" + v + "'";
+             o.maxTurns = n;
+             return std::string();
+         }},
+        {"--host-room", "ROLE", "with --autoplay: meet in a host's room, as host or client",
+         [](AppOptions& o, const std::string& v) {
+             if (v != "host" && v != "client")
+                 return "--host-room is host or client, not '" + v + "'";
+             o.hostRoom = v;
+             return std::string();
+         }},
         {"--server", "HOST:PORT", "the game server for this run (else the stored settings)",
          [](AppOptions& o, const std::string& v) {
              const auto address = GameServerAddress::parse(v);

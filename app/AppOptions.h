@@ -16,7 +16,9 @@ struct AppOptions {
     std::string screenshot;                 // PNG of the last frame (needs --frames)
     std::string orientation = "landscape";  // or "landscape-right": the view turned by 180 degrees
     std::string autoplay;                   // computer character playing this side online
-    std::string serverHost;                 // game server for this run (empty: the settings)
+    std::string hostRoom;                   // with autoplay: "host" or "client" of a host room
+    int maxTurns = 0;        // with autoplay: a draw after this many turns (0: default)
+    std::string serverHost;  // game server for this run (empty: the settings)
     int serverPort = 0;
 };
 

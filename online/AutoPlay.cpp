@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <thread>
 
 #include "ai/AICharacters.h"
 #include "ai/IAPlayer.h"
@@ -11,10 +12,17 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Settings.h"
+#include "online/AddNewElement.h"
+#include "online/ButtonClick.h"
+#include "online/LoginInterface.h"
+#include "online/MoveMessage.h"
 #include "online/OnlineController.h"
+#include "online/OnlineGameLink.h"
+#include "online/OnlineUIManager.h"
 #include "online/RoomInfoDisplay.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+#include "screens/UIScreenManager.h"
 
 namespace {
 
@@ -59,6 +67,7 @@ AutoPlay& AutoPlay::begin(std::string character) {
     object.dontDestroyOnLoad();
     AutoPlay& driver = object.addComponent<AutoPlay>();
     driver.character = std::move(character);
+    MoveMessages::logTiming = true;
     engine::Log::info("Autoplay: " + driver.character + " plays this device's side");
     return driver;
 }
@@ -78,12 +87,15 @@ std::string AutoPlay::positionText() {
 
 void AutoPlay::awake() {
     gameObject().dontDestroyOnLoad();
+    // After everything else of the frame (the pause manager sets the scale
+    // too): the scale set here is the one the next frame starts with.
+    pacing_ = engine().hooks.afterFrame.subscribe([this] { pace(); });
     Board4& board = Board4::getInstance();
     board_.add(board.onGameOver.subscribe([this](int w) { gameOver(w); }));
     board_.add(board.onPlayerSwitched.subscribe([this](int) {
         if (!playing_ || winner_) return;
-        if (++turns_ > kMaxTurns) {
-            engine::Log::info("Autoplay: no end after " + std::to_string(kMaxTurns) +
+        if (++turns_ > maxTurns) {
+            engine::Log::info("Autoplay: no end after " + std::to_string(maxTurns) +
                               " turns, the game is a draw");
             Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
         }
@@ -92,6 +104,29 @@ void AutoPlay::awake() {
 
 void AutoPlay::onDestroy() {
     board_.clear();
+    pacing_.reset();
+    if (paced_) time().setTimeScale(1.0);
+}
+
+void AutoPlay::pace() {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const Board4& board = Board4::getInstance();
+    const bool remoteTurn = playing_ && !winner_ && board.currentPlayer != 0 &&
+                            board.currentPlayer == board.nonHumanPlayer;
+    if (remoteTurn) {
+        // The next frame lasts about as long as this one did.
+        const double wall = lastFrameUs_ ? (now - lastFrameUs_) / 1e6 : 0.0;
+        const double step = time().unscaledDeltaTime();
+        time().setTimeScale(step > 0 ? wall / step : 1.0);
+        paced_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else if (paced_) {
+        time().setTimeScale(1.0);
+        paced_ = false;
+    }
+    lastFrameUs_ = now;
 }
 
 void AutoPlay::update() {
@@ -99,6 +134,13 @@ void AutoPlay::update() {
         // Stopped here rather than in the game over, which may be raised from
         // inside the character's own task.
         if (engine::GameObject* p = player_.get(); p && p->activeSelf()) p->setActive(false);
+        return;
+    }
+    if (!hostRole.empty()) {
+        if (scenes().findComponent<OnlineController>())
+            gameStep();
+        else
+            hostLobbyStep();
         return;
     }
     SmartFoxManager& manager = SmartFoxManager::getInstance();
@@ -143,8 +185,54 @@ void AutoPlay::lobbyStep(SmartFoxManager& manager, gameserver::Client& client) {
     RoomInfoDisplay::launchGame(*room);
 }
 
+void AutoPlay::hostLobbyStep() {
+    OnlineUIManager* ui = scenes().findComponent<OnlineUIManager>(true);
+    if (!ui) return;
+    if (!hostLaunched_) {
+        hostLaunched_ = true;
+        engine::Log::info("Autoplay: opening the host-room lobby as " + hostRole);
+        if (UIScreenManager* pages = scenes().findComponent<UIScreenManager>())
+            pages->EnableScreen(std::string("HostRooms"));
+        if (!ui->onLineLaunched) ui->LaunchOnline();
+        engine::GameObject* copy = ui->loginInterface.get();
+        if (LoginInterface* lobby =
+                copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr)
+            lobby->initAndConnect();
+        return;
+    }
+    LoginInterface* lobby = scenes().findComponent<LoginInterface>();
+    gameserver::Client* client = lobby ? lobby->client() : nullptr;
+    if (!client || !client->isLoggedIn()) return;
+    const auto joined = client->joinedRooms();
+    if (joined.empty() || joined.front()->name() != LoginInterface::LOBBY_ROOM) return;
+    if (hostRole == "host") {
+        if (roomCreated_) return;
+        roomCreated_ = true;
+        engine::Log::info("Autoplay: creating the room " + lobby->playerName);
+        lobby->CreateRoomORJoinRoom();
+        ui->CreateRoomAndJoin();
+        return;
+    }
+    const double now = time().unscaledTime();
+    if (now - lastJoin_ < kJoinRetry / 4) return;
+    lastJoin_ = now;
+    engine::GameObject* list = ui->roomsList.get();
+    if (!list) return;
+    for (engine::GameObject* button : list->children()) {
+        if (button->destroyRequested() || !button->activeSelf()) continue;
+        if (ButtonClick* click = button->getComponent<ButtonClick>()) {
+            engine::Log::info("Autoplay: joining the host room " + button->name());
+            click->click();
+            return;
+        }
+    }
+}
+
 void AutoPlay::gameStep() {
     if (player_) return;
+    // A host waits in its room for the opponent before it opens.
+    if (const gameserver::RoomPtr room = OnlineGameLink::gameRoom(); !room || room->userCount() < 2)
+        return;
     Board4& board = Board4::getInstance();
     const int remote = board.nonHumanPlayer;
     if (remote != Board::PAWN_IS_WHITE && remote != Board::PAWN_IS_BLACK) return;

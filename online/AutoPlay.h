@@ -5,6 +5,10 @@
 // the same board operations as a person's, which the online bridge relays to
 // the peer like any other.
 //
+// Host rooms (hostRole): the driver opens the scene's host-room lobby, then
+// the host creates its room and the client presses the first room button
+// it finds; the game is played on the host-room lobby's connection.
+//
 // Lobby: once SmartFoxManager is connected it logs in; in "Lobby" it picks a
 // game room (one where a player waits, else the first empty one) and presses
 // that room's line, or joins it directly when the scene has no lines; when
@@ -15,6 +19,14 @@
 // final position, waits a moment of wall-clock time for the last message to
 // leave, and quits; a game still going after kMaxTurns turns ends as a draw
 // on this device, which the peer sees as its opponent leaving.
+//
+// Pacing: a headless run steps game time by 1/60 s a frame without waiting,
+// far faster than the wall clock, while the peer's turns take wall-clock
+// time; the referee would time the remote player out within a fraction of a
+// second. During the remote player's turns the driver slows game time to
+// the wall clock (the time scale follows each frame's real duration) and
+// rests a millisecond a frame, so the remote player's time limit is real
+// seconds; this device's own turns still run at full speed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +49,12 @@ public:
     static constexpr int kMaxTurns = 400;
 
     std::string character;  // one of the computer characters' names
+    // Empty: a preset room. "host": opens a host room in the host-room lobby
+    // of the scene (its OnlineUIManager) and waits there; "client": joins
+    // the first open host room through its button.
+    std::string hostRole;
     bool quitAtEnd = true;
+    int maxTurns = kMaxTurns;  // both devices count the same switches, so they stop together
 
     // The character's full name, given exactly or without "(AI)", any case;
     // nothing for a name that is no character's.
@@ -57,16 +74,22 @@ protected:
 
 private:
     void lobbyStep(SmartFoxManager& manager, gameserver::Client& client);
+    void hostLobbyStep();
     void gameStep();
     void gameOver(int winner);
     engine::Task quitSoon();
+    void pace();
 
     engine::SubscriptionSet board_;
+    engine::Subscription pacing_;
     engine::Ref<engine::GameObject> player_;
     bool loginAsked_ = false;
+    bool hostLaunched_ = false, roomCreated_ = false;
     bool launched_ = false;
     bool playing_ = false;
     double lastJoin_ = -1e9;
     int turns_ = 0;
     int winner_ = 0;
+    bool paced_ = false;
+    std::int64_t lastFrameUs_ = 0;  // steady clock at the previous update
 };

@@ -1,18 +1,17 @@
 #include "online/DisableRemotePlayer.h"
 
 #include "engine/core/Log.h"
-#include "online/SmartFoxManager.h"
+#include "online/OnlineGameLink.h"
 #include "rules/board/Board4.h"
 
 void DisableRemotePlayer::onEnable() {
-    SmartFoxManager& manager = SmartFoxManager::getInstance();
-    const gameserver::RoomPtr& room = manager.currentRoom;
+    const gameserver::RoomPtr room = OnlineGameLink::gameRoom();
     if (!room || room->userList().empty()) {
         engine::Log::warning("DisableRemotePlayer: no game room, the colours are not set");
         return;
     }
     Board4& board = Board4::getInstance();
-    const bool white = room->userList().front()->name() == manager.PlayerName();
+    const bool white = room->userList().front()->name() == OnlineGameLink::playerName();
     board.nonHumanPlayer = white ? Board::PAWN_IS_BLACK : Board::PAWN_IS_WHITE;
     engine::Log::info(std::string("Playing ") + (white ? "white" : "black") + " in " +
                       room->name());

@@ -1,8 +1,10 @@
 #include "online/DrawManagerOnline.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
+#include "online/OnlineGameLink.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
 
@@ -11,6 +13,14 @@ namespace {
 bool online() {
     const engine::Settings& settings = engine::Settings::instance();
     return settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
+}
+
+// The draw steps travel on the preset-room connection only: the host-room
+// lobby reads their codes as a pause and a give-up.
+bool carriesDraws() {
+    if (!OnlineGameLink::hostRoomGame()) return true;
+    engine::Log::info("Draw step not sent: a host-room game has no draw codes");
+    return false;
 }
 
 // Sets the rectangle's turn in the world (the sum of its own and its
@@ -26,14 +36,16 @@ void setWorldRotation(engine::RectTransform& rt, float degrees) {
 
 void DrawManagerOnline::onEnable() {
     if (!online()) return;
+    const bool draws = carriesDraws();
     if (Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE)
         if (auto* rt = gameObject().getComponent<engine::RectTransform>())
             setWorldRotation(*rt, 180.0f);
+    if (!draws) return;
     SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_PROPOSE_DRAW, 0, 0, 0, 0);
 }
 
 void DrawManagerOnline::AcceptDrawOnline(int player) {
-    if (!online()) return;
+    if (!online() || !carriesDraws()) return;
     if (player == Board::PAWN_IS_WHITE)
         SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_ACCEPT_DRAW_WHITE, 0, 0,
                                                      0, 0);
@@ -43,7 +55,7 @@ void DrawManagerOnline::AcceptDrawOnline(int player) {
 }
 
 void DrawManagerOnline::RefuseDrawOnline(int player) {
-    if (!online()) return;
+    if (!online() || !carriesDraws()) return;
     if (player == Board::PAWN_IS_WHITE)
         SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_REFUSE_DRAW_WHITE, 0, 0,
                                                      0, 0);

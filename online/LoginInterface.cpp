@@ -54,7 +54,20 @@ void LoginInterface::onDisable() {
 }
 
 void LoginInterface::fixedUpdate() {
+    // Kept messages first: they came before anything still queued.
+    while (!early_.empty() && gameStarted()) {
+        const MoveMessage m = early_.front();
+        early_.pop_front();
+        playMove(m);
+    }
     if (gameserver::Client* c = client()) c->processEvents();
+}
+
+bool LoginInterface::gameStarted() const {
+    // The game scene's online object ("OnlineManager", as GivingUp looks
+    // for it) is there and the first turn has begun.
+    return Board4::getInstance().currentPlayer != 0 &&
+           scenes().find("OnlineManager", true) != nullptr;
 }
 
 void LoginInterface::initAndConnect() {
@@ -249,6 +262,8 @@ void LoginInterface::OnRoomAdded(const gameserver::RoomAddedEvent& e) {
 }
 
 void LoginInterface::OnJoinRoom(const gameserver::RoomJoinEvent& e) {
+    // What the last room's opponent sent belongs to no game of this room.
+    early_.clear();
     refreshButtons();
     PlayerConnected();
     if (!e.room) return;
@@ -359,6 +374,21 @@ void LoginInterface::OnUserVariableUpdateMove(const gameserver::UserVariablesUpd
     const std::optional<MoveMessage> m = MoveMessages::read(*e.user);
     if (!m) return;
     engine::Log::info("Move " + std::to_string(m->turn) + " " + MoveMessages::describe(*m));
+    // The client's game scene may still be loading while the host opens.
+    if (!early_.empty() || !gameStarted()) {
+        if (early_.size() >= SmartFoxManager::kMaxEarlyMoves) {
+            engine::Log::warning("Move dropped: the game has not started");
+            return;
+        }
+        early_.push_back(*m);
+        return;
+    }
+    playMove(*m);
+}
+
+void LoginInterface::playMove(const MoveMessage& move) {
+    MoveMessages::logTimingOf("played", move);
+    const MoveMessage* m = &move;
     Board4& board = Board4::getInstance();
     OnlineUIManager* ui = onlineScreenManager.get();
     switch (m->turn) {

@@ -22,11 +22,14 @@
 // Moves: SendMoveEvent and OnUserVariableUpdateMove carry the move message
 // (MoveMessage.h) with this lobby's reading of the codes: 4 and 5 pause and
 // resume, 6 and 7 a give-up of the client and of the host; 3, 8, 9, 10 are
-// unknown here. Only the other user of the current game room is heard.
+// unknown here. Only the other user of the current game room is heard; what
+// it sends before this device's game has started is kept (up to 256
+// messages) and played in order at the first turn.
 //
 // Chat: sendMessage() posts a public message to the room; every public
 // message received is appended to `messageHistory` (the game's markup, the
 // names and texts escaped) and shown on the scene's online screen manager.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@
 #include "engine/ui/Graphic.h"
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
+#include "online/MoveMessage.h"
 #include "setup/BaseLoader.h"
 
 class OnlineUIManager;
@@ -118,6 +122,8 @@ private:
     void OnPublicMessage(const gameserver::PublicMessageEvent& e);
     void OnUserVariableUpdateMove(const gameserver::UserVariablesUpdateEvent& e);
 
+    void playMove(const MoveMessage& m);
+    bool gameStarted() const;
     void refreshButtons();
     void showHistory();
     engine::Task otherPlayerLabelLater();
@@ -132,4 +138,5 @@ private:
         Handlers& operator=(const Handlers&) { return *this; }
     } handlers_;
     engine::Ref<SmartFoxConnection> holder_;
+    std::deque<MoveMessage> early_;  // received before the game started
 };

@@ -1,9 +1,11 @@
 #include "online/MoveMessage.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
+#include "rules/board/Board4.h"
 
 namespace MoveMessages {
 
@@ -33,6 +35,22 @@ std::optional<MoveMessage> read(const gameserver::User& user) {
     return MoveMessage{*turn, *fromCol, *fromRow, *colAt, *rowAt};
 }
 
+bool logTiming = false;
+
+void logTimingOf(const char* what, const MoveMessage& message) {
+    if (!logTiming) return;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    // Whose turn it is on this board: a message played on the remote
+    // player's turn is the peer's live play, met by an idle frame loop; one
+    // played on the local turn is an echo, which may wait for a busy frame.
+    const Board4& board = Board4::getInstance();
+    const char* turn = board.currentPlayer == board.nonHumanPlayer ? "remote" : "local";
+    engine::Log::info(std::string("Move timing ") + what + " " + std::to_string(message.turn) +
+                      " " + std::to_string(us) + " " + turn);
+}
+
 std::string describe(const MoveMessage& m) {
     return "from (" + std::to_string(m.fromRow) + ", " + std::to_string(m.fromCol) + ") to (" +
            std::to_string(m.toRow) + ", " + std::to_string(m.toCol) + ")";
@@ -46,6 +64,7 @@ bool send(gameserver::Client* client, const MoveMessage& message) {
     }
     engine::Log::info("Send move " + std::to_string(message.turn) + " " + describe(message));
     client->setUserVariables(toVariables(message));
+    logTimingOf("sent", message);
     return true;
 }
 

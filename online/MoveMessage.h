@@ -38,6 +38,13 @@ bool send(gameserver::Client* client, const MoveMessage& message);
 // lobby or a room it has left.
 bool fromGamePartner(const gameserver::Client& client, const gameserver::UserPtr& sender);
 
+// When set (autoplay runs), every message sent and every message played is
+// also logged with the machine's monotonic clock in microseconds, so the
+// time from one device's move to its replay on the other can be measured
+// from the two logs: "Move timing sent CODE US" / "Move timing played CODE US".
+extern bool logTiming;
+void logTimingOf(const char* what, const MoveMessage& message);
+
 // "from (row, col) to (row, col)", for the log.
 std::string describe(const MoveMessage& message);
 

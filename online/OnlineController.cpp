@@ -1,14 +1,20 @@
 #include "online/OnlineController.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
+#include "online/LoginInterface.h"
+#include "online/OnlineGameLink.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+
+using engine::GameObject;
 
 void OnlineController::onEnable() {
     const engine::Settings& settings = engine::Settings::instance();
     isOnline = settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
     gameOver_ = false;
+    opponentSeen_ = false;
     Board4& board = Board4::getInstance();
     board_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
     board_.add(board.onPawnMoved.subscribe(
@@ -24,20 +30,25 @@ void OnlineController::onDisable() {
 }
 
 void OnlineController::onPawnMoved(int fromCol, int fromRaw, int toCol, int toRow) {
-    SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_MOVE, fromCol, fromRaw,
-                                                 toCol, toRow);
+    OnlineGameLink::send(SmartFoxManager::CODE_MOVE, fromCol, fromRaw, toCol, toRow);
 }
 
 void OnlineController::onPlayerSwitched(int) {
-    SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_SWITCH, 0, 0, 0, 0);
+    OnlineGameLink::send(SmartFoxManager::CODE_SWITCH, 0, 0, 0, 0);
 }
 
 void OnlineController::onCaptureChosen(int col, int row) {
-    SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_CHOSE, 0, 0, col, row);
+    OnlineGameLink::send(SmartFoxManager::CODE_CHOSE, 0, 0, col, row);
 }
 
 void OnlineController::onGameOver(int winner) {
     gameOver_ = true;
+    if (LoginInterface* lobby = OnlineGameLink::hostRoomGame()) {
+        // The host-room reading has no win codes: a game lost here is told
+        // as this device's give-up; the winner's device says nothing.
+        if (winner == Board4::getInstance().nonHumanPlayer) lobby->GivingUp();
+        return;
+    }
     SmartFoxManager& manager = SmartFoxManager::getInstance();
     // The peer knows the end it sent; sending it back would start a loop of
     // game overs between the two devices.
@@ -50,12 +61,26 @@ void OnlineController::onGameOver(int winner) {
 
 void OnlineController::fixedUpdate() {
     if (gameOver_) return;
-    SmartFoxManager* manager = SmartFoxManager::existing();
-    gameserver::Client* client = manager ? manager->smarFox() : nullptr;
+    gameserver::Client* client = OnlineGameLink::client();
     if (!client) return;
     const auto joined = client->joinedRooms();
-    if (joined.empty() || joined.front()->name() == SmartFoxManager::DEFAULT_ROOM) return;
-    if (joined.front()->userCount() == 2) return;
-    engine::Log::info("The opponent has left " + joined.front()->name() + ": the game is a draw");
+    if (joined.empty()) return;
+    const gameserver::RoomPtr& room = joined.front();
+    if (room->name() == SmartFoxManager::DEFAULT_ROOM || room->name() == LoginInterface::LOBBY_ROOM)
+        return;
+    const bool full = room->userCount() == 2;
+    const bool hostRooms = OnlineGameLink::hostRoomGame() != nullptr;
+    if (hostRooms) {
+        // A host waits alone in its new room until the opponent comes: only
+        // a room that has held both players can lose one.
+        if (full != opponentSeen_ || !full)
+            if (GameObject* waiting = scenes().find("OnlineWaitingPlayerDialog", true))
+                if (waiting->activeSelf() != (!full && !opponentSeen_))
+                    waiting->setActive(!full && !opponentSeen_);
+        if (full) opponentSeen_ = true;
+        if (!opponentSeen_) return;
+    }
+    if (full) return;
+    engine::Log::info("The opponent has left " + room->name() + ": the game is a draw");
     Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
 }

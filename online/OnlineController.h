@@ -12,7 +12,13 @@
 //
 // Every fixed step, while logged in and in a game room, it checks that the
 // opponent is still there: a room that no longer holds two users ends the
-// game as a draw, once, unless the game is over already.
+// game as a draw, once, unless the game is over already. A host-room host
+// alone in its new room is waiting, not left: the scene's
+// "OnlineWaitingPlayerDialog" shows until the opponent comes.
+//
+// It sends on the game's connection (OnlineGameLink): SmartFoxManager's in
+// a preset-room game, the host-room lobby's in a host-room game, where a
+// lost game is told as this device's give-up and a won one not at all.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
@@ -33,4 +39,5 @@ protected:
 private:
     engine::SubscriptionSet board_;
     bool gameOver_ = false;
+    bool opponentSeen_ = false;  // the game room has held both players
 };

@@ -1,7 +1,7 @@
 #include "online/QuitOnline.h"
 
-#include "online/SmartFoxManager.h"
+#include "online/OnlineGameLink.h"
 
 void QuitOnline::onEnable() {
-    SmartFoxManager::getInstance().quitOnline();
+    OnlineGameLink::quit();
 }

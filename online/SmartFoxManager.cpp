@@ -177,6 +177,7 @@ void SmartFoxManager::OnRecieveMove(const gameserver::UserVariablesUpdateEvent& 
 }
 
 void SmartFoxManager::play(const MoveMessage& m) {
+    MoveMessages::logTimingOf("played", m);
     Board4& board = Board4::getInstance();
     auto controller = [this]() -> GameController* {
         GameController* c = scenes().findComponent<GameController>();

@@ -40,6 +40,7 @@
 #include "rules/board/Board4.h"
 #include "scenes/Contrast.h"
 #include "scenes/FitText.h"
+#include "scenes/OnlineGameParts.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -148,6 +149,15 @@ GameObject& box(const std::string& name, GameObject& parent, float x, float y, f
     auto& rt = o.addComponent<RectTransform>();
     rt.place({0, 1}, {x + w / 2, -(y + h / 2)}, {w, h});
     rt.localRotation = turn;
+    return o;
+}
+
+// The reference area, 1920 x 1080, centred on its parent: what is laid out
+// in reference units stays together around the board when the screen is
+// wider or taller than 16:9.
+GameObject& stage(GameObject& parent) {
+    GameObject& o = GameObject::create("Stage", &parent);
+    o.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {1920, 1080});
     return o;
 }
 
@@ -409,9 +419,13 @@ void GameSceneController::update() {
         return;
     }
     const Board4& b = Board4::getInstance();
+    EndGameManager* end = endDialog.get();
+    const bool shown = end && end->gameObject().activeInHierarchy();
     for (int i = 0; i < 2; ++i) {
         const bool computer = b.nonHumanPlayer == i + 1;
-        if (GameObject* t = thinking[i].get()) t->setActive(computer && b.currentPlayer == i + 1);
+        // Nobody thinks over a finished game.
+        if (GameObject* t = thinking[i].get())
+            t->setActive(computer && b.currentPlayer == i + 1 && !shown);
         // A side nobody sits at (the computer's, the remote player's) shows
         // its name and thinking to the person on the other side.
         const bool black = (i == 1) != computer;
@@ -421,10 +435,18 @@ void GameSceneController::update() {
                 rt->localRotation = black ? 180.0f : 0.0f;
     }
 
-    EndGameManager* end = endDialog.get();
-    const bool shown = end && end->gameObject().activeInHierarchy();
+    // The end dialog faces the person when only one plays here: black's end
+    // when the computer or the remote player has white.
+    if (GameObject* area = end ? end->gameObject().parent() : nullptr)
+        if (RectTransform* rt = area->getComponent<RectTransform>())
+            rt->localRotation = b.nonHumanPlayer == 1 ? 180.0f : 0.0f;
+    if (GameObject* v = endVeil.get()) v->setActive(shown);
     if (shown && !endShown_) {
         closeDialogs();
+        // The game is over: the computer stops in the middle of its turn,
+        // and its referee no longer times it.
+        for (const Ref<GameObject>& o : computer)
+            if (GameObject* g = o.get()) g->setActive(false);
         const Settings& s = Settings::instance();
         const int w = end->winner;
         const std::string winnerName = w == 1   ? s.getString("nameJWhite")
@@ -458,18 +480,18 @@ Text& plate(const std::string& name, GameObject& parent, float x, float y, float
     return text("Text", p, 24, 0, w - 48, h, s, colour, size, true);
 }
 
-SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
+SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     const bool black = player == 2;
     const float turn = black ? 180.0f : 0.0f;
     const float x = black ? 1920.0f - kSideW : 0.0f;
     const float y = black ? 0.0f : 1080.0f - kSideH;
-    GameObject& side = box(black ? "Black side" : "White side", canvas, x, y, kSideW, kSideH, turn);
+    GameObject& side = box(black ? "Black side" : "White side", area, x, y, kSideW, kSideH, turn);
 
     // The name faces its player from the strip along that player's edge of
     // the board, where a long name has room, and so does the thinking
     // indicator beside it (on the player's right).
     constexpr float kNameW = 600, kNameH = 96, kThinkW = 400, kThinkH = 72;
-    Text& name = plate(black ? "Black name" : "White name", canvas, 960 - kNameW / 2,
+    Text& name = plate(black ? "Black name" : "White name", area, 960 - kNameW / 2,
                        black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
                        kNameH, "", c.text, c, 44, turn);
     name.gameObject().addComponent<Playername>().Color = player;
@@ -513,7 +535,7 @@ SideParts buildSide(GameObject& canvas, int player, const ThemeColours& c) {
     pause.gameObject().addComponent<CallPause>();
     pause.gameObject().addComponent<DisableForNonHuman>().player = player;
 
-    Text& think = localized(plate("Thinking", canvas,
+    Text& think = localized(plate("Thinking", area,
                                   black ? 960 + kNameW / 2 + 16 : 960 - kNameW / 2 - 16 - kThinkW,
                                   black ? (kStripH - kThinkH) / 2 : 1080 - (kStripH + kThinkH) / 2,
                                   kThinkW, kThinkH, GameTexts::thinking, c.highlight, c, 36, turn));
@@ -619,8 +641,9 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     }
 
     // Each player's controls.
+    GameObject& sides = stage(canvas);
     for (int player = 1; player <= 2; ++player) {
-        const SideParts side = buildSide(canvas, player, c);
+        const SideParts side = buildSide(sides, player, c);
         ctl.endTurn[player - 1] = side.endTurn;
         ctl.pauseButton[player - 1] = side.pause;
         ctl.name[player - 1] = side.name;
@@ -647,11 +670,13 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);
     ai.addComponent<AIManager>();
-    GameObject::create("Referee", &canvas).addComponent<IAReferee>();
+    GameObject& referee = GameObject::create("Referee", &canvas);
+    referee.addComponent<IAReferee>();
+    ctl.computer = {&ai, &referee};
 
     // Pause menu, turned towards the player who opened it.
     GameObject& pause = modal("Pause menu", canvas);
-    GameObject& pp = panelAt("Panel", pause, 960 - 320, 540 - 330, 640, 660, c);
+    GameObject& pp = panelAt("Panel", stage(pause), 960 - 320, 540 - 330, 640, 660, c);
     adapter.menuPanel = &pp;
     label("Title", pp, 40, 24, 560, 80, GameTexts::pauseTitle, c.text, 56, true);
     ctl.resumeButton = &button("Resume", pp, 60, 120, 520, GameTexts::resume, c);
@@ -663,9 +688,10 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
 
     // The draw dialog: one half per player, each turned towards its player.
     GameObject& drawD = modal("Draw dialog", canvas);
+    GameObject& drawHalves = stage(drawD);
     for (int player = 1; player <= 2; ++player) {
         const bool black = player == 2;
-        GameObject& half = panelAt(black ? "Black half" : "White half", drawD, 960 - 450,
+        GameObject& half = panelAt(black ? "Black half" : "White half", drawHalves, 960 - 450,
                                    black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c,
                                    black ? 180.0f : 0.0f);
         label("Question", half, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
@@ -686,10 +712,11 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     auto& surrender = rules.addComponent<CallEndGame>();
     surrender.pauseMenu = &pause;
     surrender.surrendDialog = &giveUp;
+    GameObject& giveUpHalves = stage(giveUp);
     for (int player = 1; player <= 2; ++player) {
         const bool black = player == 2;
         GameObject& half =
-            box(black ? "Black half" : "White half", giveUp, 960 - 450,
+            box(black ? "Black half" : "White half", giveUpHalves, 960 - 450,
                 black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, black ? 180.0f : 0.0f);
         GameObject& confirm = panelAt("Confirm", half, 0, 0, 900, kHalfH, c);
         label("Question", confirm, 40, 24, 820, 112, GameTexts::giveUpQuestion, c.text, 40, true);
@@ -705,10 +732,12 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.surrender = &surrender;
     ctl.surrenderDialog = &giveUp;
 
-    // The end-of-game dialog.
+    // The end-of-game dialog, over a veil that keeps the finished game from
+    // being played on.
     GameObject& endLayer = GameObject::create("End layer", &canvas);
     endLayer.addComponent<RectTransform>().stretch();
-    GameObject& endD = box("End dialog", endLayer, 960 - 460, 540 - 330, 920, 660);
+    ctl.endVeil = &modal("Veil", endLayer);
+    GameObject& endD = box("End dialog", stage(endLayer), 960 - 460, 540 - 330, 920, 660);
     uikit::panel(endD, c.surface, 32).raycastTarget = true;
     auto& end = endD.addComponent<EndGameManager>();
     // The winner's message holds a name of any length: it may take two lines
@@ -750,6 +779,8 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.endDialog = &end;
     controller.endGameDialog = &end;
     endD.setActive(false);
+
+    addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 
 void buildVoidScene(SceneBuild& scene) {

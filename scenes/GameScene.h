@@ -120,6 +120,8 @@ public:
     std::array<engine::Ref<engine::Button>, 2> pauseButton;
     std::array<engine::Ref<engine::Text>, 2> name;
     std::array<engine::Ref<engine::GameObject>, 2> thinking;
+    // The computer characters and their referee, stopped when the game ends.
+    std::array<engine::Ref<engine::GameObject>, 2> computer;
 
     engine::Ref<engine::GameObject> pauseMenu;
     engine::Ref<engine::Button> resumeButton, drawButton, giveUpButton, menuButton;
@@ -130,6 +132,7 @@ public:
     std::array<engine::Ref<engine::Button>, 2> confirmGiveUp, cancelGiveUp;
     engine::Ref<engine::Text> winText;
     engine::Ref<engine::Button> playAgainButton, endMenuButton;
+    engine::Ref<engine::GameObject> endVeil;  // shown with the end dialog
     engine::Ref<engine::GameObject> velaBox;
     engine::Ref<engine::Text> velaName;
     engine::Ref<engine::Button> velaButton;

@@ -8,11 +8,14 @@
 #include "engine/net/WebBrowser.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Widgets.h"
+#include "localization/TextLocalization.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "screens/UIScreen.h"
 #include "screens/UIScreenManager.h"
 #include "setup/LoadScene.h"
+#include "startup/BugReport.h"
 
 using namespace engine;
 
@@ -75,6 +78,127 @@ bool linkButton(const std::string& name, GameObject& page, float y, const std::s
     return set;
 }
 
+// The bug report's result line: what became of the last send, in words, and
+// the send button held while a report is on its way (a second press would
+// file it twice).
+class BugReportResult : public CloneableComponent<BugReportResult> {
+public:
+    Ref<BugReport> report;
+    Ref<Text> line;
+    Ref<Button> send;
+
+    BugReportResult() = default;
+    // A copy shows its own report's outcome from the start.
+    BugReportResult(const BugReportResult& o)
+        : CloneableComponent(o), report(o.report), line(o.line), send(o.send) {}
+
+    void onCloned(const CloneMap& map) override {
+        report = map.remap(report);
+        line = map.remap(line);
+        send = map.remap(send);
+    }
+
+    static const char* keyFor(BugReport::Outcome o) {
+        switch (o) {
+            case BugReport::Outcome::NO_SUMMARY:
+                return "BUG_NEED_SUMMARY";
+            case BugReport::Outcome::NO_SERVICE:
+                return "BUG_NOT_SET";
+            case BugReport::Outcome::SENDING:
+                return "BUG_SENDING";
+            case BugReport::Outcome::SENT:
+                return "BUG_SENT";
+            case BugReport::Outcome::FAILED:
+                return "BUG_FAILED";
+            case BugReport::Outcome::NONE:
+                break;
+        }
+        return "";
+    }
+
+protected:
+    void lateUpdate() override {
+        const BugReport* r = report.get();
+        Text* t = line.get();
+        if (!r || !t) return;
+        if (r->outcome != shown_) {
+            shown_ = r->outcome;
+            const std::string key = keyFor(shown_);
+            if (key.empty())
+                t->setText("");
+            else
+                t->setText(TextLocalization::Get(key));
+            key_ = key;
+            // Good news in the text colour, the rest in the accent so it is seen.
+            t->color = shown_ == BugReport::Outcome::SENT || shown_ == BugReport::Outcome::SENDING
+                           ? uikit::palette().text
+                           : uikit::palette().accent;
+        }
+        if (Button* b = send.get()) b->interactable = shown_ != BugReport::Outcome::SENDING;
+    }
+
+    void onEnable() override {
+        languageChanged_ = TextLocalization::LocalizationChanged.subscribe([this] {
+            if (Text* t = line.get(); t && !key_.empty()) t->setText(TextLocalization::Get(key_));
+        });
+    }
+    void onDisable() override { languageChanged_.reset(); }
+
+private:
+    BugReport::Outcome shown_ = BugReport::Outcome::NONE;
+    std::string key_;
+    Subscription languageChanged_;
+};
+
+// The bug-report page: summary, reply address and details, the send button
+// and the result line. Fields are single lines with the usual editing keys;
+// the limits keep a report to what the service stores.
+void bugReportPage(GameObject& screens, const Ref<UIScreenManager>& nav) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& page = menukit::page("Bug report", screens, false);
+    menukit::titleBar(page, "BUG_TITLE", [nav] {
+        if (UIScreenManager* m = nav.get()) m->HistoryBack();
+    });
+    menukit::text("Intro", page, 240, 180, 1440, 80, "BUG_INTRO", 36, p.mutedText, false,
+                  TextAnchor::MiddleLeft);
+
+    struct Row {
+        const char* name;
+        const char* labelKey;
+        const char* hintKey;
+        int limit;
+    };
+    const Row rows[] = {{"Summary", "BUG_SUMMARY", "BUG_SUMMARY_HINT", 100},
+                        {"Mail", "BUG_MAIL", "BUG_MAIL_HINT", 120},
+                        {"Details", "BUG_DETAILS", "BUG_DETAILS_HINT", 2000}};
+    InputField* fields[3] = {};
+    float y = 300;
+    for (int i = 0; i < 3; ++i) {
+        menukit::text(std::string(rows[i].name) + " label", page, 240, y, 400,
+                      uikit::kControlHeight, rows[i].labelKey, 40, p.text, true);
+        InputField& f = uikit::inputField(rows[i].name, page, 660, y, 1020, rows[i].hintKey);
+        menukit::localize(*f.placeholder->getComponent<Text>());
+        f.characterLimit = rows[i].limit;
+        fields[i] = &f;
+        y += 136;
+    }
+
+    auto& report = page.addComponent<BugReport>();
+    report.Summary = fields[0];
+    report.Mail = fields[1];
+    report.Details = fields[2];
+    Ref<BugReport> reportRef(&report);
+    Button& send = menukit::button("Send", page, 660, 720, 440, "BUG_SEND", true, [reportRef] {
+        if (BugReport* r = reportRef.get()) r->commandSend();
+    });
+    Text& result = uikit::label("Result", page, 660, 850, 1020, 112, "", 36, p.text, false,
+                                TextAnchor::UpperLeft);
+    auto& shown = page.addComponent<BugReportResult>();
+    shown.report = &report;
+    shown.line = &result;
+    shown.send = &send;
+}
+
 }  // namespace
 
 void buildInfosScene(SceneBuild& scene) {
@@ -114,9 +238,15 @@ void buildInfosScene(SceneBuild& scene) {
     bool all = linkButton("Maker site", links, 330, "INFOS_MAKER_SITE", kMakerSiteKey);
     all = linkButton("Product site", links, 470, "INFOS_WEBSITE", kProductSiteKey) && all;
     all = linkButton("Social page", links, 610, "INFOS_SOCIAL", kSocialPageKey) && all;
+    // Where a player with a problem looks: beside the ways to reach us.
+    menukit::button("Report a problem", links, 1340, 330, 460, "INFOS_REPORT_BUG", false, [nav] {
+        if (UIScreenManager* m = nav.get()) m->EnableScreen("Bug report");
+    });
     if (!all)
         menukit::text("Unset", links, kTextX, 750, kTextW, 100, "INFOS_LINK_UNSET", 32, p.mutedText,
                       false, TextAnchor::UpperLeft);
+
+    bugReportPage(screens, nav);
 
     menukit::loadingPage(canvas, screens);
 }

@@ -1,16 +1,21 @@
 // "Menu": the home menu.
 #include "audio/MenuSoundManager.h"
+#include "audio/PanelSounds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "screens/QuitOnEscape.h"
 #include "screens/UIDialogManager.h"
 #include "screens/UIScreen.h"
+#include "screens/UIScreenAnimator.h"
 #include "screens/UIScreenManager.h"
 #include "setup/LoadScene.h"
 #include "setup/SceneButtons.h"
+#include "startup/CallToActionManager.h"
 
 using namespace engine;
 
@@ -33,6 +38,79 @@ Button& sceneButton(const std::string& name, GameObject& page, int row, const st
     *holder = &b.gameObject().addComponent<Call>();
     b.interactable = Engine::instance().scenes().hasScene(scene);
     return b;
+}
+
+// On the rating prompt's panel: however it comes up (the prompt shows it by
+// activating it), it is shown as the dialog manager's dialog, so no other
+// question opens over it and the page below takes no Escape meanwhile.
+class ShownAsDialog : public CloneableComponent<ShownAsDialog> {
+public:
+    Ref<UIDialogManager> dialogs;
+
+    void onCloned(const CloneMap& map) override { dialogs = map.remap(dialogs); }
+
+protected:
+    void onEnable() override {
+        UIDialogManager* m = dialogs.get();
+        if (!m || m->currentDialog.get() == &gameObject()) return;
+        if (!m->ShowAsDialog(gameObject())) {
+            // Another question is up: this one waits for the next launch.
+            Log::info("menu: the rating prompt gives way to another dialog");
+            gameObject().setActive(false);
+        }
+    }
+};
+
+// Made once per run, with the first home menu: the prompt counts launches,
+// and coming back to the menu from another scene is not one.
+constexpr const char* kLaunchCounted = "Launch counted";
+
+// The rating prompt over the home menu: Rate, Later, Never. Never is Rate
+// without the page: the prompt does not come back.
+void ratingPrompt(GameObject& canvas, const menukit::Dialogs& dialogs) {
+    if (Engine::instance().scenes().find(kLaunchCounted, true)) return;
+    GameObject::create(kLaunchCounted).dontDestroyOnLoad();
+
+    const uikit::Palette& p = uikit::palette();
+    GameObject& panel = GameObject::create("Rating prompt", &dialogs.manager->gameObject());
+    panel.addComponent<RectTransform>().stretch();
+    panel.addComponent<Image>().color = {6, 8, 14, 190};
+    panel.addComponent<DialogClicOutside>();
+    panel.addComponent<PanelSounds>();
+    GameObject& window =
+        uikit::element("Window", panel, (menukit::kScreenW - 1240) / 2, 270, 1240, 540);
+    uikit::panel(window, p.panel, 40).shaded = true;
+    menukit::text("Title", window, 64, 48, 1112, 96, "RATE_TITLE", 56, p.text, true,
+                  TextAnchor::MiddleCenter);
+    menukit::text("Message", window, 64, 160, 1112, 140, "RATE_MESSAGE", 40, p.mutedText, false,
+                  TextAnchor::MiddleCenter);
+
+    auto& prompt = canvas.addComponent<CallToActionManager>();
+    prompt.CallDialog = &panel;
+    const Ref<CallToActionManager> promptRef(&prompt);
+    const Ref<UIDialogManager> manager = dialogs.manager;
+    auto answer = [promptRef, manager](const char* what, void (*act)(CallToActionManager&)) {
+        return [promptRef, manager, what, act] {
+            Log::info(std::string("menu: rating prompt, ") + what);
+            if (UIDialogManager* m = manager.get()) m->HideDialog();
+            if (CallToActionManager* c = promptRef.get()) act(*c);
+        };
+    };
+    menukit::button("Rate", window, 64, 380, 360, "RATE_NOW", true,
+                    answer("rate", [](CallToActionManager& c) { c.rate(); }));
+    menukit::button("Later", window, 440, 380, 360, "RATE_LATER", false,
+                    answer("later", [](CallToActionManager& c) { c.postpone(); }));
+    menukit::button("Never", window, 816, 380, 360, "RATE_NEVER", false,
+                    answer("never", [](CallToActionManager& c) {
+                        // As after a rating, without opening the page.
+                        (void)c;
+                        Settings& s = Settings::instance();
+                        s.setInt(CallToActionManager::LAUNCH_COUNT_KEY,
+                                 CallToActionManager::RATED_COUNT);
+                        s.save();
+                    }));
+    panel.addComponent<ShownAsDialog>().dialogs = manager;
+    panel.setActive(false);
 }
 
 }  // namespace
@@ -90,6 +168,8 @@ void buildMenuScene(SceneBuild& scene) {
     if (!local || !online)
         menukit::text("Not yet", home, kColumnX, 150 + kRowStep * 6 + 8, kColumnW, 100,
                       "MENU_NOT_YET", 32, p.mutedText, false, TextAnchor::UpperCenter);
+
+    ratingPrompt(canvas, dialogs);
 
     menukit::loadingPage(canvas, screens);
 }

@@ -5,6 +5,7 @@
 #include "scenes/LauncherScene.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
+#include "scenes/OnlineLobby.h"
 #include "scenes/Sandbox.h"
 
 void registerScenes(engine::SceneManager& scenes) {
@@ -14,6 +15,7 @@ void registerScenes(engine::SceneManager& scenes) {
     registerGameScenes(scenes);
     scenes.registerScene("Launcher", buildLauncherScene);
     registerMenuScenes(scenes);
+    scenes.registerScene("OnlineLobby", buildOnlineLobby);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {

@@ -8,7 +8,11 @@
 #include "scenes/MenuScenes.h"
 #include "setup/LoadScene.h"
 #include "setup/MenuLoader.h"
+#include "startup/AutoQualitySettings.h"
+#include "startup/FileLogger.h"
 #include "startup/GamePreparator.h"
+#include "startup/SystemInspector.h"
+#include "startup/TimeToLive.h"
 #include "startup/WebRegister.h"
 
 using namespace engine;
@@ -58,18 +62,26 @@ void buildStartScene(SceneBuild& scene) {
     Text& status = uikit::label("Status", canvas, 0, 780, menukit::kScreenW, 56, "", 32,
                                 p.mutedText, false, TextAnchor::MiddleCenter);
 
-    GameObject& boot = GameObject::create("Boot", &canvas);
-    boot.addComponent<GamePreparator>().statusText = &status;
-
     // The loader and the preparation tasks on one object, which the loader
     // keeps across scene changes: the menus' scene changes wait for these
-    // tasks, so they must outlive the start scene. More tasks (the device
-    // report, the quality choice, the log upload) go on this object as they
-    // are added. The start watchdog (TimeToLive) belongs in this scene too,
-    // once it exists.
+    // tasks, so they must outlive the start scene.
+    //
+    // The logger first, so that it is the instance before anything logs; the
+    // quality choice then wakes and may write "Memory too small", which the
+    // logger reads as part of the previous log when it starts. The services'
+    // addresses are stored settings (empty unless set): without them the
+    // device report and the log upload are skipped, logged, and done.
     GameObject& loader = GameObject::create("Loader");
+    loader.addComponent<FileLogger>();
+    loader.addComponent<SystemInspector>();
+    loader.addComponent<AutoQualitySettings>().status = &status;
     loader.addComponent<WebRegister>();
     loader.addComponent<LoadScene>();
+
+    GameObject& boot = GameObject::create("Boot", &canvas);
+    boot.addComponent<GamePreparator>().statusText = &status;
+    // Goes with this scene: a start that reaches "main" in time writes nothing.
+    boot.addComponent<TimeToLive>();
 }
 
 void buildSplashScene(SceneBuild& scene) {

@@ -44,6 +44,7 @@ void AutoQualitySettings::awake() {
     }
     const int level = levelFor(memoryMB);
     if (level == 0) {
+        refused_ = true;
         startTask(panicMemory());
         return;
     }

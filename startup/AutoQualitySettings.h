@@ -25,6 +25,8 @@ public:
     engine::Ref<engine::Text> status;
 
     bool isDone() const override { return done; }
+    // The memory is known and too small: the start must stop on its screen.
+    bool refusesStart() const { return refused_; }
     // Logs that it is not implemented and does nothing.
     engine::Task computeTask() override;
     // The handler of the platform's low-memory warning.
@@ -46,4 +48,5 @@ private:
     engine::Task panicMemory();
     void showMessage();
     engine::Subscription lowMemory_;
+    bool refused_ = false;
 };

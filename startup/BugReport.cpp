@@ -76,14 +76,23 @@ void BugReport::commandSend() {
 engine::Task BugReport::sendReport() {
     const engine::FormFields form = reportForm();
     engine::Log::info("go bug");
-    if (textOf(Summary).empty()) co_return;
+    if (textOf(Summary).empty()) {
+        outcome = Outcome::NO_SUMMARY;
+        co_return;
+    }
     if (url.empty()) {
+        outcome = Outcome::NO_SERVICE;
         engine::Log::info(std::string("BugReport: the bug-report service is not set (") +
                           ServiceAddress::BUG_REPORT_HOST_KEY + "): the report is not sent");
         co_return;
     }
+    outcome = Outcome::SENDING;
     const auto request = engine::HttpClient::shared().postForm(url, form);
     co_await ended(request);
     if (request->networkError()) engine::Log::warning("BugReport: " + request->error());
     engine::Log::info(request->text());
+    // A redirect is not followed: the form did not reach the service.
+    const long status = request->status();
+    outcome =
+        !request->networkError() && status >= 200 && status < 300 ? Outcome::SENT : Outcome::FAILED;
 }

@@ -2,8 +2,8 @@
 // The bug-report screen's component: the user types a summary, details and
 // a reply address, and the send button posts them with the device's
 // identifier to the bug-report service. A report without a summary is not
-// sent. The user gets no confirmation; the reply is only logged to the
-// console, and the texts are left as typed.
+// sent. The reply is logged to the console and the texts are left as typed;
+// `outcome` tells the screen how the last send went, so that it can say so.
 //
 // url is the scene's; a stored ServiceAddress::BUG_REPORT_HOST_KEY replaces
 // it with "https://<host>:8443/Statistiques/Message" when the screen starts.
@@ -21,6 +21,9 @@ class BugReport : public engine::CloneableComponent<BugReport> {
 public:
     static constexpr const char* APPLICATION = "Quillon V4";
     static constexpr const char* LOG_TAG = "BUG";
+
+    // How the last send went, for the screen's result line.
+    enum class Outcome { NONE, NO_SUMMARY, NO_SERVICE, SENDING, SENT, FAILED };
 
     std::string url;
     engine::Ref<engine::InputField> Summary;
@@ -41,6 +44,7 @@ public:
     std::string mem;
     std::string application;
     std::string logTag;
+    Outcome outcome = Outcome::NONE;
 
     // Bound to the send button.
     void commandSend();

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
+#include "startup/AutoQualitySettings.h"
 #include "startup/Percent.h"
 #include "startup/RegistrationForms.h"
 
@@ -87,6 +88,18 @@ engine::Task GamePreparator::boot() {
         if (!engine::Settings::instance().hasKey(REG_KEY)) co_await registerInstallation(device);
         co_await openSession(device.info.deviceUniqueIdentifier);
     }
+
+    // Going on would leave the start screen, and with it the memory message,
+    // for menus whose every scene change then waits for good. The quality
+    // choice decides when it wakes: one frame on, every object of the start
+    // scene has woken, whatever the order.
+    if (!scenes().findComponents<AutoQualitySettings>(true).empty()) co_await engine::nextFrame();
+    for (const AutoQualitySettings* quality : scenes().findComponents<AutoQualitySettings>())
+        if (quality->refusesStart()) {
+            engine::Log::warning("GamePreparator: not enough memory; \"" + std::string(MAIN_SCENE) +
+                                 "\" is not loaded");
+            co_return;
+        }
 
     // The start scene goes with this load, and this component with it.
     const auto load = scenes().loadSceneAsync(MAIN_SCENE, engine::LoadMode::Single);

@@ -166,29 +166,32 @@ TEST_P(AppExit, ExitCodesAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     App, AppExit,
-    ::testing::Values(ExitCase{"--headless --frames 5 --scene NoSuchScene", 1,
-                               "Unknown scene 'NoSuchScene'"},
-                      ExitCase{"--help", 0, "--frames N"}, ExitCase{"-h", 0, "--config-dir DIR"},
-                      ExitCase{"--frames 0 --headless", 2, "positive whole number"},
-                      ExitCase{"--frames 5x --headless", 2, "positive whole number"},
-                      ExitCase{"--scene", 2, "--scene needs a value"},
-                      ExitCase{"--scene --headless", 2, "--scene needs a value"},
-                      // An empty folder would silently mean the user's real one.
-                      ExitCase{"--config-dir= --help", 2, "--config-dir needs a value"},
-                      ExitCase{"--data-dir '' --help", 2, "--data-dir needs a value"},
-                      ExitCase{"--scene= --help", 2, "--scene needs a value"},
-                      ExitCase{"--bogus", 2, "unknown option '--bogus'"},
-                      ExitCase{"--headless=yes", 2, "--headless takes no value"},
-                      ExitCase{"--headless --frames 2 --screenshot shot.jpg", 2,
-                               "--screenshot needs a file name ending in .png, not 'shot.jpg'"},
-                      ExitCase{"--headless --frames 2 --screenshot shot", 2, "ending in .png"},
-                      ExitCase{"--autoplay Nobody --help", 2,
-                               "--autoplay needs a computer character (CareFree(AI), "
-                               "Glutton(AI), Traveller(AI), Conqueror(AI), Mixed(AI)), not "
-                               "'Nobody'"},
-                      ExitCase{"--server localhost --help", 2,
-                               "--server needs HOST:PORT with a port 1 to 65535, not 'localhost'"},
-                      ExitCase{"--server host:70000 --help", 2, "not 'host:70000'"}));
+    ::testing::Values(
+        ExitCase{"--headless --frames 5 --scene NoSuchScene", 1, "Unknown scene 'NoSuchScene'"},
+        ExitCase{"--help", 0, "--frames N"}, ExitCase{"-h", 0, "--config-dir DIR"},
+        ExitCase{"--frames 0 --headless", 2, "positive whole number"},
+        ExitCase{"--frames 5x --headless", 2, "positive whole number"},
+        ExitCase{"--scene", 2, "--scene needs a value"},
+        ExitCase{"--scene --headless", 2, "--scene needs a value"},
+        // An empty folder would silently mean the user's real one.
+        ExitCase{"--config-dir= --help", 2, "--config-dir needs a value"},
+        ExitCase{"--data-dir '' --help", 2, "--data-dir needs a value"},
+        ExitCase{"--scene= --help", 2, "--scene needs a value"},
+        ExitCase{"--bogus", 2, "unknown option '--bogus'"},
+        ExitCase{"--headless=yes", 2, "--headless takes no value"},
+        ExitCase{"--headless --frames 2 --screenshot shot.jpg", 2,
+                 "--screenshot needs a file name ending in .png, not 'shot.jpg'"},
+        ExitCase{"--headless --frames 2 --screenshot shot", 2, "ending in .png"},
+        ExitCase{"--autoplay Nobody --help", 2,
+                 "--autoplay needs a computer character (CareFree(AI), "
+                 "Glutton(AI), Traveller(AI), Conqueror(AI), Mixed(AI)), not "
+                 "'Nobody'"},
+        ExitCase{"--server localhost --help", 2,
+                 "--server needs HOST:PORT with a port 1 to 65535, not 'localhost'"},
+        ExitCase{"--server host:70000 --help", 2, "not 'host:70000'"},
+        ExitCase{"--host-room guest --help", 2, "--host-room is host or client, not 'guest'"},
+        ExitCase{"--max-turns 0 --help", 2, "1 or more, not '0'"},
+        ExitCase{"--max-turns 12x --help", 2, "not '12x'"}));
 
 // A windowed run that cannot show its window stops at once and says how to
 // run without one, instead of running unseen on SDL's invisible driver.
@@ -307,6 +310,14 @@ TEST(AppOptions, AutoplayTakesACharacterAndServerAnAddress) {
     EXPECT_EQ(p.options.autoplay, "Traveller(AI)");
     EXPECT_EQ(p.options.serverHost, "10.0.0.7");
     EXPECT_EQ(p.options.serverPort, 9000);
+    EXPECT_EQ(p.options.hostRoom, "");
+    EXPECT_EQ(p.options.maxTurns, 0) << "the driver's own limit unless asked";
+
+    const ParsedOptions q =
+        parseOptions({"--autoplay", "mixed", "--host-room", "client", "--max-turns=80"});
+    ASSERT_EQ(q.error, "");
+    EXPECT_EQ(q.options.hostRoom, "client");
+    EXPECT_EQ(q.options.maxTurns, 80);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ stop_game
 # lower on every start.
 openbox >"$work/wm.log" 2>&1 &
 wm=$!
-for _ in $(seq 200); do
+for _ in $(seq 600); do  # up to 30 s: openbox starts slowly on a loaded machine
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.05
 done

@@ -9,8 +9,10 @@
 #include "engine/ui/Widgets.h"
 #include "online/AddNewElement.h"
 #include "online/ButtonClick.h"
+#include "online/DrawManagerOnline.h"
 #include "online/InitValue.h"
 #include "online/LoginInterface.h"
+#include "online/OnlineGameLink.h"
 #include "online/OnlineUIManager.h"
 #include "online/SmartFoxConnection.h"
 #include "online/SmartFoxInterface.h"
@@ -240,6 +242,60 @@ TEST_F(HostRooms, TheMoveCodesReadTheHostRoomWayAndTheGiveUpFollowsTheRole) {
     ASSERT_TRUE(runUntil([&] { return !gone; }));
     EXPECT_TRUE(log.contains("==== LOGGED OUT ===="));
     EXPECT_EQ(settings().getInt("isOnline"), 0);
+}
+
+// A host-room game on a scene with the game's online components: what the
+// board does travels on the host-room lobby's connection, in that lobby's
+// reading of the codes.
+TEST_F(HostRooms, AHostRoomGameIsRelayedOnTheConnectionTheLobbyMade) {
+    settings().setString("miniName", "OLDPAPER");
+    engine.scenes().registerScene("OLDPAPER", TestGameScene::build);
+    Peer& host = addPeer("Hanta", kHostZone);
+    host.client.createRoom({"Hanta", true, 2, 0});
+    peerJoins(host, "Hanta");
+    LoginInterface& lobby = inTheLobby();
+    lobby.ImClient();
+    lobby.JoinRoom("Hanta");
+    ASSERT_TRUE(runUntil(
+        [&] { return engine.scenes().isLoaded("OLDPAPER") && board().currentPlayer != 0; }));
+    EXPECT_EQ(OnlineGameLink::hostRoomGame(), &lobby);
+    EXPECT_EQ(board().nonHumanPlayer, 1) << "the client plays black";
+    auto codes = [&] {
+        lobby.SendMoveEvent(kMarker, 0, 0, 0, 0);
+        std::vector<int> since;
+        EXPECT_TRUE(runUntil([&] {
+            since.clear();
+            for (std::size_t k = host.consumed; k < host.received.size(); ++k) {
+                if (host.received[k].turn == kMarker) {
+                    host.consumed = k + 1;
+                    return true;
+                }
+                since.push_back(host.received[k].turn);
+            }
+            return false;
+        }));
+        return since;
+    };
+    codes();  // the game start's switch
+
+    // White's opening and its capture choice, played here and sent back.
+    host.send(0, 5, 2, 4, 2);
+    host.send(2, 0, 0, 3, 2);
+    host.send(1);
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
+    EXPECT_EQ(codes(), (std::vector<int>{0, 2, 1})) << "the bridge relays on this connection";
+    EXPECT_EQ(SmartFoxManager::existing(), nullptr) << "the preset-room connection plays no part";
+
+    // The draw codes mean a pause and a give-up here: none is sent.
+    DrawManagerOnline* draw = engine.scenes().findComponent<DrawManagerOnline>(true);
+    ASSERT_NE(draw, nullptr);
+    draw->AcceptDrawOnline(2);
+    draw->RefuseDrawOnline(1);
+    EXPECT_TRUE(codes().empty());
+
+    // Losing here is told as the client's give-up; the host reads it as white's win.
+    board().endGame(Board::PAWN_IS_WHITE);
+    EXPECT_EQ(codes(), std::vector<int>{LoginInterface::CODE_CLIENT_GAVE_UP});
 }
 
 TEST_F(HostRooms, OnlyRoomsWaitingForAPlayerAreListed) {

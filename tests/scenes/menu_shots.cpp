@@ -17,6 +17,8 @@
 #include "screens/UIDialogManager.h"
 #include "screens/UIScreen.h"
 #include "screens/UIScreenManager.h"
+#include "startup/BugReport.h"
+#include "startup/CallToActionManager.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -70,6 +72,33 @@ int main(int argc, char** argv) {
                     save(std::string(scene) + "-" + std::to_string(k + 1));
                 }
         }
+        // The bug report after a send without a summary, the set-up scene and
+        // its profiles page, and the rating prompt of a sixth launch.
+        eng.scenes().loadScene("Infos");
+        frames(5);
+        if (auto* m = eng.world().findComponent<UIScreenManager>()) {
+            m->EnableScreen("Bug report");
+            frames(30);
+            if (auto* r = eng.world().findComponent<BugReport>()) r->commandSend();
+            frames(5);
+            save("Infos-bug-report");
+        }
+        eng.scenes().loadScene("Launcher");
+        frames(30);
+        save("Launcher");
+        if (auto* m = eng.world().findComponent<UIScreenManager>()) {
+            m->EnableScreen("Profiles");
+            frames(30);
+            save("Launcher-profiles");
+        }
+        if (GameObject* counted = eng.world().find("Launch counted", true)) counted->destroy();
+        Settings::instance().setInt(CallToActionManager::LAUNCH_COUNT_KEY, 5);
+        eng.scenes().loadScene("Menu");
+        frames(30);
+        save("Menu-rating");
+        if (GameObject* counted = eng.world().find("Launch counted", true)) counted->destroy();
+        Settings::instance().setInt(CallToActionManager::LAUNCH_COUNT_KEY, 0);
+
         eng.scenes().loadScene("Menu");
         frames(5);
         Input::instance().queueKey(Key::Escape, true);

@@ -150,66 +150,91 @@ TEST_F(GameScene, ADefaultNameFollowsTheLanguageAPersonsNameStays) {
     EXPECT_EQ(s.getString("nameJWhite"), "Fotsy") << "the series record uses the shown name";
 }
 
+// On a 16:9 screen and on the wider phones and squarer tablets, where the
+// canvas is wider or taller than the reference area.
 TEST_F(GameScene, EveryThemeLaysItsPointsOverTheBoardsPoints) {
-    for (std::string_view theme : kGameThemes) {
-        load(std::string(theme));
-        const auto* rt = ctl->board.get();
-        ASSERT_NE(rt, nullptr);
-        EXPECT_NEAR(rt->height(), 810.0f, 0.5f) << "three quarters of the height";
-        Vec2 k[4];
-        rt->worldCorners(k);
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 9; ++c) {
-                // The picture's point (100 + 100 c, 100 + 100 r) of 1000 x 600, y down.
-                const Vec2 expected{k[0].x + (100 + 100 * c) / 1000.0f * (k[2].x - k[0].x),
-                                    k[2].y - (100 + 100 * r) / 600.0f * (k[2].y - k[0].y)};
-                const Spot* s = ctl->spots[r][c].get();
-                ASSERT_NE(s, nullptr);
-                EXPECT_NEAR(centre(*s).x, expected.x, 1e-2) << theme << " " << c << "," << r;
-                EXPECT_NEAR(centre(*s).y, expected.y, 1e-2) << theme << " " << c << "," << r;
+    struct Size {
+        int w, h;
+    } screens[] = {{1920, 1080}, {2400, 1080}, {1440, 1080}, {1920, 1200}};
+    for (const Size& screen : screens)
+        for (std::string_view theme : kGameThemes) {
+            engine::Screen::set(screen.w, screen.h);
+            const std::string on = std::string(theme) + " " + std::to_string(screen.w) + "x" +
+                                   std::to_string(screen.h);
+            load(std::string(theme));
+            const auto* rt = ctl->board.get();
+            ASSERT_NE(rt, nullptr);
+            EXPECT_NEAR(rt->height(), 810.0f, 0.5f) << "three quarters of the height";
+            Vec2 k[4];
+            rt->worldCorners(k);
+            for (int r = 0; r < 5; ++r)
+                for (int c = 0; c < 9; ++c) {
+                    // The picture's point (100 + 100 c, 100 + 100 r) of 1000 x 600, y down.
+                    const Vec2 expected{k[0].x + (100 + 100 * c) / 1000.0f * (k[2].x - k[0].x),
+                                        k[2].y - (100 + 100 * r) / 600.0f * (k[2].y - k[0].y)};
+                    const Spot* s = ctl->spots[r][c].get();
+                    ASSERT_NE(s, nullptr);
+                    EXPECT_NEAR(centre(*s).x, expected.x, 1e-2) << on << " " << c << "," << r;
+                    EXPECT_NEAR(centre(*s).y, expected.y, 1e-2) << on << " " << c << "," << r;
+                }
+            EXPECT_EQ(ctl->name[0]->text(), "White");
+            EXPECT_EQ(ctl->name[1]->text(), "Black");
+            EXPECT_EQ(board().currentPlayer, 1) << "white opens a direct start";
+            // Black's controls face the other end of the device.
+            const auto* blackSide =
+                ctl->endTurn[1]->parent()->getComponent<engine::RectTransform>();
+            EXPECT_FLOAT_EQ(blackSide->localRotation, 180.0f);
+            // Each player's controls, name and thinking indicator lie on the
+            // screen, off the board, and clear of one another.
+            struct Box {
+                std::string what;
+                float x0, y0, x1, y1;
+            };
+            auto boxOf = [](const std::string& what, const engine::GameObject& o) {
+                Vec2 e[4];
+                o.getComponent<engine::RectTransform>()->worldCorners(e);
+                return Box{what, std::min(e[0].x, e[2].x), std::min(e[0].y, e[2].y),
+                           std::max(e[0].x, e[2].x), std::max(e[0].y, e[2].y)};
+            };
+            std::vector<Box> parts;
+            for (int p = 0; p < 2; ++p) {
+                const std::string who = p ? "black " : "white ";
+                parts.push_back(boxOf(who + "end turn", *ctl->endTurn[p]));
+                parts.push_back(boxOf(who + "pause", ctl->pauseButton[p]->gameObject()));
+                parts.push_back(boxOf(who + "name", *ctl->name[p]->gameObject().parent()));
+                parts.push_back(boxOf(who + "thinking", *ctl->thinking[p]));
             }
-        EXPECT_EQ(ctl->name[0]->text(), "White");
-        EXPECT_EQ(ctl->name[1]->text(), "Black");
-        EXPECT_EQ(board().currentPlayer, 1) << "white opens a direct start";
-        // Black's controls face the other end of the device.
-        const auto* blackSide = ctl->endTurn[1]->parent()->getComponent<engine::RectTransform>();
-        EXPECT_FLOAT_EQ(blackSide->localRotation, 180.0f);
-        // Each player's controls, name and thinking indicator lie on the
-        // screen, off the board, and clear of one another.
-        struct Box {
-            std::string what;
-            float x0, y0, x1, y1;
-        };
-        auto boxOf = [](const std::string& what, const engine::GameObject& o) {
-            Vec2 e[4];
-            o.getComponent<engine::RectTransform>()->worldCorners(e);
-            return Box{what, std::min(e[0].x, e[2].x), std::min(e[0].y, e[2].y),
-                       std::max(e[0].x, e[2].x), std::max(e[0].y, e[2].y)};
-        };
-        std::vector<Box> parts;
-        for (int p = 0; p < 2; ++p) {
-            const std::string who = p ? "black " : "white ";
-            parts.push_back(boxOf(who + "end turn", *ctl->endTurn[p]));
-            parts.push_back(boxOf(who + "pause", ctl->pauseButton[p]->gameObject()));
-            parts.push_back(boxOf(who + "name", *ctl->name[p]->gameObject().parent()));
-            parts.push_back(boxOf(who + "thinking", *ctl->thinking[p]));
+            const Box onBoard{"the board", k[0].x, k[0].y, k[2].x, k[2].y};
+            auto overlap = [](const Box& a, const Box& b) {
+                return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+            };
+            auto onScreen = [&](const Box& a) {
+                return a.x0 >= 0 && a.y0 >= 0 && a.x1 <= screen.w && a.y1 <= screen.h;
+            };
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const Box& a = parts[i];
+                EXPECT_TRUE(onScreen(a)) << on << ": " << a.what << " leaves the screen";
+                EXPECT_FALSE(overlap(a, onBoard)) << on << ": " << a.what << " covers the board";
+                for (std::size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(overlap(a, parts[j]))
+                        << on << ": " << a.what << " and " << parts[j].what;
+            }
+            // The dialogs open over the middle of the board.
+            std::vector<Box> dialogs = {boxOf("pause menu", *ctl->pauseAdapter->menuPanel),
+                                        boxOf("end dialog", ctl->endDialog->gameObject())};
+            for (int p = 0; p < 2; ++p) {
+                dialogs.push_back(boxOf("draw half", *ctl->acceptDraw[p]->gameObject().parent()));
+                dialogs.push_back(
+                    boxOf("give-up half", *ctl->confirmGiveUp[p]->gameObject().parent()->parent()));
+            }
+            for (const Box& d : dialogs) {
+                EXPECT_TRUE(onScreen(d)) << on << ": " << d.what << " leaves the screen";
+                EXPECT_NEAR((d.x0 + d.x1) / 2, (k[0].x + k[2].x) / 2, 0.5f)
+                    << on << ": " << d.what << " is off the board's middle";
+            }
+            eng.scenes().loadScene("void");
+            frames(2);
         }
-        const Box onBoard{"the board", k[0].x, k[0].y, k[2].x, k[2].y};
-        auto overlap = [](const Box& a, const Box& b) {
-            return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-        };
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const Box& a = parts[i];
-            EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= 1920 && a.y1 <= 1080)
-                << theme << ": " << a.what << " leaves the screen";
-            EXPECT_FALSE(overlap(a, onBoard)) << theme << ": " << a.what << " covers the board";
-            for (std::size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(overlap(a, parts[j]))
-                    << theme << ": " << a.what << " and " << parts[j].what;
-        }
-        eng.scenes().loadScene("void");
-        frames(2);
-    }
 }
 
 TEST_F(GameScene, EachAcceptedMoveIsLoggedWithTheBoard) {
@@ -362,6 +387,90 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
     EXPECT_FLOAT_EQ(
         ctl->endDialog->gameObject().getComponent<engine::RectTransform>()->localRotation, 180.0f)
         << "black's win faces black";
+}
+
+// Once the end dialog shows, the game is over: nothing around the dialog
+// plays on, neither a person's control nor the computer.
+TEST_F(GameScene, NothingPlaysOnOnceTheGameIsOver) {
+    for (const bool computer : {false, true}) {
+        SCOPED_TRACE(computer ? "against the computer" : "two people");
+        freshGameSettings();
+        engine::Settings::instance().setString(GameInit::kLanguageKey, "English");
+        if (computer) engine::Settings::instance().setString("nameJBlack", "Glutton(AI)");
+        load();
+        step(4, 3, 0, -1);
+        if (computer) {
+            // White gives up while the computer is thinking about its turn.
+            endTurn(1);
+            frames(5);
+            ASSERT_EQ(board().currentPlayer, 2);
+        }
+        int announced = 0;
+        auto counted = board().onGameOver.subscribe([&](int) { ++announced; });
+        click(ctl->pauseButton[0]);
+        click(ctl->giveUpButton);
+        click(ctl->confirmGiveUp[0]);
+        frames(2);
+        ASSERT_TRUE(endDialogShown());
+        ASSERT_EQ(announced, 1);
+        const int player = board().currentPlayer;
+        const int moves = board().moveCount;
+        engine::LogCapture log;
+        // Past the computer's time limit: the computer neither moves nor
+        // loses on time.
+        frames(100 * 50);
+        EXPECT_FALSE(log.contains("moved")) << "a move after the end";
+        EXPECT_EQ(board().moveCount, moves);
+        EXPECT_EQ(announced, 1) << "the end announced again";
+        EXPECT_FALSE(ctl->thinking[1]->activeSelf()) << "thinking after the end";
+        for (int p = 1; p <= 2; ++p) {
+            endTurn(p);
+            click(ctl->pauseButton[p - 1]);
+        }
+        EXPECT_EQ(board().currentPlayer, player) << "an end of turn after the end";
+        EXPECT_FALSE(ctl->pauseMenu->activeSelf()) << "a pause after the end";
+        EXPECT_FALSE(PauseManager::isPaused);
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
+// The end dialog faces the person who reads it: in a game between two people
+// the winner, at either end of the device; against the computer the person,
+// who sees the board from their own side, black's when they play black.
+TEST_F(GameScene, TheEndDialogFacesItsReader) {
+    struct Case {
+        const char* white;
+        const char* black;
+        int givesUp;
+        bool readFromTheTop;  // upside down on the screen
+    } cases[] = {
+        {"White", "Black", 1, true},          // black wins, at the top end
+        {"White", "Black", 2, false},         // white wins
+        {"CareFree(AI)", "Rasoa", 2, false},  // the computer wins; the person reads
+        {"Rasoa", "CareFree(AI)", 1, false},  // the same from white's side
+    };
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.white) + " - " + k.black;
+        freshGameSettings();
+        engine::Settings& s = engine::Settings::instance();
+        s.setString(GameInit::kLanguageKey, "English");
+        s.setString("nameJWhite", k.white);
+        s.setString("nameJBlack", k.black);
+        load();
+        click(ctl->pauseButton[k.givesUp - 1]);
+        click(ctl->giveUpButton);
+        click(ctl->confirmGiveUp[k.givesUp - 1]);
+        frames(2);
+        ASSERT_TRUE(endDialogShown()) << what;
+        const auto* rt = ctl->endDialog->gameObject().getComponent<engine::RectTransform>();
+        // On the screen the view's own turn counts too.
+        const bool viewTurned =
+            engine::Screen::orientation() == engine::Orientation::LandscapeRight;
+        EXPECT_EQ((rt->localToWorld().a < 0) != viewTurned, k.readFromTheTop) << what;
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
 }
 
 TEST_F(GameScene, ATwoPersonGamePlayedByDragsEndsWithTheWinnersMessage) {

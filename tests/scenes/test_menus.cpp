@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "audio/MusicManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/device/Quality.h"
 #include "engine/net/WebBrowser.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -26,9 +29,17 @@
 #include "screens/UIScreenManager.h"
 #include "setup/LoadScene.h"
 #include "setup/SceneButtons.h"
+#include "startup/AutoQualitySettings.h"
+#include "startup/BugReport.h"
+#include "startup/CallToActionManager.h"
+#include "startup/DeviceFacts.h"
+#include "startup/FileLogger.h"
 #include "startup/PreparationTask.h"
+#include "startup/SystemInspector.h"
+#include "startup/TimeToLive.h"
 #include "startup/WebRegister.h"
 #include "tests/scenes/MenuFixture.h"
+#include "tests/startup/LoopbackHttp.h"
 
 using namespace engine;
 
@@ -66,8 +77,18 @@ TEST_F(MenuFixture, TheStartGoesThroughTheSplashToTheMenuOnTime) {
     // The loader and the start-up tasks outlived the start scene.
     ASSERT_EQ(eng.world().findComponents<LoadScene>(true).size(), 1u) << "one loader for the run";
     LoadScene& loader = LoadScene::instance();
-    ASSERT_EQ(loader.tasks.size(), 1u);
-    EXPECT_NE(dynamic_cast<WebRegister*>(loader.tasks[0].get()), nullptr);
+    // The diagnostics with no service address stored: the report and the log
+    // upload are skipped and done, and the quality is chosen.
+    ASSERT_EQ(loader.tasks.size(), 4u);
+    EXPECT_NE(dynamic_cast<FileLogger*>(loader.tasks[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<SystemInspector*>(loader.tasks[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<AutoQualitySettings*>(loader.tasks[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<WebRegister*>(loader.tasks[3].get()), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(loader.tasks[i]->isDone()) << i;
+    EXPECT_TRUE(log.contains("SystemInspector"));
+    EXPECT_EQ(Quality::level(), AutoQualitySettings::levelFor(DeviceFacts::read().systemMemoryMB));
+    EXPECT_TRUE(eng.world().findComponents<TimeToLive>(true).empty())
+        << "the watchdog went with the start scene";
     EXPECT_EQ(get<Text>("Title").text(), "Quillon");
     shot("splash");
 
@@ -88,6 +109,29 @@ TEST_F(MenuFixture, TheStartGoesThroughTheSplashToTheMenuOnTime) {
     EXPECT_EQ(eng.world().findComponents<LoadScene>(true).size(), 1u);
     frames(20);
     shot("menu");
+}
+
+TEST_F(MenuFixture, TooLittleMemoryStopsTheStartOnItsScreen) {
+    const DeviceInfo real = DeviceFacts::read();
+    DeviceFacts::setSource([real] {
+        DeviceInfo d = real;
+        d.systemMemoryMB = 511;
+        return d;
+    });
+    struct Restore {
+        ~Restore() { DeviceFacts::setSource({}); }
+    } restore;
+    std::filesystem::remove(FileLogger::logFile());
+    eng.scenes().loadScene("start");
+    ASSERT_TRUE(runUntil([&] { return get<Text>("Status").text() == "Not enough memory !"; }, 300));
+    // Well past the boot's few frames and the splash's time.
+    frames(300);
+    EXPECT_EQ(scene(), "start");
+    EXPECT_EQ(get<Text>("Status").text(), "Not enough memory !");
+    std::ifstream in(FileLogger::logFile());
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "0 : Memory too small");
 }
 
 TEST_F(MenuFixture, TheMusicComesBackAfterAGamePausedIt) {
@@ -411,6 +455,90 @@ TEST_F(MenuFixture, InfosShowsTheVersionAndPagesAndItsLinksOnlyWithAnAddress) {
     EXPECT_EQ(shownPage(m), "About");
     escape();
     EXPECT_TRUE(reach("Menu"));
+}
+
+TEST_F(MenuFixture, TheBugReportSaysWhatBecameOfEachSend) {
+    LoopbackHttp server({{"/Statistiques/Message", {200, "filed"}}});
+    open("Infos");
+    auto& m = *eng.world().findComponent<UIScreenManager>();
+    m.EnableScreen("Links");
+    frames(15);
+    click("Screens/Links/Report a problem");
+    frames(15);
+    ASSERT_EQ(shownPage(m), "Bug report");
+    BugReport& report = get<BugReport>("Screens/Bug report");
+    auto& summary = get<InputField>("Screens/Bug report/Summary");
+    auto result = [&] { return get<Text>("Screens/Bug report/Result").text(); };
+    EXPECT_EQ(result(), "");
+
+    // Typed as a player does: a press gives the field the keyboard.
+    click("Screens/Bug report/Send");
+    EXPECT_EQ(result(), TextLocalization::Get("BUG_NEED_SUMMARY"));
+    click("Screens/Bug report/Summary");
+    ASSERT_TRUE(summary.focused());
+    summary.onTextInput("Board freezes");
+    click("Screens/Bug report/Send");
+    EXPECT_EQ(result(), TextLocalization::Get("BUG_NOT_SET")) << "no service is set by default";
+
+    report.url = server.base() + "/Statistiques/Message";
+    click("Screens/Bug report/Send");
+    EXPECT_EQ(result(), TextLocalization::Get("BUG_SENDING"));
+    EXPECT_FALSE(get<Button>("Screens/Bug report/Send").interactable) << "no second copy";
+    ASSERT_TRUE(runUntil([&] { return result() == TextLocalization::Get("BUG_SENT"); }, 1200));
+    EXPECT_TRUE(get<Button>("Screens/Bug report/Send").interactable);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(summary.text(), "Board freezes");
+    shot("bug-report-sent");
+
+    // The line follows the language.
+    TextLocalization::SelectLanguage("English");
+    frames(2);
+    EXPECT_EQ(result(), "Thank you! Your report was sent.");
+    escape();
+    frames(15);
+    EXPECT_EQ(shownPage(m), "Links");
+}
+
+TEST_F(MenuFixture, TheRatingPromptComesAtItsLaunchAsTheMenusDialog) {
+    const std::string opener = WebBrowser::opener();
+    WebBrowser::setOpener("true");
+    struct Case {
+        const char* button;
+        int stored;
+        const char* logged;
+    };
+    for (const Case c : {Case{"Later", CallToActionManager::LATER_COUNT, "later"},
+                         Case{"Never", CallToActionManager::RATED_COUNT, "never"},
+                         Case{"Rate", CallToActionManager::RATED_COUNT, "rate"}}) {
+        SCOPED_TRACE(c.button);
+        Settings::instance().setString(CallToActionManager::RATING_URL_KEY,
+                                       "https://example.org/rate");
+        Settings::instance().setInt(CallToActionManager::LAUNCH_COUNT_KEY, 4);
+        // Each loop is a new run: no launch counted yet.
+        if (GameObject* o = eng.world().find("Launch counted", true)) o->destroy();
+        open("Menu");
+        EXPECT_FALSE(at("Dialogs/Rating prompt").activeSelf()) << "the fifth launch";
+        EXPECT_EQ(Settings::instance().getInt(CallToActionManager::LAUNCH_COUNT_KEY), 5);
+        if (GameObject* o = eng.world().find("Launch counted", true)) o->destroy();
+        open("Menu");
+        ASSERT_TRUE(at("Dialogs/Rating prompt").activeSelf()) << "the sixth";
+        auto& dialogs = get<UIDialogManager>("Dialogs");
+        EXPECT_EQ(dialogs.currentDialog.get(), &at("Dialogs/Rating prompt"));
+        click("Screens/Home/Quit");
+        EXPECT_FALSE(at("Dialogs/Generic dialog").activeSelf()) << "one dialog at a time";
+        LogCapture log;
+        click("Dialogs/Rating prompt/Window/" + std::string(c.button));
+        frames(15);
+        EXPECT_FALSE(at("Dialogs/Rating prompt").activeSelf());
+        EXPECT_FALSE(dialogs.dialogShown());
+        EXPECT_EQ(Settings::instance().getInt(CallToActionManager::LAUNCH_COUNT_KEY), c.stored);
+        EXPECT_TRUE(log.contains(std::string("menu: rating prompt, ") + c.logged));
+        // Coming back to the menu in the same run is not a launch.
+        open("Menu");
+        EXPECT_EQ(find("Dialogs/Rating prompt"), nullptr);
+        EXPECT_EQ(Settings::instance().getInt(CallToActionManager::LAUNCH_COUNT_KEY), c.stored);
+    }
+    WebBrowser::setOpener(opener);
 }
 
 // ---- what every scene shows -----------------------------------------------------

@@ -87,6 +87,27 @@ TEST_F(BugReportTest, SendsTheTypedReportWithTheDevicesIdentifier) {
         EXPECT_EQ(fieldValue(request.body, "replymail"), c.mail);
         EXPECT_TRUE(log.contains(engine::LogLevel::Info, "go bug 0"));
         EXPECT_EQ(summary->text(), c.summary) << "the texts stay as typed";
+        EXPECT_EQ(report.outcome, BugReport::Outcome::SENT);
+    }
+}
+
+TEST_F(BugReportTest, AReplyOtherThan2xxIsAFailedSend) {
+    struct Case {
+        long status;
+        BugReport::Outcome outcome;
+    };
+    for (const Case c :
+         {Case{500, BugReport::Outcome::FAILED}, Case{302, BugReport::Outcome::FAILED},
+          Case{204, BugReport::Outcome::SENT}}) {
+        SCOPED_TRACE(c.status);
+        LoopbackHttp server({{kMessage, {static_cast<int>(c.status), "answer"}}});
+        BugReport& report = screen(server.base() + kMessage);
+        type("Board freezes", "", "");
+        report.commandSend();
+        EXPECT_EQ(report.outcome, BugReport::Outcome::SENDING);
+        ASSERT_TRUE(
+            framesUntilReplied([&] { return report.outcome != BugReport::Outcome::SENDING; }));
+        EXPECT_EQ(report.outcome, c.outcome);
     }
 }
 
@@ -99,12 +120,14 @@ TEST_F(BugReportTest, WithoutASummaryOrAServiceNothingIsSent) {
     EXPECT_TRUE(loggedLine("go bug"));
     framesUntil([] { return false; }, 10);
     EXPECT_EQ(engine::HttpClient::shared().pending(), 0u);
+    EXPECT_EQ(report.outcome, BugReport::Outcome::NO_SUMMARY);
 
     report.url.clear();
     type("A summary", "", "");
     report.commandSend();
     EXPECT_TRUE(log.contains(engine::LogLevel::Info, "bug-report service is not set"));
     EXPECT_EQ(engine::HttpClient::shared().pending(), 0u);
+    EXPECT_EQ(report.outcome, BugReport::Outcome::NO_SERVICE);
     EXPECT_TRUE(server.requests().empty());
 }
 

@@ -1,0 +1,391 @@
+#include "scenes/OnlineLobby.h"
+
+#include "engine/core/Log.h"
+#include "localization/GameInit.h"
+#include "localization/TextLocalization.h"
+#include "localization/TextLocalize.h"
+#include "online/AddNewElement.h"
+#include "online/ButtonClick.h"
+#include "online/ConnectionProcessManager.h"
+#include "online/DisplayRoomsList.h"
+#include "online/LobbyCounters.h"
+#include "online/LoginInterface.h"
+#include "online/OnlineControls.h"
+#include "online/OnlineUIManager.h"
+#include "online/RoomInfoDisplay.h"
+#include "online/SmartFoxManager.h"
+#include "scenes/UiKit.h"
+#include "screens/ClickBinding.h"
+#include "screens/UIScreen.h"
+#include "screens/UIScreenAnimator.h"
+#include "screens/UIScreenManager.h"
+#include "setup/LoadScene.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kHostZone = "quillonHostRooms";
+
+Text& localized(Text& t) {
+    t.gameObject().addComponent<TextLocalize>();
+    return t;
+}
+
+Button& localized(Button& b) {
+    if (GameObject* caption = b.gameObject().findChild("Text"))
+        if (Text* t = caption->getComponent<Text>()) localized(*t);
+    return b;
+}
+
+Text& heading(const std::string& name, GameObject& parent, float x, float y, float w,
+              const std::string& key, float size = 44) {
+    return localized(
+        uikit::label(name, parent, x, y, w, 64, key, size, uikit::palette().text, true));
+}
+
+Text& muted(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+            const std::string& key, float size = uikit::kTextSize) {
+    return localized(uikit::label(name, parent, x, y, w, h, key, size, uikit::palette().mutedText));
+}
+
+GameObject& card(const std::string& name, GameObject& parent, float x, float y, float w, float h) {
+    GameObject& o = uikit::element(name, parent, x, y, w, h);
+    uikit::panel(o, uikit::palette().panel, 32).raycastTarget = false;
+    return o;
+}
+
+GameObject& page(const std::string& name, GameObject& screens) {
+    GameObject& p = GameObject::create(name, &screens);
+    p.addComponent<RectTransform>().stretch();
+    p.addComponent<UIScreen>();
+    addPanelMotion(p, PanelMotion::Page);
+    return p;
+}
+
+// A label and, to its right, the value a counter component fills.
+Text& counter(GameObject& parent, float y, const std::string& key, const std::string& value) {
+    muted("Label " + key, parent, 48, y, 320, 64, key);
+    return uikit::label("Value " + key, parent, 368, y, 136, 64, value, 40, uikit::palette().text,
+                        true, TextAnchor::MiddleRight);
+}
+
+gameserver::RoomPtr waitingRoom() {
+    SmartFoxManager* m = SmartFoxManager::existing();
+    gameserver::Client* c = m ? m->smarFox() : nullptr;
+    if (!c) return nullptr;
+    const auto joined = c->joinedRooms();
+    if (joined.empty() || joined.front()->name() == SmartFoxManager::DEFAULT_ROOM ||
+        !joined.front()->isGame())
+        return nullptr;
+    return joined.front()->userCount() < 2 ? joined.front() : nullptr;
+}
+
+}  // namespace
+
+// ---- Components -------------------------------------------------------------
+
+void OnlineLobbyRefs::connect() {
+    ConnectionProcessManager* c = connection.get();
+    if (!c) return;
+    if (const InputField* field = nameField.get()) c->setPlayerName(*field);
+    c->login();
+}
+
+void OnlineLobbyRefs::openHostRooms() {
+    OnlineUIManager* ui = hostRooms.get();
+    if (UIScreenManager* s = screens.get()) s->EnableScreen(std::string("HostRooms"));
+    if (!ui) return;
+    if (!ui->onLineLaunched) ui->LaunchOnline();
+    GameObject* copy = ui->loginInterface.get();
+    if (LoginInterface* lobby = copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr)
+        lobby->initAndConnect();
+    else
+        Log::error("OnlineLobby: the host-room client was not launched");
+}
+
+void OnlineLobbyRefs::leaveWaitingRoom() {
+    SmartFoxManager* m = SmartFoxManager::existing();
+    if (gameserver::Client* c = m ? m->smarFox() : nullptr)
+        c->joinRoom(SmartFoxManager::DEFAULT_ROOM);
+}
+
+void OnlineLobbyRefs::update() {
+    SmartFoxManager* m = SmartFoxManager::existing();
+    // The server closes a connection that has not logged in after a few
+    // seconds, and the manager never connects again by itself: a player
+    // still typing a name would face a connect button that never comes
+    // back. Connect anew with a fresh manager.
+    if (m && m != watched_.get()) {
+        watched_ = m;
+        wasConnected_ = false;
+    }
+    if (m && m->Connected()) wasConnected_ = true;
+    if (m && wasConnected_ && !m->Connected() && !m->LoginSuccess()) {
+        Log::info("OnlineLobby: connection lost before the login, connecting again");
+        m->gameObject().destroy();
+        m = &SmartFoxManager::getInstance();
+        watched_ = m;
+        wasConnected_ = false;
+    }
+    if (Button* b = connectButton.get()) b->interactable = m && m->Connected();
+    const bool loggedIn = m && m->LoginSuccess();
+    const char* key = loggedIn              ? "ONLINE_LOGGED_IN"
+                      : m && m->Connected() ? "ONLINE_READY"
+                                            : "ONLINE_CONNECTING";
+    if (Text* t = status.get(); t && statusKey_ != key) {
+        statusKey_ = key;
+        t->setText(TextLocalization::Get(key));
+        Log::info(std::string("OnlineLobby: ") + key);
+    }
+    if (loggedIn && !roomsShown_) {
+        roomsShown_ = true;
+        if (UIScreenManager* s = screens.get()) s->EnableScreen(std::string("Rooms"));
+    }
+    if (GameObject* l = roomList.get(); l && l->children().size() != lines_) {
+        lines_ = l->children().size();
+        Log::info("OnlineLobby: " + std::to_string(lines_) + " room lines");
+    }
+    if (GameObject* w = waitingDialog.get()) {
+        const bool waiting = waitingRoom() != nullptr;
+        if (w->activeSelf() != waiting) w->setActive(waiting);
+    }
+}
+
+void OnlineLobbyRefs::onCloned(const CloneMap& map) {
+    screens = map.remap(screens);
+    connection = map.remap(connection);
+    nameField = map.remap(nameField);
+    connectButton = map.remap(connectButton);
+    hostRoomsButton = map.remap(hostRoomsButton);
+    status = map.remap(status);
+    roomList = map.remap(roomList);
+    waitingDialog = map.remap(waitingDialog);
+    cancelWaiting = map.remap(cancelWaiting);
+    hostRooms = map.remap(hostRooms);
+    createRoom = map.remap(createRoom);
+    sendChat = map.remap(sendChat);
+    chatInput = map.remap(chatInput);
+    chatText = map.remap(chatText);
+}
+
+void RoomLineButton::onEnable() {
+    Button* b = gameObject().getComponent<Button>();
+    if (!b) return;
+    click_ = b->onClick.subscribe([this] {
+        if (RoomInfoDisplay* line = gameObject().getComponentInParent<RoomInfoDisplay>())
+            line->joinRoom();
+    });
+}
+
+void RoomLineButton::onDisable() {
+    click_.reset();
+}
+
+// ---- The scene ----------------------------------------------------------------
+
+namespace {
+
+// One line of the preset-room list: the room's name, its occupancy, join / leave.
+GameObject& roomLineModel(GameObject& parent) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& line = uikit::element("RoomLine", parent, 0, 0, 1040, 112);
+    line.addComponent<LayoutElement>().preferredHeight = 112;
+    uikit::panel(line, p.control, 24).raycastTarget = false;
+    auto& info = line.addComponent<RoomInfoDisplay>();
+    info.roomName = &uikit::label("RoomName", line, 40, 0, 480, 112, "", 40, p.text, true);
+    info.playerCount = &uikit::label("PlayerCount", line, 520, 0, 160, 112, "0/2", 40, p.mutedText,
+                                     true, TextAnchor::MiddleCenter);
+    Button& b = uikit::button("Join", line, 720, 8, 280, "join", true);
+    b.gameObject().addComponent<RoomLineButton>();
+    info.button = &b;
+    if (GameObject* caption = b.gameObject().findChild("Text"))
+        info.buttonText = caption->getComponent<Text>();
+    line.setActive(false);
+    return line;
+}
+
+// The host-room client's template, copied when the host-room page opens:
+// the client itself and, on its first child, the room-button list.
+GameObject& hostClientModel(GameObject& parent, GameObject& roomButton, Text& online,
+                            Text& waiting) {
+    GameObject& model = GameObject::create("OnlineManager", &parent);
+    model.setActive(false);
+    auto& lobby = model.addComponent<LoginInterface>();
+    lobby.zoneName = kHostZone;
+    lobby.onlineManager2 = &model;  // the copy's own object, once copied
+    lobby.playerOnline = &online;
+    lobby.playerWaiting = &waiting;
+    GameObject& buttons = GameObject::create("RoomButtons", &model);
+    auto& list = buttons.addComponent<AddNewElement>();
+    list.elementButton = &roomButton;
+    list.onlineManager = &model;
+    return model;
+}
+
+}  // namespace
+
+void buildOnlineLobby(SceneBuild& scene) {
+    (void)scene;
+    const uikit::Palette& p = uikit::palette();
+    GameObject& canvas = uikit::canvas("OnlineLobby", p.background);
+    canvas.addComponent<GameInit>();
+    auto& refs = canvas.addComponent<OnlineLobbyRefs>();
+
+    GameObject& screens = GameObject::create("Screens", &canvas);
+    screens.addComponent<RectTransform>().stretch();
+    auto& manager = screens.addComponent<UIScreenManager>();
+    manager.defaultPage = 0;
+    refs.screens = &manager;
+    Ref<UIScreenManager> nav(&manager);
+    Ref<OnlineLobbyRefs> self(&refs);
+
+    // ---- Connect: the name and the connection.
+    GameObject& connectPage = page("Connect", screens);
+    Button& back = localized(uikit::button("Back", connectPage, 96, 40, 240, "BACK", false));
+    bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
+    localized(uikit::label("Title", connectPage, 380, 40, 1160, 112, "LOBBY_TITLE",
+                           uikit::kTitleSize, p.text, true));
+    GameObject& who = card("Player", connectPage, 460, 220, 1000, 560);
+    heading("NameTitle", who, 64, 48, 872, "LOBBY_YOUR_NAME");
+    InputField& name = uikit::inputField("Name", who, 64, 136, 872, "ONLINE_NAME_PROMPT");
+    if (GameObject* ph = name.placeholder.get())
+        if (Text* t = ph->getComponent<Text>()) localized(*t);
+    name.characterLimit = 24;
+    refs.nameField = &name;
+    Button& connect = uikit::button("Connect", who, 64, 280, 872, "Connex", true);
+    connect.interactable = false;  // until the connection is up
+    auto& cpm = connect.gameObject().addComponent<ConnectionProcessManager>();
+    cpm.button = &connect;
+    refs.connection = &cpm;
+    refs.connectButton = &connect;
+    bindClick(connect, [self] {
+        if (self) self->connect();
+    });
+    refs.status = &uikit::label("Status", who, 64, 408, 872, 80, "", uikit::kTextSize, p.mutedText,
+                                false, TextAnchor::MiddleCenter);
+    Button& hostRooms = localized(
+        uikit::button("HostRoomsButton", connectPage, 560, 860, 800, "ONLINE_HOST_ROOMS", false));
+    refs.hostRoomsButton = &hostRooms;
+    bindClick(hostRooms, [self] {
+        if (self) self->openHostRooms();
+    });
+
+    // ---- Rooms: the preset rooms and the counters.
+    GameObject& roomsPage = page("Rooms", screens);
+    Button& roomsBack = localized(uikit::button("Back", roomsPage, 96, 40, 240, "BACK", false));
+    bindClick(roomsBack, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
+    localized(uikit::label("Title", roomsPage, 380, 40, 1160, 112, "ONLINE_PRESET_ROOMS",
+                           uikit::kTitleSize, p.text, true));
+    GameObject& roomsCard = card("RoomsCard", roomsPage, 96, 192, 1128, 840);
+    ScrollRect& rooms = uikit::scrollList("RoomList", roomsCard, 24, 24, 1080, 792, 12);
+    GameObject& lines = rooms.content->gameObject();
+    auto& list = lines.addComponent<DisplayRoomsList>();
+    list.RoomButtonModel = &roomLineModel(roomsCard);
+    refs.roomList = &lines;
+    GameObject& counters = card("Counters", roomsPage, 1272, 192, 552, 420);
+    heading("CountersTitle", counters, 48, 32, 456, "ONLINE_PLAYERS_AND_ROOMS", 40);
+    counter(counters, 128, "ONLINE_PLAYERS", "...").gameObject().addComponent<DisplayPlayerCount>();
+    counter(counters, 208, "LOBBY_ROOMS", "...").gameObject().addComponent<DisplayRoomCount>();
+    muted("NameLabel", counters, 48, 288, 456, 48, "LOBBY_YOUR_NAME", 32);
+    uikit::label("PlayerName", counters, 48, 336, 456, 64, "...", 40, p.accent, true)
+        .gameObject()
+        .addComponent<DispName>();
+    Button& toHost = localized(
+        uikit::button("HostRoomsButton", roomsPage, 1272, 660, 552, "ONLINE_HOST_ROOMS", false));
+    bindClick(toHost, [self] {
+        if (self) self->openHostRooms();
+    });
+
+    // ---- HostRooms: the host-room lobby and its chat.
+    GameObject& hostPage = page("HostRooms", screens);
+    auto& ui = hostPage.addComponent<OnlineUIManager>();
+    refs.hostRooms = &ui;
+    Button& cancel = localized(uikit::button("Cancel", hostPage, 96, 40, 240, "CANCEL", false));
+    cancel.gameObject().addComponent<CancelConnection>().manager = &manager;
+    localized(uikit::label("Title", hostPage, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
+                           uikit::kTitleSize, p.text, true));
+    muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING").alignment =
+        TextAnchor::MiddleCenter;
+    GameObject& layout = uikit::element("LobbyLayout", hostPage, 0, 0, 1920, 1080);
+    layout.getComponent<RectTransform>()->stretch();
+    uikit::panel(layout, p.background, 0).raycastTarget = false;
+    layout.setActive(false);
+    ui.lobbyLayout = &layout;
+    // The layout hides the title and cancel while shown: draw them again on it.
+    Button& cancel2 = localized(uikit::button("Cancel", layout, 96, 40, 240, "CANCEL", false));
+    cancel2.gameObject().addComponent<CancelConnection>().manager = &manager;
+    localized(uikit::label("Title", layout, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
+                           uikit::kTitleSize, p.text, true));
+
+    GameObject& open = card("OpenRooms", layout, 96, 192, 820, 840);
+    Button& create =
+        localized(uikit::button("CreateRoom", open, 40, 32, 740, "ONLINE_CREATE_ROOM", true));
+    refs.createRoom = &create;
+    Ref<OnlineUIManager> uiRef(&ui);
+    bindClick(create, [uiRef] {
+        OnlineUIManager* m = uiRef.get();
+        GameObject* copy = m ? m->loginInterface.get() : nullptr;
+        LoginInterface* lobby = copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr;
+        if (!lobby) return;
+        lobby->CreateRoomORJoinRoom();
+        m->CreateRoomAndJoin();
+    });
+    heading("OpenTitle", open, 40, 160, 740, "ONLINE_OPEN_ROOMS", 40);
+    ScrollRect& hostList = uikit::scrollList("HostRoomList", open, 40, 240, 740, 440, 12);
+    ui.roomsList = &hostList.content->gameObject();
+    Text& online = uikit::label("PlayerOnline", open, 360, 704, 380, 56, "0", 36, p.text, true,
+                                TextAnchor::MiddleRight);
+    muted("OnlineLabel", open, 40, 704, 320, 56, "ONLINE_PLAYERS", 32);
+    Text& waiting = uikit::label("PlayerWaiting", open, 360, 764, 380, 56, "0", 36, p.text, true,
+                                 TextAnchor::MiddleRight);
+    muted("WaitingLabel", open, 40, 764, 320, 56, "LOBBY_ROOMS", 32);
+    ui.playerOnline = &online;
+    ui.playerWaiting = &waiting;
+
+    GameObject& roomButton = uikit::element("HostRoomButtonModel", open, 0, 0, 716, 96);
+    roomButton.addComponent<LayoutElement>().preferredHeight = 96;
+    uikit::panel(roomButton, p.control, 22);
+    roomButton.addComponent<Button>();
+    uikit::label("Label", roomButton, 32, 0, 652, 96, "", 36, p.text, true);
+    roomButton.addComponent<ButtonClick>();
+    roomButton.setActive(false);
+    ui.onlineManager = &hostClientModel(hostPage, roomButton, online, waiting);
+
+    GameObject& chat = card("Chat", layout, 964, 192, 860, 840);
+    heading("ChatTitle", chat, 40, 32, 780, "LOBBY_CHAT", 40);
+    GameObject& history = uikit::element("History", chat, 40, 112, 780, 560);
+    uikit::panel(history, p.background, 20).raycastTarget = false;
+    Text& chatText = uikit::label("ChatText", history, 24, 16, 732, 528, "", 32, p.text);
+    chatText.alignment = TextAnchor::LowerLeft;
+    ui.chatText = &chatText;
+    refs.chatText = &chatText;
+    InputField& chatInput =
+        uikit::inputField("ChatInput", chat, 40, 704, 540, "ONLINE_CHAT_PROMPT");
+    if (GameObject* ph = chatInput.placeholder.get())
+        if (Text* t = ph->getComponent<Text>()) localized(*t);
+    chatInput.characterLimit = 200;
+    ui.chatInput = &chatInput;
+    refs.chatInput = &chatInput;
+    Button& send = localized(uikit::button("Send", chat, 604, 704, 216, "LOBBY_SEND", true));
+    refs.sendChat = &send;
+    bindClick(send, [uiRef] {
+        if (OnlineUIManager* m = uiRef.get()) m->SendMessageChat();
+    });
+
+    // ---- The waiting dialog, over the rooms page.
+    GameObject& wait = GameObject::create("WaitingDialog", &canvas);
+    wait.addComponent<RectTransform>().stretch();
+    wait.addComponent<Image>().color = {6, 8, 14, 170};
+    GameObject& window = uikit::element("Window", wait, 560, 340, 800, 400);
+    uikit::panel(window, p.panel, 40).shaded = true;
+    localized(uikit::label("Text", window, 48, 64, 704, 112, "LOBBY_WAITING", 44, p.text, true,
+                           TextAnchor::MiddleCenter));
+    Button& cancelWait = localized(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
+    bindClick(cancelWait, [self] {
+        if (self) self->leaveWaitingRoom();
+    });
+    refs.waitingDialog = &wait;
+    refs.cancelWaiting = &cancelWait;
+    wait.setActive(false);
+}

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Two game windows side by side on one private Xvfb display and one
+# quillon-server: xdotool types a name and connects in each window, joins
+# "Room 1" from each room list, and plays by mouse: white opens in the first
+# window, black answers in the second, white takes back. Each window's
+# screenshot must show the other's move on its board (each point the move
+# emptied, filled or took shows an empty point or the right pawn), and each
+# game's log must show the opponent's moves replayed.
+#
+# QUILLON_XVFB_SHOTS=DIR keeps the screenshots (lobby, rooms, waiting,
+# both boards). Exits 77 (skipped) only when Xvfb cannot start here.
+#
+# usage: online_xvfb.sh QUILLON QUILLON_SERVER ZONES_JSON
+set -u
+quillon=$1 server_bin=$2 zones=$3
+work=$(mktemp -d)
+server= xvfb= a= b=
+trap 'kill $a $b $server $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
+for tool in xdotool import convert; do
+  command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+done
+
+fail() {
+  echo "FAIL: $1"
+  for f in a b; do echo "--- window $f (last lines)"; tail -n 30 "$work/$f.log" 2>/dev/null; done
+  exit 1
+}
+
+for n in $(seq 141 190); do
+  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
+done
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -e /tmp/.X11-unix/X${display#:} ] && break
+  kill -0 $xvfb 2>/dev/null || break
+  sleep 0.05
+done
+if ! kill -0 $xvfb 2>/dev/null || ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
+  echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"
+  exit 77
+fi
+export DISPLAY=$display SDL_AUDIODRIVER=dummy
+
+stdbuf -oL -eL "$server_bin" --port 0 --config "$zones" >"$work/server.log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 200); do
+  port=$(sed -n 's/.*listening on port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || fail "the server did not start"
+
+# Each window 960 x 540 (half the reference canvas), side by side.
+start() {  # name x
+  mkdir -p "$work/$1-config" "$work/$1-data"
+  cat >"$work/$1-config/settings.json" <<EOF
+{ "format": 1, "settings": {
+  "Langue": { "string": "English" },
+  "windowX": { "int": $2 }, "windowY": { "int": 0 },
+  "windowWidth": { "int": 960 }, "windowHeight": { "int": 540 } } }
+EOF
+  QUILLON_CONFIG_DIR=$work/$1-config QUILLON_DATA_DIR=$work/$1-data \
+    stdbuf -oL -eL "$quillon" --scene OnlineLobby --server "127.0.0.1:$port" >"$work/$1.log" 2>&1 &
+}
+start a 0
+a=$!
+wid_a=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1)
+[ -n "$wid_a" ] || fail "the first window did not appear"
+start b 960
+b=$!
+wid_b=
+for _ in $(seq 200); do
+  wid_b=$(xdotool search --onlyvisible --name '^Quillon( |$)' | grep -v "^$wid_a\$" | head -1)
+  [ -n "$wid_b" ] && break
+  sleep 0.1
+done
+[ -n "$wid_b" ] || fail "the second window did not appear"
+
+wait_log() {  # file pattern [tries of 0.05 s]
+  for _ in $(seq "${3:-400}"); do grep -q -- "$2" "$work/$1.log" && return 0; sleep 0.05; done
+  return 1
+}
+wait_log a "Display:" && wait_log b "Display:" || fail "no frames drawn"
+
+# Reference units (1920 x 1080) to the window's pixels.
+geometry() {  # wid -> sets K
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  K=$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { a = w / 1920; b = h / 1080; print (a < b) ? a : b }')
+}
+px() { awk -v v="$1" -v k="$K" 'BEGIN { printf "%d", v * k }'; }
+at() {  # wid x y
+  geometry "$1"
+  xdotool mousemove --window "$1" "$(px "$2")" "$(px "$3")"
+}
+click() { at "$@"; sleep 0.15; xdotool click 1; sleep 0.2; }
+shot() {  # wid file
+  import -window "$1" "$work/$2" 2>/dev/null || fail "no screenshot of $2"
+  [ -n "${QUILLON_XVFB_SHOTS:-}" ] && mkdir -p "$QUILLON_XVFB_SHOTS" && cp "$work/$2" "$QUILLON_XVFB_SHOTS/"
+  return 0
+}
+
+# The board: 1350 x 810 units in the middle; point (col, row), row 0 on top
+# in white's window. Black's window shows the game turned by 180 degrees,
+# black's end of the board and its controls at the bottom.
+turned() { [ "$1" = "$wid_b" ]; }
+pcx() { if turned "$1"; then echo $((420 + 135 * (8 - $2))); else echo $((420 + 135 * $2)); fi; }
+pcy() { if turned "$1"; then echo $((270 + 135 * (4 - $2))); else echo $((270 + 135 * $2)); fi; }
+drag() {  # wid col row col row
+  local x0 y0 x1 y1
+  x0=$(pcx "$1" "$2") y0=$(pcy "$1" "$3") x1=$(pcx "$1" "$4") y1=$(pcy "$1" "$5")
+  at "$1" "$x0" "$y0"; sleep 0.15
+  xdotool mousedown 1; sleep 0.1
+  for s in 1 2 3 4 5 6; do
+    at "$1" $((x0 + (x1 - x0) * s / 6)) $((y0 + (y1 - y0) * s / 6)); sleep 0.05
+  done
+  sleep 0.1
+  xdotool mouseup 1; sleep 0.3
+}
+# The colour of the board at a point in a screenshot: pawn or no pawn.
+pixel() {  # wid file col row
+  geometry "$1"
+  convert "$work/$2" -format "%[pixel:p{$(px "$(pcx "$1" "$3")"),$(px "$(pcy "$1" "$4")")}]" info:
+}
+
+wait_log a "OnlineLobby: ONLINE_CONNECTING" 100 && shot "$wid_a" lobby-connecting.png
+
+# Name and connection, in each window.
+for w in a b; do
+  wid=$([ $w = a ] && echo "$wid_a" || echo "$wid_b")
+  wait_log $w "OnlineLobby: ONLINE_READY" || fail "window $w never connected to the server"
+  click "$wid" 960 404
+  xdotool type --window "$wid" --delay 60 "$([ $w = a ] && echo Rabe || echo Soa)"
+  click "$wid" 960 548
+  wait_log $w "OnlineLobby: ONLINE_LOGGED_IN" || fail "window $w did not log in"
+  wait_log $w "OnlineLobby: 12 room lines" || fail "window $w shows no room lines"
+done
+sleep 0.5
+shot "$wid_a" lobby-rooms.png
+
+# The host-room lobby of both windows, and its chat: the first window says
+# hello, the second sees it; then both go back to the room list.
+click "$wid_b" 1548 708
+click "$wid_a" 1548 708
+for w in a b; do wait_log $w "Displaying the lobby" || fail "window $w shows no host-room lobby"; done
+sleep 0.5
+click "$wid_a" 1274 944
+xdotool type --window "$wid_a" --delay 60 "Salama!"
+click "$wid_a" 1676 944
+wait_log a "send Message chat" || fail "the chat message was not sent"
+sleep 1
+shot "$wid_b" lobby-chat.png
+for wid in "$wid_a" "$wid_b"; do click "$wid" 216 88; done
+
+
+# "Join" on the first line (Room 1): the first window waits, the second comes.
+click "$wid_a" 992 284
+sleep 1
+shot "$wid_a" lobby-waiting.png
+click "$wid_b" 992 284
+wait_log a "Playing white in Room 1" || fail "the first window did not start the game as white"
+wait_log b "Playing black in Room 1" || fail "the second window did not start the game as black"
+# What a screenshot shows at a point: w (a white pawn), b (a black pawn) or
+# e (the empty point's dark hole), from the red level at its centre.
+point() {  # wid file col row
+  pixel "$@" | sed 's/.*(\([0-9]*\),.*/\1/' |
+    awk '{ print ($1 >= 190) ? "w" : ($1 >= 55) ? "b" : "e" }'
+}
+# Screenshots until the board shows every "col row what" given.
+expect_board() {  # wid file description "c r w|b|e" ...
+  local wid=$1 file=$2 what=$3 ok c r want got
+  shift 3
+  for _ in $(seq 60); do
+    shot "$wid" "$file"
+    ok=1
+    for cond in "$@"; do
+      read -r c r want <<<"$cond"
+      got=$(point "$wid" "$file" "$c" "$r")
+      [ "$got" = "$want" ] || { ok=0; break; }
+    done
+    [ $ok = 1 ] && { echo "$file shows $what"; return 0; }
+    sleep 0.1
+  done
+  fail "$file does not show $what: ($c, $r) is $got, not $want"
+}
+
+# The start position on black's board.
+expect_board "$wid_b" before-b.png "the start position" "4 3 w" "4 2 e" "4 1 b" "4 0 b"
+
+# White: (4, 3) to the centre, taking (4, 1) and (4, 0); then "End turn".
+drag "$wid_a" 4 3 4 2
+click "$wid_a" 142 736
+wait_log b "Move 0 from (3, 4) to (2, 4)" || fail "black's window did not replay white's move"
+wait_log b "Move 1 " || fail "black's window did not see white's turn end"
+expect_board "$wid_b" after-white-b.png "white's move" "4 3 e" "4 2 w" "4 1 e" "4 0 e"
+
+# Black: (3, 1) to (4, 0), withdrawing from (2, 2), (1, 3), (0, 4); its
+# "End turn" is at the bottom left of its own window.
+expect_board "$wid_a" before-a.png "white's move" "4 2 w" "4 1 e" "3 1 b" "2 2 w"
+drag "$wid_b" 3 1 4 0
+click "$wid_b" 142 736
+wait_log a "Move 0 from (1, 3) to (0, 4)" || fail "white's window did not replay black's move"
+expect_board "$wid_a" after-black-a.png "black's move" "3 1 e" "4 0 b" "2 2 e" "1 3 e" "0 4 e"
+
+# White again: (4, 2) up to (4, 1), taking black's pawn on (4, 0).
+drag "$wid_a" 4 2 4 1
+click "$wid_a" 142 736
+wait_log b "Move 0 from (2, 4) to (1, 4)" || fail "black's window did not replay white's second move"
+expect_board "$wid_b" black-side-game.png "white's second move" "4 2 e" "4 1 w" "4 0 e"
+echo "PASS"

@@ -1,0 +1,107 @@
+// The game scenes' own online parts, on the real "SIMPLEWOOD" scene against
+// a scripted peer: the online object only in online games, each draw half's
+// buttons telling the peer its answer, and "Menu" leaving online play.
+#include <vector>
+
+#include "OnlineFixture.h"
+#include "engine/core/SceneManager.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/Selectable.h"
+#include "online/RoomInfoDisplay.h"
+#include "scenes/GameScene.h"
+
+namespace online_test {
+namespace {
+
+void press(engine::Button* b) {
+    ASSERT_NE(b, nullptr);
+    engine::PointerEvent e;
+    b->onPointerClick(e);
+}
+
+class GameSceneOnline : public OnlineFixture {
+protected:
+    GameSceneOnline() { registerGameScenes(engine.scenes()); }
+
+    GameSceneController& scene() { return *engine.scenes().findComponent<GameSceneController>(); }
+    engine::GameObject* onlineObject() { return engine.scenes().find("OnlineManager", true); }
+
+    // The device ("Dev", white) and the peer in "Room 1", the game loaded.
+    Peer& startOnline() {
+        SmartFoxManager& dev = deviceInLobby("Dev");
+        Peer& peer = addPeer("Peer");
+        settings().setInt("isOnline", 1);
+        deviceJoins(dev, "Room 1");
+        peerJoins(peer, "Room 1");
+        EXPECT_TRUE(runUntil([&] { return dev.currentRoom->userList().size() == 2; }));
+        RoomInfoDisplay::launchGame(*dev.currentRoom);
+        EXPECT_TRUE(runUntil(
+            [&] { return engine.scenes().isLoaded("SIMPLEWOOD") && board().currentPlayer != 0; }));
+        codesUntilMarker(peer);  // the game start's switch
+        return peer;
+    }
+};
+
+TEST_F(GameSceneOnline, EachDrawHalfTellsThePeerItsAnswerNextToTheLocalOne) {
+    Peer& peer = startOnline();
+    ASSERT_TRUE(onlineObject() && onlineObject()->activeSelf());
+    EXPECT_EQ(board().nonHumanPlayer, 2) << "first in the room, the device plays white";
+
+    struct Case {
+        int half;  // 0 white, 1 black
+        bool accept;
+        int code;
+    };
+    for (const Case c : {Case{0, true, SmartFoxManager::CODE_ACCEPT_DRAW_WHITE},
+                         Case{1, true, SmartFoxManager::CODE_ACCEPT_DRAW_BLACK},
+                         Case{0, false, SmartFoxManager::CODE_REFUSE_DRAW_WHITE},
+                         Case{1, false, SmartFoxManager::CODE_REFUSE_DRAW_BLACK}}) {
+        scene().controller->proposeDraw();
+        frame();
+        press((c.accept ? scene().acceptDraw : scene().refuseDraw)[c.half].get());
+        const std::vector<int> codes = codesUntilMarker(peer);
+        ASSERT_FALSE(codes.empty()) << "half " << c.half;
+        EXPECT_EQ(codes.back(), c.code)
+            << "half " << c.half << (c.accept ? " accepts" : " refuses");
+        if (!c.accept || c.half == 1) {
+            // Refused, or accepted by both: the dialog is closed again.
+            scene().drawDialog->setActive(false);
+            frame();
+        }
+    }
+}
+
+TEST_F(GameSceneOnline, MenuLeavesTheGameRoomAndOnlinePlay) {
+    Peer& peer = startOnline();
+    press(scene().pauseButton[0].get());  // the pause menu, whose "Menu" leaves
+    frame();
+    ASSERT_TRUE(scene().pauseMenu->activeInHierarchy());
+    press(scene().menuButton.get());
+    ASSERT_TRUE(runUntil([] {
+        SmartFoxManager* m = SmartFoxManager::existing();
+        return m && m->currentRoom && m->currentRoom->name() == "Lobby";
+    })) << "back in the lobby room";
+    EXPECT_EQ(settings().getInt("isOnline"), 0);
+    ASSERT_TRUE(runUntil([&] { return peer.client.getRoomByName("Room 1")->userCount() == 1; }));
+}
+
+TEST_F(GameSceneOnline, ALocalGameKeepsTheOnlineObjectOffAndMakesNoConnection) {
+    settings().setInt("isOnline", 0);
+    engine.scenes().loadScene("SIMPLEWOOD");
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer != 0; }));
+    ASSERT_NE(onlineObject(), nullptr);
+    EXPECT_FALSE(onlineObject()->activeSelf());
+    scene().controller->proposeDraw();
+    frame();
+    ASSERT_TRUE(scene().acceptDraw[0]->gameObject().activeInHierarchy());
+    press(scene().acceptDraw[0].get());
+    board().endGame(Board::PAWN_IS_WHITE);
+    ASSERT_TRUE(runUntil([&] { return scene().endMenuButton->gameObject().activeInHierarchy(); }));
+    press(scene().endMenuButton.get());
+    frames(3);
+    EXPECT_EQ(SmartFoxManager::existing(), nullptr)
+        << "leaving a local game does not touch online play";
+}
+
+}  // namespace
+}  // namespace online_test
