@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "gameserver/protocol/Frame.h"
 
 namespace gameserver {
 namespace {
+
+// A window past this is sent at once: rooms made and emptied in a burst, or a
+// late flush, would otherwise gather a batch larger than a viewer's send
+// queue, which cuts every viewer as a client that does not read.
+constexpr std::size_t kMaxWindowBytes = 256 * 1024;
 
 std::string foldCase(const std::string& s) {
     std::string out = s;
@@ -199,6 +205,11 @@ void Zone::flushLocked() {
         if (c.removal) removals.push_back(&c);
     if (!removals.empty()) tellRemovalsLocked(removals);
     window_.clear();
+    windowBytes_ = 0;
+}
+
+void Zone::flushIfLargeLocked() {
+    if (windowBytes_ > kMaxWindowBytes) flushLocked();
 }
 
 void Zone::tellRemovalsLocked(const std::vector<const ListChange*>& unsorted) {
@@ -361,6 +372,7 @@ void Zone::logout(User& user) {
     usersByKey_.erase(user.key);
     usersById_.erase(user.id);
     user.peer = nullptr;
+    flushIfLargeLocked();
 }
 
 void Zone::leaveRoomLocked(User& user, bool loggingOut) {
@@ -395,6 +407,7 @@ void Zone::removeRoomLocked(Room& room) {
     removal.removal = true;
     removal.addedVersion = room.addedVersion;
     removal.visitors = std::move(room.visitors);
+    windowBytes_ += removal.frame->size();
     window_.push_back(std::move(removal));
     if (room.owner) room.owner->ownedRoom = nullptr;
     roomsByName_.erase(room.name);
@@ -432,7 +445,7 @@ void Zone::join(User& user, const std::string& roomName) {
         std::find(room.visitors.begin(), room.visitors.end(), user.id) == room.visitors.end())
         room.visitors.push_back(user.id);
 
-    std::lock_guard roomLock(room.mutex);
+    std::unique_lock roomLock(room.mutex);
     room.members.push_back(&user);
     user.room = &room;
     ++room.seq;
@@ -456,10 +469,21 @@ void Zone::join(User& user, const std::string& roomName) {
         frame = encode(ServerMessage{msg::RoomJoined{info}});
     }
     user.peer->deliver(std::make_shared<const std::string>(encodeFrame(frame)));
-    for (auto& u : rest) user.peer->deliver(makeFrame(msg::UserEntered{room.id, room.seq, u}));
+    // The rest share buffers: one queue entry per user would let a crowded
+    // room (a lobby of thousands) fill the joiner's send queue and cut it.
+    std::string pack;
+    for (auto& u : rest) {
+        std::string entered = encodeFrame(ServerMessage{msg::UserEntered{room.id, room.seq, u}});
+        if (!pack.empty() && pack.size() + entered.size() > kMaxFramePayload)
+            user.peer->deliver(std::make_shared<const std::string>(std::exchange(pack, {})));
+        pack += entered;
+    }
+    if (!pack.empty()) user.peer->deliver(std::make_shared<const std::string>(std::move(pack)));
 
     room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);
+    roomLock.unlock();
+    flushIfLargeLocked();
 }
 
 void Zone::createRoom(User& user, const msg::CreateRoom& request) {
@@ -508,7 +532,10 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     added.room = info.id;
     user.peer->deliver(added.frame);
     toldOfPendingLocked(user, info.id);
+    // The room as the flush encodes it may be larger: count it full.
+    windowBytes_ += kFrameHeaderSize + rooms_.back()->listBytes + 32;
     window_.push_back(std::move(added));
+    flushIfLargeLocked();
 }
 
 void Zone::setVariables(User& user, const VarList& vars) {

@@ -15,10 +15,11 @@
 // or every user of a zone that has no lobby. A login is told the rooms of the
 // config (the list of a zone without a lobby: every room); entering the lobby
 // gives the whole list. Room additions, removals and user counts gather in a
-// window that flushListChanges() sends to the viewers as one shared buffer,
-// in the order they happened, counts last (each room once, as it stands at
-// the flush). A user that is not a viewer hears of no other room than its
-// own, except the removal of a room its client may still list (below).
+// window that flushListChanges() (or the request that makes it too large)
+// sends to the viewers as one shared buffer, in the order they happened,
+// counts last (each room once, as it stands at the flush). A user that is
+// not a viewer hears of no other room than its own, except the removal of a
+// room its client may still list (below).
 //
 // Races. The list, the counts, the window and the set of viewers change only
 // under the zone's lock, so a change is either before a user enters the lobby
@@ -158,6 +159,7 @@ private:
     };
 
     void flushLocked();
+    void flushIfLargeLocked();
     void tellRemovalsLocked(const std::vector<const ListChange*>& removals);
     bool isViewerLocked(const User& user) const { return !lobby_ || user.room == lobby_; }
     template <class F>
@@ -189,6 +191,7 @@ private:
     std::uint64_t listVersion_ = 0;     // counts additions and removals of rooms
     std::uint64_t flushedVersion_ = 0;  // listVersion_ at the last flush
     std::vector<ListChange> window_;
+    std::size_t windowBytes_ = 0;          // the frames of window_ together
     ListKnowers listKnowers_;              // users out of the lobby who have seen its list
     std::vector<std::int32_t> toldUsers_;  // users with a toldOfPending to clear
 };

@@ -368,6 +368,108 @@ TEST(ServerZone, TheLobbyHearsOfARoomAsItIsWhenTheBatchGoes) {
     for (auto* u : {viewer.get(), host.get(), guest.get()}) zone.logout(*u);
 }
 
+// Takes frames and forgets them.
+class IgnoringPeer : public Peer {
+public:
+    void deliver(const SharedFrame&) override {}
+    std::int32_t peerId() const override { return 1; }
+};
+
+TEST(ServerZone, JoiningACrowdedRoomTakesNoMoreOfTheSendQueueThanALogin) {
+    // More users than half the frames a connection may have queued, each too
+    // large for many of them to share the room's own frame: the users that do
+    // not fit it must not take a queue entry each, or a lobby of thousands
+    // cuts its newcomers as clients that do not read.
+    std::string error;
+    auto config = parseServerConfig(
+        R"({"zones":[{"name":"z","rooms":[{"name":"Lobby","isGame":false,"maxUsers":10000}]}]})",
+        error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    const std::int32_t crowd = static_cast<std::int32_t>(kMaxLoginReplyFrames) + 200;
+    IgnoringPeer quiet;
+    VarList vars;
+    for (int v = 0; v < 10; ++v) vars.push_back({std::string(30, static_cast<char>('a' + v)), v});
+    std::vector<std::shared_ptr<User>> users;
+    for (std::int32_t id = 1; id <= crowd; ++id) {
+        users.push_back(zone.login(quiet, id, "u" + std::to_string(id)).user);
+        ASSERT_TRUE(users.back());
+        zone.join(*users.back(), "Lobby");
+    }
+    for (auto& u : users) zone.setVariables(*u, vars);
+
+    RecordingPeer peer;
+    auto joiner = zone.login(peer, crowd + 1, "joiner").user;
+    ASSERT_TRUE(joiner);
+    peer.frames.clear();
+    zone.join(*joiner, "Lobby");
+
+    std::size_t bytes = 0;
+    for (const auto& f : peer.frames) bytes += f.size();
+    EXPECT_LE(peer.frames.size(), kMaxLoginReplyFrames);
+    EXPECT_LE(bytes, kMaxLoginReplyBytes);
+    // Every user once, in join order, all at the number the join left.
+    std::vector<std::int32_t> ids;
+    std::uint64_t seq = 0;
+    for (const auto& m : peer.messages()) {
+        if (const auto* j = std::get_if<msg::RoomJoined>(&m)) {
+            seq = j->room.seq;
+            EXPECT_EQ(j->room.userCount, crowd + 1);
+            for (const auto& u : j->room.users) ids.push_back(u.id);
+        } else if (const auto* e = std::get_if<msg::UserEntered>(&m)) {
+            EXPECT_EQ(e->seq, seq);
+            EXPECT_EQ(e->user.vars.size(), e->user.id == joiner->id ? 0u : vars.size());
+            ids.push_back(e->user.id);
+        }
+    }
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(crowd + 1));
+    for (std::int32_t i = 0; i <= crowd; ++i) ASSERT_EQ(ids[static_cast<std::size_t>(i)], i + 1);
+    zone.logout(*joiner);
+    for (auto& u : users) zone.logout(*u);
+}
+
+TEST(ServerZone, ABurstOfRoomsBetweenTwoFlushesReachesTheLobbyInPiecesThatFit) {
+    // Rooms made and emptied again and again while the flush is late (a
+    // loaded server, a swarm of clients): each piece must still fit a
+    // viewer's send queue, and every change must arrive once, in order.
+    std::string error;
+    auto config =
+        parseServerConfig(R"({"zones":[{"name":"z","userRoomMaxUsers":2,)"
+                          R"("rooms":[{"name":"The Lobby","isGame":false,"maxUsers":100}]}]})",
+                          error);
+    ASSERT_TRUE(config) << error;
+    Zone zone(config->zones[0]);
+    RecordingPeer viewerPeer;
+    IgnoringPeer hostPeer;
+    auto viewer = zone.login(viewerPeer, 1, "viewer").user;
+    auto host = zone.login(hostPeer, 2, "host").user;
+    zone.join(*viewer, "The Lobby");
+    const int cycles = 30000;
+    const std::string longName(kMaxNameBytes - 6, 'r');
+    for (int i = 0; i < cycles; ++i) {
+        const std::string name = longName + std::to_string(i);
+        zone.createRoom(*host, msg::CreateRoom{name, true, 2, 0});
+        zone.join(*host, name);
+        zone.join(*host, "The Lobby");  // the room empties and goes
+    }
+    zone.flushListChanges();
+
+    for (const auto& f : viewerPeer.frames) ASSERT_LE(f.size(), kMaxLoginReplyBytes);
+    std::vector<std::int32_t> added, removed;
+    for (const auto& m : viewerPeer.messages()) {
+        if (const auto* a = std::get_if<msg::RoomAdded>(&m)) added.push_back(a->room.id);
+        if (const auto* r = std::get_if<msg::RoomRemoved>(&m)) {
+            ASSERT_FALSE(added.empty());
+            EXPECT_EQ(r->room, added.back());  // each goes after its own addition
+            removed.push_back(r->room);
+        }
+    }
+    ASSERT_EQ(added.size(), static_cast<std::size_t>(cycles));
+    EXPECT_EQ(removed, added);
+    zone.logout(*host);
+    zone.logout(*viewer);
+}
+
 TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
     const TempFile first("{}"), second("{}");
     const ConfigLocation missing{"/nonexistent/zones.json", "nowhere"};

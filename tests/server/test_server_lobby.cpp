@@ -335,4 +335,30 @@ TEST(ServerLobby, ACountChangingWhileUsersEnterTheLobbyReachesThemAll) {
     for (std::size_t i = 0; i < entrants.size(); ++i) EXPECT_TRUE(settled(*entrants[i])) << i;
 }
 
+TEST(ServerLobby, AShutdownWithBatchesAndLobbyFramesPendingEndsCleanly) {
+    ServerProcess server({"--rate-limit", "100000"});
+    ASSERT_TRUE(server.running());
+    const int port = server.port();
+    std::vector<std::unique_ptr<RawMember>> viewers;
+    for (int i = 0; i < 8; ++i) {
+        viewers.push_back(std::make_unique<RawMember>(port, "V" + std::to_string(i), "Lobby"));
+        ASSERT_NE(viewers.back()->id, 0);
+    }
+    // Counts to gather, and lobby traffic waiting for its tick, when the signal comes.
+    RawMember churner(port, "Churner", "Room 12");
+    ASSERT_EQ(churner.joined.name, "Room 12");
+    std::string chatter;
+    for (int i = 0; i < 200; ++i)
+        chatter += gameserver::encodeFrame(
+            gameserver::ClientMessage{msg::SendPublicMessage{"m" + std::to_string(i)}});
+    ASSERT_TRUE(churner.c.sendBytes(joinBurst("Room 13", "Room 12", 200)));
+    ASSERT_TRUE(viewers.front()->c.sendBytes(chatter));
+    EXPECT_EQ(server.stop(SIGTERM), 0);
+    for (auto& v : viewers) {
+        EXPECT_TRUE(v->c.waitClosed(10s));
+        EXPECT_EQ(v->c.lastBye(), "shutdown");
+    }
+    EXPECT_TRUE(churner.c.waitClosed(10s));
+}
+
 }  // namespace

@@ -207,28 +207,35 @@ TEST(ServerLimits, AFloodingConnectionIsWarnedThenCut) {
 }
 
 TEST(ServerLimits, AClientThatDoesNotReadIsCutOffAtTheQueueBound) {
-    ServerProcess server({"--rate-limit", "100000"});
-    ASSERT_TRUE(server.running());
-    RawConnection deaf(server.port());  // never reads once in the room
-    ASSERT_GT(deaf.loginAs("Deaf", kGameZone, "Room 3"), 0);
-    RawConnection talker(server.port());
-    ASSERT_GT(talker.loginAs("Talker", kGameZone, "Room 3"), 0);
-    // Large variable updates go to the deaf user only (senders get no echo).
-    gameserver::VarList vars;
-    for (int i = 0; i < 32; ++i)
-        vars.emplace_back(std::string(30, 'a' + static_cast<char>(i % 26)) + std::to_string(i), i);
-    std::string batch;
-    for (int i = 0; i < 200; ++i)
-        batch += gameserver::encodeFrame(gameserver::ClientMessage{msg::SetUserVariables{vars}});
-    // 4 MiB of queue plus what the kernel buffers.
-    for (int round = 0; round < 400; ++round) {
-        ASSERT_TRUE(talker.sendBytes(batch));
-        if (server.waitForLine("send queue is full", 0ms)) break;
+    // A game room's frames are written at once, the lobby's on the next tick:
+    // the bound holds for both.
+    for (const std::string room : {"Room 3", "Lobby"}) {
+        SCOPED_TRACE(room);
+        ServerProcess server({"--rate-limit", "100000"});
+        ASSERT_TRUE(server.running());
+        RawConnection deaf(server.port());  // never reads once in the room
+        ASSERT_GT(deaf.loginAs("Deaf", kGameZone, room), 0);
+        RawConnection talker(server.port());
+        ASSERT_GT(talker.loginAs("Talker", kGameZone, room), 0);
+        // Large variable updates go to the deaf user only (senders get no echo).
+        gameserver::VarList vars;
+        for (int i = 0; i < 32; ++i)
+            vars.emplace_back(std::string(30, 'a' + static_cast<char>(i % 26)) + std::to_string(i),
+                              i);
+        std::string batch;
+        for (int i = 0; i < 200; ++i)
+            batch +=
+                gameserver::encodeFrame(gameserver::ClientMessage{msg::SetUserVariables{vars}});
+        // 4 MiB of queue plus what the kernel buffers.
+        for (int round = 0; round < 400; ++round) {
+            ASSERT_TRUE(talker.sendBytes(batch));
+            if (server.waitForLine("send queue is full", 0ms)) break;
+        }
+        EXPECT_TRUE(server.waitForLine("send queue is full", 10s));
+        // The talker is unaffected.
+        talker.send(msg::Ping{});
+        EXPECT_TRUE(talker.nextOf<msg::Pong>());
     }
-    EXPECT_TRUE(server.waitForLine("send queue is full", 10s));
-    // The talker is unaffected.
-    talker.send(msg::Ping{});
-    EXPECT_TRUE(talker.nextOf<msg::Pong>());
 }
 
 TEST(ServerLimits, ConnectionsPastTheLimitAreRefusedCleanly) {
