@@ -12,28 +12,28 @@
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
 
-std::optional<ArenaCharacter> arenaCharacter(const std::string& fullSpec) {
+std::optional<ArenaCharacter> arenaCharacter(const std::string& fullName) {
     const std::string master(MasterPlayer::kName);
-    std::string spec = fullSpec;
+    std::string entry = fullName;
     std::optional<MasterWeights> weights;
-    if (const size_t at = spec.find('@'); at != std::string::npos) {
+    if (const size_t at = entry.find('@'); at != std::string::npos) {
         MasterWeights w;
         char extra = 0;
-        if (std::sscanf(spec.c_str() + at + 1, "%d,%d,%d,%d,%d%c", &w.pawn, &w.threat, &w.exposed,
+        if (std::sscanf(entry.c_str() + at + 1, "%d,%d,%d,%d,%d%c", &w.pawn, &w.threat, &w.exposed,
                         &w.mobility, &w.centre, &extra) != 5)
             return std::nullopt;
         weights = w;
-        spec.resize(at);
+        entry.resize(at);
     }
-    if (spec == master) return ArenaCharacter{master, MasterStrength::Strong, weights};
-    if (spec.rfind(master + "/", 0) == 0) {
-        const auto s = masterStrengthNamed(spec.substr(master.size() + 1));
+    if (entry == master) return ArenaCharacter{master, MasterStrength::Strong, weights};
+    if (entry.rfind(master + "/", 0) == 0) {
+        const auto s = masterStrengthNamed(entry.substr(master.size() + 1));
         if (!s) return std::nullopt;
         return ArenaCharacter{master, *s, weights};
     }
     if (weights) return std::nullopt;
     for (auto n : AICharacters::kNames)
-        if (n == spec) return ArenaCharacter{spec, std::nullopt, std::nullopt};
+        if (n == entry) return ArenaCharacter{entry, std::nullopt, std::nullopt};
     return std::nullopt;
 }
 

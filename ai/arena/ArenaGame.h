@@ -38,7 +38,7 @@ struct ArenaCharacter {
     std::optional<MasterStrength> master;  // set for "Master(AI)"
     std::optional<MasterWeights> weights;  // overrides ArenaRules::masterWeights
 };
-std::optional<ArenaCharacter> arenaCharacter(const std::string& spec);
+std::optional<ArenaCharacter> arenaCharacter(const std::string& entry);
 
 struct ArenaGameResult {
     enum class End {

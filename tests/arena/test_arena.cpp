@@ -74,7 +74,7 @@ TEST_F(ArenaGames, MasterFinishesItsGamesThroughTheRealComponents) {
 
 TEST(ArenaCharacters, NamesAndMasterSpecs) {
     struct Case {
-        const char* spec;
+        const char* entry;
         bool known;
         const char* name;
         std::optional<MasterStrength> master;
@@ -92,8 +92,8 @@ TEST(ArenaCharacters, NamesAndMasterSpecs) {
         {"Nobody(AI)", false, "", std::nullopt, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const std::optional<ArenaCharacter> ch = arenaCharacter(c.spec);
+        SCOPED_TRACE(c.entry);
+        const std::optional<ArenaCharacter> ch = arenaCharacter(c.entry);
         ASSERT_EQ(ch.has_value(), c.known);
         if (!ch) continue;
         EXPECT_EQ(ch->name, c.name);
