@@ -28,17 +28,19 @@ fail() {
   exit 1
 }
 
-for n in $(seq 141 190); do
-  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number: no race with other
+# tests starting their own at the same moment.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do
-  [ -e /tmp/.X11-unix/X${display#:} ] && break
+exec 3>&-
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
   kill -0 $xvfb 2>/dev/null || break
   sleep 0.05
 done
-if ! kill -0 $xvfb 2>/dev/null || ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
+display=:$(head -1 "$work/display" 2>/dev/null)
+if [ "$display" = ":" ] || ! kill -0 $xvfb 2>/dev/null || ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
   echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"
   exit 77
 fi
