@@ -15,6 +15,7 @@
 #include "profiles/PersitanceChecker.h"
 #include "profiles/SupprList.h"
 #include "rules/VelaRegistration.h"
+#include "scenes/MenuKit.h"
 #include "scenes/UiKit.h"
 #include "screens/ClickBinding.h"
 #include "screens/UIDialogManager.h"
@@ -198,34 +199,10 @@ namespace {
 
 constexpr std::array<const char*, 4> kThemes{"SIMPLEWOOD", "MICROCOSMOS", "OLDPAPER", "SWEETCANDY"};
 
-// The label shows its key's text in the selected language.
-Text& localized(Text& t) {
-    t.gameObject().addComponent<TextLocalize>();
-    return t;
-}
-
-Button& localized(Button& b) {
-    if (GameObject* caption = b.gameObject().findChild("Text"))
-        if (Text* t = caption->getComponent<Text>()) localized(*t);
-    return b;
-}
-
-Text& heading(const std::string& name, GameObject& parent, float x, float y, float w,
-              const std::string& key, float size = 44) {
-    return localized(
-        uikit::label(name, parent, x, y, w, 64, key, size, uikit::palette().text, true));
-}
-
-Text& muted(const std::string& name, GameObject& parent, float x, float y, float w, float h,
-            const std::string& key, float size = uikit::kTextSize) {
-    return localized(uikit::label(name, parent, x, y, w, h, key, size, uikit::palette().mutedText));
-}
-
-GameObject& card(const std::string& name, GameObject& parent, float x, float y, float w, float h) {
-    GameObject& o = uikit::element(name, parent, x, y, w, h);
-    uikit::panel(o, uikit::palette().panel, 32).raycastTarget = false;
-    return o;
-}
+using menukit::card;
+using menukit::heading;
+using menukit::localize;
+using menukit::muted;
 
 Image& picture(const std::string& name, GameObject& parent, float x, float y, float w, float h) {
     GameObject& o = uikit::element(name, parent, x, y, w, h);
@@ -280,13 +257,13 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     GameObject& well = uikit::element("PawnWell", c, 48, 112, 180, 180);
     uikit::panel(well, p.control, 90).raycastTarget = false;
     s.preview = &picture(number == 1 ? "Preview1" : "Preview2", well, 14, 14, 152, 152);
-    s.pawns = &localized(uikit::button("Pawns", c, 48, 312, 180, "SETUP_PAWNS", false));
+    s.pawns = &localize(uikit::button("Pawns", c, 48, 312, 180, "SETUP_PAWNS", false));
 
     s.name = &uikit::button("Name", c, 272, 112, 500, "", false);
     s.nameText = s.name->gameObject().findChild("Text")->getComponent<Text>();
     s.nameText->gameObject().setName(number == 1 ? "NameText1" : "NameText2");
     s.nameText->fontSize = 40;
-    Text& prompt = localized(uikit::label("Prompt", s.name->gameObject(), 0, 0, 500, 112,
+    Text& prompt = localize(uikit::label("Prompt", s.name->gameObject(), 0, 0, 500, 112,
                                           "SETUP_TAP_TO_CHOOSE", uikit::kTextSize, p.mutedText,
                                           false, TextAnchor::MiddleCenter));
     auto& whileEmpty = c.addComponent<ShowWhileEmpty>();
@@ -294,7 +271,7 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     whileEmpty.shown = &prompt.gameObject();
 
     s.first = &uikit::checkbox("FirstPlayer", c, 272, 320, 500, "SETUP_FIRST_PLAYER");
-    localized(*s.first->gameObject().findChild("Label")->getComponent<Text>());
+    localize(*s.first->gameObject().findChild("Label")->getComponent<Text>());
     s.first->setGroup(&group);
     return s;
 }
@@ -325,12 +302,12 @@ void buildLauncherScene(SceneBuild& scene) {
     slotButtons.numPlayer = &slot;
     Ref<EnvoyerNum> slots(&slotButtons);
 
-    Button& back = localized(uikit::button("Back", setupPage, 96, 40, 240, "BACK", false));
+    Button& back = localize(uikit::button("Back", setupPage, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
-    localized(uikit::label("Title", setupPage, 380, 40, 1000, 112, "SETUP_TITLE", uikit::kTitleSize,
+    localize(uikit::label("Title", setupPage, 380, 40, 1000, 112, "SETUP_TITLE", uikit::kTitleSize,
                            p.text, true));
     refs.profiles =
-        &localized(uikit::button("Profiles", setupPage, 1464, 40, 360, "SETUP_PROFILES", false));
+        &localize(uikit::button("Profiles", setupPage, 1464, 40, 360, "SETUP_PROFILES", false));
     bindClick(*refs.profiles, [nav] {
         if (nav) nav->EnableScreen(std::string("Profiles"));
     });
@@ -374,7 +351,7 @@ void buildLauncherScene(SceneBuild& scene) {
     Text& themeName = uikit::label("ThemeName", boardCard, 400, 84, 380, 64, "", 44, p.text, true);
     boardCard.addComponent<ThemeNameLabel>().label = &themeName;
     refs.chooseBoard =
-        &localized(uikit::button("ChooseBoard", boardCard, 400, 148, 380, "SETUP_CHANGE_BOARD"));
+        &localize(uikit::button("ChooseBoard", boardCard, 400, 148, 380, "SETUP_CHANGE_BOARD"));
 
     // The series: number of games and vela registration.
     GameObject& series = card("SeriesCard", setupPage, 1004, 640, 820, 260);
@@ -394,7 +371,7 @@ void buildLauncherScene(SceneBuild& scene) {
     Text& velaShown =
         uikit::label("VelaShown", series, 208, 156, 300, 80, "", uikit::kTextSize, p.mutedText);
     Button& clearVela =
-        localized(uikit::button("ClearVela", series, 560, 148, 212, "SETUP_VELA_CLEAR", false));
+        localize(uikit::button("ClearVela", series, 560, 148, 212, "SETUP_VELA_CLEAR", false));
     auto& velaControl = clearVela.gameObject().addComponent<RegisterVela>();
     Ref<RegisterVela> velaRef(&velaControl);
     bindClick(clearVela, [velaRef] {
@@ -404,7 +381,7 @@ void buildLauncherScene(SceneBuild& scene) {
     velaLabel.label = &velaShown;
     velaLabel.clear = &clearVela;
 
-    Button& start = localized(uikit::button("Start", setupPage, 710, 936, 500, "SETUP_START"));
+    Button& start = localize(uikit::button("Start", setupPage, 710, 936, 500, "SETUP_START"));
     auto& gameLauncher = start.gameObject().addComponent<SceneGameLaucher>();
     Ref<SceneGameLaucher> go(&gameLauncher);
     // The names and pawns may have changed since the first-player choice:
@@ -440,7 +417,7 @@ void buildLauncherScene(SceneBuild& scene) {
     taken.getComponent<RectTransform>()->stretch();
     Image& takenImg = uikit::panel(taken, Color{10, 12, 18, 190}, 22);
     takenImg.raycastTarget = false;
-    localized(uikit::label("Text", taken, 476, 0, 180, 96, "SETUP_NAME_TAKEN", 28, p.mutedText,
+    localize(uikit::label("Text", taken, 476, 0, 180, 96, "SETUP_NAME_TAKEN", 28, p.mutedText,
                            false, TextAnchor::MiddleRight));
     taken.setActive(false);
     auto& feedback = entry.addComponent<TextChoixJoueurMgr>();
@@ -455,7 +432,7 @@ void buildLauncherScene(SceneBuild& scene) {
     filler.content = &entries;
     filler.entryTemplate = &entry;
     Button& closeNames =
-        localized(uikit::button("Close", nameWindow, 220, 724, 360, "CANCEL", false));
+        localize(uikit::button("Close", nameWindow, 220, 724, 360, "CANCEL", false));
     bindClick(closeNames, [ask] {
         if (ask) ask->HideDialog();
     });
@@ -509,7 +486,7 @@ void buildLauncherScene(SceneBuild& scene) {
         marks.buttons.emplace_back(&pawn);
         refs.pawnButtons.emplace_back(&button);
     }
-    Button& closePawns = localized(uikit::button("Done", pawnWindow, 270, 632, 360, "SETUP_DONE"));
+    Button& closePawns = localize(uikit::button("Done", pawnWindow, 270, 632, 360, "SETUP_DONE"));
     bindClick(closePawns, [ask] {
         if (ask) ask->HideDialog();
     });
@@ -549,13 +526,13 @@ void buildLauncherScene(SceneBuild& scene) {
             selectRef->SetBoardSelected();
             if (ask) ask->HideDialog();
         });
-        localized(uikit::label("Name", boardWindow, x, 330, 320, 64, "THEME_" + theme,
+        localize(uikit::label("Name", boardWindow, x, 330, 320, 64, "THEME_" + theme,
                                uikit::kTextSize, p.text, true, TextAnchor::MiddleCenter));
         themeMarks.thumbnails.emplace_back(&select);
         refs.themeButtons.emplace_back(&button);
     }
     Button& closeBoards =
-        localized(uikit::button("Close", boardWindow, 560, 440, 360, "CANCEL", false));
+        localize(uikit::button("Close", boardWindow, 560, 440, 360, "CANCEL", false));
     bindClick(closeBoards, [ask] {
         if (ask) ask->HideDialog();
     });
@@ -570,11 +547,11 @@ void buildLauncherScene(SceneBuild& scene) {
     auto& store = profilesPage.addComponent<PersitanceChecker>();
     filler.store = &store;
     Button& profilesBack =
-        localized(uikit::button("Back", profilesPage, 96, 40, 240, "BACK", false));
+        localize(uikit::button("Back", profilesPage, 96, 40, 240, "BACK", false));
     bindClick(profilesBack, [nav] {
         if (nav) nav->HistoryBack();
     });
-    localized(uikit::label("Title", profilesPage, 380, 40, 1000, 112, "PLAYER_PROFILES",
+    localize(uikit::label("Title", profilesPage, 380, 40, 1000, 112, "PLAYER_PROFILES",
                            uikit::kTitleSize, p.text, true));
 
     GameObject& listCard = card("ListCard", profilesPage, 96, 184, 568, 820);
@@ -609,9 +586,9 @@ void buildLauncherScene(SceneBuild& scene) {
     GameObject& addCard = card("AddCard", profilesPage, 712, 184, 1112, 820);
     heading("NewTitle", addCard, 48, 32, 1016, "PROFILE_NEW", 40);
     InputField& newName = uikit::inputField("NewName", addCard, 48, 120, 640, "PROFILE_NAME");
-    localized(*newName.placeholder->getComponent<Text>());
-    Button& add = localized(uikit::button("Add", addCard, 720, 112, 344, "PROFILE_ADD"));
-    Text& hint = localized(uikit::label("SeparatorHint", addCard, 48, 232, 1016, 64,
+    localize(*newName.placeholder->getComponent<Text>());
+    Button& add = localize(uikit::button("Add", addCard, 720, 112, 344, "PROFILE_ADD"));
+    Text& hint = localize(uikit::label("SeparatorHint", addCard, 48, 232, 1016, 64,
                                         DynamicScrollViewProfils::kSeparatorHintKey,
                                         uikit::kTextSize, p.accent));
     hint.gameObject().setActive(false);

@@ -178,6 +178,29 @@ Text& localize(Text& label) {
     return label;
 }
 
+Button& localize(Button& b) {
+    if (GameObject* caption = b.gameObject().findChild("Text"))
+        if (Text* t = caption->getComponent<Text>()) localize(*t);
+    return b;
+}
+
+Text& heading(const std::string& name, GameObject& parent, float x, float y, float w,
+              const std::string& key, float size) {
+    return localize(
+        uikit::label(name, parent, x, y, w, 64, key, size, uikit::palette().text, true));
+}
+
+Text& muted(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+            const std::string& key, float size) {
+    return localize(uikit::label(name, parent, x, y, w, h, key, size, uikit::palette().mutedText));
+}
+
+GameObject& card(const std::string& name, GameObject& parent, float x, float y, float w, float h) {
+    GameObject& o = uikit::element(name, parent, x, y, w, h);
+    uikit::panel(o, uikit::palette().panel, 32).raycastTarget = false;
+    return o;
+}
+
 Text& text(const std::string& name, GameObject& parent, float x, float y, float w, float h,
            const std::string& key, float size, Color color, bool bold, TextAnchor align) {
     return localize(uikit::label(name, parent, x, y, w, h, key, size, color, bold, align));

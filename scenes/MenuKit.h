@@ -151,6 +151,16 @@ constexpr float kScreenH = 1080;
 
 // Localizes an existing label: its text is the key.
 engine::Text& localize(engine::Text& label);
+// Localizes a button's caption (its "Text" child).
+engine::Button& localize(engine::Button& button);
+// A bold heading, and a muted line, showing their keys' texts.
+engine::Text& heading(const std::string& name, engine::GameObject& parent, float x, float y,
+                      float w, const std::string& key, float size = 44);
+engine::Text& muted(const std::string& name, engine::GameObject& parent, float x, float y, float w,
+                    float h, const std::string& key, float size = uikit::kTextSize);
+// A rounded panel that lets presses through, placed by its top-left corner.
+engine::GameObject& card(const std::string& name, engine::GameObject& parent, float x, float y,
+                         float w, float h);
 // A label showing the key's text.
 engine::Text& text(const std::string& name, engine::GameObject& parent, float x, float y, float w,
                    float h, const std::string& key, float size = uikit::kTextSize,

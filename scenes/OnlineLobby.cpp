@@ -14,6 +14,7 @@
 #include "online/OnlineUIManager.h"
 #include "online/RoomInfoDisplay.h"
 #include "online/SmartFoxManager.h"
+#include "scenes/MenuKit.h"
 #include "scenes/UiKit.h"
 #include "screens/ClickBinding.h"
 #include "screens/UIScreen.h"
@@ -27,33 +28,10 @@ namespace {
 
 constexpr const char* kHostZone = "quillonHostRooms";
 
-Text& localized(Text& t) {
-    t.gameObject().addComponent<TextLocalize>();
-    return t;
-}
-
-Button& localized(Button& b) {
-    if (GameObject* caption = b.gameObject().findChild("Text"))
-        if (Text* t = caption->getComponent<Text>()) localized(*t);
-    return b;
-}
-
-Text& heading(const std::string& name, GameObject& parent, float x, float y, float w,
-              const std::string& key, float size = 44) {
-    return localized(
-        uikit::label(name, parent, x, y, w, 64, key, size, uikit::palette().text, true));
-}
-
-Text& muted(const std::string& name, GameObject& parent, float x, float y, float w, float h,
-            const std::string& key, float size = uikit::kTextSize) {
-    return localized(uikit::label(name, parent, x, y, w, h, key, size, uikit::palette().mutedText));
-}
-
-GameObject& card(const std::string& name, GameObject& parent, float x, float y, float w, float h) {
-    GameObject& o = uikit::element(name, parent, x, y, w, h);
-    uikit::panel(o, uikit::palette().panel, 32).raycastTarget = false;
-    return o;
-}
+using menukit::card;
+using menukit::heading;
+using menukit::localize;
+using menukit::muted;
 
 GameObject& page(const std::string& name, GameObject& screens) {
     GameObject& p = GameObject::create(name, &screens);
@@ -242,15 +220,15 @@ void buildOnlineLobby(SceneBuild& scene) {
 
     // ---- Connect: the name and the connection.
     GameObject& connectPage = page("Connect", screens);
-    Button& back = localized(uikit::button("Back", connectPage, 96, 40, 240, "BACK", false));
+    Button& back = localize(uikit::button("Back", connectPage, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
-    localized(uikit::label("Title", connectPage, 380, 40, 1160, 112, "LOBBY_TITLE",
+    localize(uikit::label("Title", connectPage, 380, 40, 1160, 112, "LOBBY_TITLE",
                            uikit::kTitleSize, p.text, true));
     GameObject& who = card("Player", connectPage, 460, 220, 1000, 560);
     heading("NameTitle", who, 64, 48, 872, "LOBBY_YOUR_NAME");
     InputField& name = uikit::inputField("Name", who, 64, 136, 872, "ONLINE_NAME_PROMPT");
     if (GameObject* ph = name.placeholder.get())
-        if (Text* t = ph->getComponent<Text>()) localized(*t);
+        if (Text* t = ph->getComponent<Text>()) localize(*t);
     name.characterLimit = 24;
     refs.nameField = &name;
     Button& connect = uikit::button("Connect", who, 64, 280, 872, "Connex", true);
@@ -264,7 +242,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     });
     refs.status = &uikit::label("Status", who, 64, 408, 872, 80, "", uikit::kTextSize, p.mutedText,
                                 false, TextAnchor::MiddleCenter);
-    Button& hostRooms = localized(
+    Button& hostRooms = localize(
         uikit::button("HostRoomsButton", connectPage, 560, 860, 800, "ONLINE_HOST_ROOMS", false));
     refs.hostRoomsButton = &hostRooms;
     bindClick(hostRooms, [self] {
@@ -273,9 +251,9 @@ void buildOnlineLobby(SceneBuild& scene) {
 
     // ---- Rooms: the preset rooms and the counters.
     GameObject& roomsPage = page("Rooms", screens);
-    Button& roomsBack = localized(uikit::button("Back", roomsPage, 96, 40, 240, "BACK", false));
+    Button& roomsBack = localize(uikit::button("Back", roomsPage, 96, 40, 240, "BACK", false));
     bindClick(roomsBack, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
-    localized(uikit::label("Title", roomsPage, 380, 40, 1160, 112, "ONLINE_PRESET_ROOMS",
+    localize(uikit::label("Title", roomsPage, 380, 40, 1160, 112, "ONLINE_PRESET_ROOMS",
                            uikit::kTitleSize, p.text, true));
     GameObject& roomsCard = card("RoomsCard", roomsPage, 96, 192, 1128, 840);
     ScrollRect& rooms = uikit::scrollList("RoomList", roomsCard, 24, 24, 1080, 792, 12);
@@ -291,7 +269,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     uikit::label("PlayerName", counters, 48, 336, 456, 64, "...", 40, p.accent, true)
         .gameObject()
         .addComponent<DispName>();
-    Button& toHost = localized(
+    Button& toHost = localize(
         uikit::button("HostRoomsButton", roomsPage, 1272, 660, 552, "ONLINE_HOST_ROOMS", false));
     bindClick(toHost, [self] {
         if (self) self->openHostRooms();
@@ -301,9 +279,9 @@ void buildOnlineLobby(SceneBuild& scene) {
     GameObject& hostPage = page("HostRooms", screens);
     auto& ui = hostPage.addComponent<OnlineUIManager>();
     refs.hostRooms = &ui;
-    Button& cancel = localized(uikit::button("Cancel", hostPage, 96, 40, 240, "CANCEL", false));
+    Button& cancel = localize(uikit::button("Cancel", hostPage, 96, 40, 240, "CANCEL", false));
     cancel.gameObject().addComponent<CancelConnection>().manager = &manager;
-    localized(uikit::label("Title", hostPage, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
+    localize(uikit::label("Title", hostPage, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
                            uikit::kTitleSize, p.text, true));
     muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING").alignment =
         TextAnchor::MiddleCenter;
@@ -313,14 +291,14 @@ void buildOnlineLobby(SceneBuild& scene) {
     layout.setActive(false);
     ui.lobbyLayout = &layout;
     // The layout hides the title and cancel while shown: draw them again on it.
-    Button& cancel2 = localized(uikit::button("Cancel", layout, 96, 40, 240, "CANCEL", false));
+    Button& cancel2 = localize(uikit::button("Cancel", layout, 96, 40, 240, "CANCEL", false));
     cancel2.gameObject().addComponent<CancelConnection>().manager = &manager;
-    localized(uikit::label("Title", layout, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
+    localize(uikit::label("Title", layout, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
                            uikit::kTitleSize, p.text, true));
 
     GameObject& open = card("OpenRooms", layout, 96, 192, 820, 840);
     Button& create =
-        localized(uikit::button("CreateRoom", open, 40, 32, 740, "ONLINE_CREATE_ROOM", true));
+        localize(uikit::button("CreateRoom", open, 40, 32, 740, "ONLINE_CREATE_ROOM", true));
     refs.createRoom = &create;
     Ref<OnlineUIManager> uiRef(&ui);
     bindClick(create, [uiRef] {
@@ -363,11 +341,11 @@ void buildOnlineLobby(SceneBuild& scene) {
     InputField& chatInput =
         uikit::inputField("ChatInput", chat, 40, 704, 540, "ONLINE_CHAT_PROMPT");
     if (GameObject* ph = chatInput.placeholder.get())
-        if (Text* t = ph->getComponent<Text>()) localized(*t);
+        if (Text* t = ph->getComponent<Text>()) localize(*t);
     chatInput.characterLimit = 200;
     ui.chatInput = &chatInput;
     refs.chatInput = &chatInput;
-    Button& send = localized(uikit::button("Send", chat, 604, 704, 216, "LOBBY_SEND", true));
+    Button& send = localize(uikit::button("Send", chat, 604, 704, 216, "LOBBY_SEND", true));
     refs.sendChat = &send;
     bindClick(send, [uiRef] {
         if (OnlineUIManager* m = uiRef.get()) m->SendMessageChat();
@@ -379,9 +357,9 @@ void buildOnlineLobby(SceneBuild& scene) {
     wait.addComponent<Image>().color = {6, 8, 14, 170};
     GameObject& window = uikit::element("Window", wait, 560, 340, 800, 400);
     uikit::panel(window, p.panel, 40).shaded = true;
-    localized(uikit::label("Text", window, 48, 64, 704, 112, "LOBBY_WAITING", 44, p.text, true,
+    localize(uikit::label("Text", window, 48, 64, 704, 112, "LOBBY_WAITING", 44, p.text, true,
                            TextAnchor::MiddleCenter));
-    Button& cancelWait = localized(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
+    Button& cancelWait = localize(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
     bindClick(cancelWait, [self] {
         if (self) self->leaveWaitingRoom();
     });
