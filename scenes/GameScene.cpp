@@ -19,6 +19,7 @@
 #include "board_view/GameSounds.h"
 #include "board_view/InGameSoundManager.h"
 #include "board_view/Laka.h"
+#include "board_view/PawnMotion.h"
 #include "board_view/PauseManager.h"
 #include "board_view/Pion.h"
 #include "board_view/PlayerControls.h"
@@ -39,6 +40,7 @@
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
 #include "scenes/Contrast.h"
+#include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
 #include "scenes/OnlineGameParts.h"
 #include "scenes/UiKit.h"
@@ -639,6 +641,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         bead->setParent(&board);
         bead->getComponent<RectTransform>()->setPosition(Elastic::kParked);
     }
+    board.addComponent<PawnMotion>();  // moves glide, captured pawns fade
 
     // Each player's controls.
     GameObject& sides = stage(canvas);
@@ -779,6 +782,13 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.endDialog = &end;
     controller.endGameDialog = &end;
     endD.setActive(false);
+
+    auto& dialogMotion = canvas.addComponent<DialogMotion>();
+    dialogMotion.watch(pause, &pp);
+    dialogMotion.watch(drawD, &drawHalves);
+    dialogMotion.watch(giveUp, &giveUpHalves);
+    dialogMotion.watch(*ctl.endVeil);
+    dialogMotion.watch(endD);
 
     addOnlineGameParts(canvas, rules, drawD, ctl);
 }
