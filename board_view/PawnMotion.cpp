@@ -142,7 +142,7 @@ bool PawnMotion::placeGlide() {
     GameObject* picture = glide_.picture.get();
     const bool stillThere = to && (Board4::getInstance().getPawnAt(to->col, to->row) &
                                    Board::MASK_PAWN) == glide_.colour;
-    if (!picture || !stillThere || glide_.elapsed >= kGlideSeconds) {
+    if (!picture || !stillThere || glide_.elapsed >= kGlideSeconds - kTimeSlack) {
         endGlide();
         return false;
     }
@@ -209,7 +209,7 @@ void PawnMotion::advanceFades(float dt) {
         // A pawn on the point again (moved there, or a step taken back) is
         // shown by the point itself.
         const bool occupied = (board.getPawnAt(f.col, f.row) & Board::MASK_PAWN) != 0;
-        if (t >= 1.0f || occupied) {
+        if (f.elapsed - f.delay >= kFadeSeconds - kTimeSlack || occupied) {
             drop(p);
             continue;
         }

@@ -31,6 +31,8 @@ public:
     static constexpr float kGlideSeconds = 0.2f;
     static constexpr float kFadeSeconds = 0.2f;
     static constexpr float kFadeStagger = 0.06f;  // between two pawns of one capture
+    // Frame times summed in floats fall a hair short of a whole duration.
+    static constexpr float kTimeSlack = 1e-4f;
 
     PawnMotion() = default;
     PawnMotion(const PawnMotion& other);

@@ -110,7 +110,8 @@ void DialogMotion::stepOpen(Watched& w, float dt) {
     GameObject* d = w.dialog.get();
     if (!d) return;
     w.openElapsed += dt;
-    const float t = std::min(w.openElapsed / kOpenSeconds, 1.0f);
+    const float t =
+        w.openElapsed >= kOpenSeconds - kTimeSlack ? 1.0f : w.openElapsed / kOpenSeconds;
     const float k = engine::applyEase(engine::Ease::OutCubic, t);
     groupOf(*d).alpha = k;
     const float s = kOpenFrom + (1.0f - kOpenFrom) * k;
@@ -152,7 +153,7 @@ void DialogMotion::stepClose(Watched& w, float dt) {
     if (!copy) return;
     w.closeElapsed += dt;
     const float t = w.closeElapsed / kCloseSeconds;
-    if (t >= 1.0f) {
+    if (w.closeElapsed >= kCloseSeconds - kTimeSlack) {
         drop(copy);
         w.copy.reset();
         w.copyPanel.reset();

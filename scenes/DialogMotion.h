@@ -25,6 +25,8 @@ public:
     // ends, against its size at rest.
     static constexpr float kOpenFrom = 0.92f;
     static constexpr float kCloseTo = 0.96f;
+    // Frame times summed in floats fall a hair short of a whole duration.
+    static constexpr float kTimeSlack = 1e-4f;
 
     DialogMotion() = default;
     DialogMotion(const DialogMotion& other);
