@@ -86,6 +86,7 @@ bool GameViewer::load(const GameFile& game) {
 
 void GameViewer::goTo(std::size_t position) {
     position_ = std::min(position, steps());
+    Log::info("game viewer: step " + std::to_string(position_) + " of " + std::to_string(steps()));
     show();
 }
 
@@ -125,8 +126,7 @@ void GameViewer::start() {
         before_ = Board4::getInstance().state();
         saved_ = true;
     }
-    position_ = std::min(openAt, steps());
-    show();
+    goTo(openAt);
     setPace(pace_);
 }
 
