@@ -153,7 +153,9 @@ TEST_F(PawnMotionTest, AGlideInterruptedByAnotherMoveEndsAtItsOwnPoint) {
         EXPECT_AT(positionOf(second), at(c.fc, c.fr));
         frame();
         EXPECT_EQ(picturesNamed("Glide"), 1);
-        if (c.switchFirst) EXPECT_TRUE(seen(3, 2)) << "the first pawn stands on its point";
+        if (c.switchFirst) {
+            EXPECT_TRUE(seen(3, 2)) << "the first pawn stands on its point";
+        }
         frames(10);
         EXPECT_TRUE(seen(c.tc, c.tr));
         EXPECT_FALSE(seen(c.fc, c.fr));
