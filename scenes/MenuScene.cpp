@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "scenes/GameRecording.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "screens/QuitOnEscape.h"
@@ -113,6 +114,28 @@ void ratingPrompt(GameObject& canvas, const menukit::Dialogs& dialogs) {
     panel.setActive(false);
 }
 
+// A local game that was not finished (the game crashed, or was closed) is
+// offered again; no removes it. A damaged save is set aside, and the menu
+// opens as usual.
+void resumeOffer(const menukit::Dialogs& dialogs, const Ref<MenuSoundManager>& sounds) {
+    const std::filesystem::path file = GameRecording::inProgressFile();
+    LoadedGame loaded = loadGameInProgress(file);
+    if (!loaded.game) return;
+    auto saved = std::make_shared<GameInProgress>(std::move(*loaded.game));
+    Log::info("menu: a game in progress is offered (" +
+              std::to_string(saved->game.game.turns.size()) + " turns)");
+    menukit::ask(dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", "RESUME_MESSAGE",
+                 [saved, file](DialogAnswer a) {
+                     if (a == DialogAnswer::YES) {
+                         const std::string theme = GameRecording::prepareResume(*saved);
+                         Log::info("menu: resuming the game in progress in " + theme);
+                         menukit::leaving([theme] { LoadScene::instance().callScene(theme); })();
+                     } else if (a == DialogAnswer::NO) {
+                         removeGameInProgress(file);
+                     }
+                 });
+}
+
 }  // namespace
 
 void buildMenuScene(SceneBuild& scene) {
@@ -169,6 +192,8 @@ void buildMenuScene(SceneBuild& scene) {
         menukit::text("Not yet", home, kColumnX, 150 + kRowStep * 6 + 8, kColumnW, 100,
                       "MENU_NOT_YET", 32, p.mutedText, false, TextAnchor::UpperCenter);
 
+    // Before the rating prompt, which gives way to another question.
+    resumeOffer(dialogs, root.sounds);
     ratingPrompt(canvas, dialogs);
 
     menukit::loadingPage(canvas, screens);
