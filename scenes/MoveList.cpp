@@ -120,6 +120,8 @@ MoveList& addMoveList(GameObject& stage, int player, GameRecorder& recorder,
     const float turn = black ? 180.0f : 0.0f;
     GameObject& root = GameObject::create(black ? "Black moves" : "White moves", &stage);
     root.addComponent<RectTransform>().stretch();
+    // Woken once its parts are there: it binds to them as it is enabled.
+    root.setActive(false);
     auto& list = root.addComponent<MoveList>();
     list.recorder = &recorder;
 
@@ -144,6 +146,7 @@ MoveList& addMoveList(GameObject& stage, int player, GameRecorder& recorder,
                         black ? 1920.0f - kSideW + kMargin : kMargin,
                         black ? 540.0f + kMargin : kMargin, kSideW - 2 * kMargin, kPanelH, turn);
     uikit::panel(p, style.surface, 24).raycastTarget = true;
+    list.panel = &p;
     Text& title =
         uikit::label("Title", p, kPadding, 0, kSideW - 2 * kMargin - 2 * kPadding, kTitleH,
                      MoveListTexts::title, 32, style.text, true, TextAnchor::MiddleCenter);
@@ -178,5 +181,6 @@ MoveList& addMoveList(GameObject& stage, int player, GameRecorder& recorder,
     text.wrap = true;
     list.text = &text;
     p.setActive(false);
+    root.setActive(true);
     return list;
 }
