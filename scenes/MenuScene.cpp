@@ -115,25 +115,50 @@ void ratingPrompt(GameObject& canvas, const menukit::Dialogs& dialogs) {
 }
 
 // A local game that was not finished (the game crashed, or was closed) is
-// offered again; no removes it. A damaged save is set aside, and the menu
-// opens as usual.
-void resumeOffer(const menukit::Dialogs& dialogs, const Ref<MenuSoundManager>& sounds) {
-    const std::filesystem::path file = GameRecording::inProgressFile();
-    LoadedGame loaded = loadGameInProgress(file);
-    if (!loaded.game) return;
-    auto saved = std::make_shared<GameInProgress>(std::move(*loaded.game));
+// offered again as the menu starts (its dialogs take questions only once
+// awake); no removes it. A damaged save is set aside as the menu is built,
+// and the menu opens as usual.
+class ResumeQuestion : public CloneableComponent<ResumeQuestion> {
+public:
+    menukit::Dialogs dialogs;
+    Ref<MenuSoundManager> sounds;
+    std::shared_ptr<GameInProgress> saved;
+
+    void onCloned(const CloneMap& map) override {
+        dialogs.manager = map.remap(dialogs.manager);
+        dialogs.question = map.remap(dialogs.question);
+        sounds = map.remap(sounds);
+    }
+
+protected:
+    void start() override {
+        const std::filesystem::path file = GameRecording::inProgressFile();
+        menukit::ask(
+            dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", "RESUME_MESSAGE",
+            [saved = saved, file](DialogAnswer a) {
+                if (a == DialogAnswer::YES) {
+                    const std::string theme = GameRecording::prepareResume(*saved);
+                    Log::info("menu: resuming the game in progress in " + theme);
+                    menukit::leaving([theme] { LoadScene::instance().callScene(theme); })();
+                } else if (a == DialogAnswer::NO) {
+                    removeGameInProgress(file);
+                }
+            });
+    }
+};
+
+// Whether a game is offered.
+bool resumeOffer(GameObject& canvas, const menukit::Dialogs& dialogs,
+                 const Ref<MenuSoundManager>& sounds) {
+    LoadedGame loaded = loadGameInProgress(GameRecording::inProgressFile());
+    if (!loaded.game) return false;
     Log::info("menu: a game in progress is offered (" +
-              std::to_string(saved->game.game.turns.size()) + " turns)");
-    menukit::ask(dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", "RESUME_MESSAGE",
-                 [saved, file](DialogAnswer a) {
-                     if (a == DialogAnswer::YES) {
-                         const std::string theme = GameRecording::prepareResume(*saved);
-                         Log::info("menu: resuming the game in progress in " + theme);
-                         menukit::leaving([theme] { LoadScene::instance().callScene(theme); })();
-                     } else if (a == DialogAnswer::NO) {
-                         removeGameInProgress(file);
-                     }
-                 });
+              std::to_string(loaded.game->game.game.turns.size()) + " turns)");
+    auto& q = canvas.addComponent<ResumeQuestion>();
+    q.dialogs = dialogs;
+    q.sounds = sounds;
+    q.saved = std::make_shared<GameInProgress>(std::move(*loaded.game));
+    return true;
 }
 
 }  // namespace
@@ -192,9 +217,8 @@ void buildMenuScene(SceneBuild& scene) {
         menukit::text("Not yet", home, kColumnX, 150 + kRowStep * 6 + 8, kColumnW, 100,
                       "MENU_NOT_YET", 32, p.mutedText, false, TextAnchor::UpperCenter);
 
-    // Before the rating prompt, which gives way to another question.
-    resumeOffer(dialogs, root.sounds);
-    ratingPrompt(canvas, dialogs);
+    // The rating prompt waits while a game is offered: one question at a time.
+    if (!resumeOffer(canvas, dialogs, root.sounds)) ratingPrompt(canvas, dialogs);
 
     menukit::loadingPage(canvas, screens);
 }
