@@ -13,6 +13,8 @@
 #include "engine/storage/StorageFolders.h"
 #include "online/AutoPlay.h"
 #include "online/GameServerAddress.h"
+#include "rules/record/GameInProgress.h"
+#include "scenes/GameRecording.h"
 #include "scenes/SceneRegistry.h"
 
 int runGame(const std::string& program, const std::vector<std::string>& args) {
@@ -42,8 +44,15 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     const QuitSignals signals;  // outlives the engine: a signal during teardown is still ours
     engine::Engine engine;
     registerScenes(engine.scenes());
-    const std::string scene =
-        options.scene.empty() ? defaultStartScene(engine.scenes()) : options.scene;
+    std::string scene = options.scene.empty() ? defaultStartScene(engine.scenes()) : options.scene;
+    if (options.continueGame) {
+        // As the home menu's question answered yes; a damaged save is set aside.
+        LoadedGame loaded = loadGameInProgress(GameRecording::inProgressFile());
+        if (loaded.game)
+            scene = GameRecording::prepareResume(std::move(*loaded.game));
+        else
+            engine::Log::warning("No game in progress to continue");
+    }
     if (!engine.scenes().hasScene(scene)) {
         std::string known;
         for (const std::string& name : engine.scenes().registeredScenes())

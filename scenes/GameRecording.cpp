@@ -35,6 +35,19 @@ std::pair<int, int> firstVictim(const Step& s) {
                                            : std::pair{s.fromCol - dc, s.fromRow - dr};
 }
 
+// The board in one line as the scene logs it: rows from the top, w, b or '.'.
+std::string boardLine(const Board& b) {
+    std::string out;
+    for (int r = 0; r < Board::rowsCount; ++r) {
+        if (r) out += '/';
+        for (int c = 0; c < Board::colsCount; ++c) {
+            const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
+            out += p == Board::PAWN_IS_WHITE ? 'w' : p == Board::PAWN_IS_BLACK ? 'b' : '.';
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::filesystem::path GameRecording::gamesFolder() {
@@ -179,5 +192,5 @@ void GameRecording::replay(const GameInProgress& saved) {
         board.currentPlayer == game.playerOfTurn(game.turns.size() - 1))
         board.switchPlayer();
     Log::info(std::string("game in progress: resumed, ") + colourName(board.currentPlayer) +
-              " to move");
+              " to move; board " + boardLine(board));
 }
