@@ -86,7 +86,9 @@ void MoveList::refresh() {
     if (!content) return;
     const float width = content->width() > 0 ? content->width() - 2 * kPadding
                                              : kSideW - 2 * kMargin - 2 * kPadding;
-    const float height = t->preferredSize(width).y + 2 * kPadding;
+    // Drawn at another screen's scale the font's pixel size is rounded, and
+    // the lines take a little more room than measured here.
+    const float height = t->preferredSize(width).y * 1.06f + 2 * kPadding;
     content->sizeDelta.y = height;
     // The newest line in sight; older ones are a drag away.
     s->stopMovement();
