@@ -89,7 +89,8 @@ void GameRecorder::turnStarted(int player) {
     if (record_.firstPlayer == 0) {
         record_.firstPlayer = player;
         record_.velaMaster = Board4::getInstance().velaMasterPlayer;
-        date_ = dateText(std::chrono::system_clock::now());
+        date_ = continuedDate_.empty() ? dateText(std::chrono::system_clock::now())
+                                       : std::exchange(continuedDate_, std::string());
     }
     turnOpen_ = false;
     onRecordChanged();

@@ -50,6 +50,12 @@ public:
     // The reason of the next game over, when its winner fits it (a give-up or
     // a timeout needs a winner, an agreed draw winner 3); then forgotten.
     void expectEnd(EndReason reason) { expectedEnd_ = reason; }
+    // A game resumed from a save is the saved game played on: its turns are
+    // replayed through the board, so the record rebuilds itself, and only the
+    // date of its first turn has to come from the save. Ignored when empty.
+    void continueFrom(std::string date) {
+        if (!date.empty()) continuedDate_ = std::move(date);
+    }
 
 protected:
     void onEnable() override;
@@ -74,4 +80,5 @@ private:
     bool ignoredReported_ = false;            // a step after the end was logged for this game
     EndReason expectedEnd_ = EndReason::None;
     std::filesystem::path savedFile_;
+    std::string continuedDate_;  // taken by the next game's first turn
 };
