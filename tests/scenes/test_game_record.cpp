@@ -158,7 +158,9 @@ TEST_F(GameRecord_, EachSidesMoveListFollowsTheStepsOffTheBoard) {
         EXPECT_FALSE(list.isOpen());
         click(list.toggle);
         ASSERT_TRUE(list.isOpen()) << i;
-        if (i == 0) EXPECT_FALSE(ctl->moveList[1]->isOpen()) << "black's list stays as it is";
+        if (i == 0) {
+            EXPECT_FALSE(ctl->moveList[1]->isOpen()) << "black's list stays as it is";
+        }
         for (const engine::GameObject* o : {list.panel.get(), &list.toggle->gameObject()}) {
             EXPECT_FALSE(rectOf(*o).overlaps(boardRect)) << o->name();
             for (int r = 0; r < Board::rowsCount; ++r)
