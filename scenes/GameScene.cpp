@@ -41,6 +41,7 @@
 #include "scenes/Contrast.h"
 #include "scenes/FitText.h"
 #include "scenes/OnlineGameParts.h"
+#include "scenes/TakeBackControls.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -780,6 +781,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     controller.endGameDialog = &end;
     endD.setActive(false);
 
+    addTakeBackControls(rules, board, {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 
