@@ -43,16 +43,18 @@ void TakeBackControls::onEnable() {
         Log::warning("TakeBackControls: no take-back component");
         return;
     }
-    // The recorder is wired by whoever builds it; take it when there is one.
-    if (!tb->recorder)
-        if (GameRecorder* r = scenes().findComponent<GameRecorder>()) tb->recorder = r;
     tb->haltComputers = [this] { haltComputers(); };
     subs_.add(tb->onTakenBack.subscribe([this](TakeBackKind) { takenBack(); }));
     for (int i = 0; i < 2; ++i)
         if (Button* b = button[i].get())
             subs_.add(b->onClick.subscribe([this, player = i + 1] {
                 TakeBack* t = takeBack.get();
-                if (t && t->allowedFor(player)) t->takeBack();
+                if (!t || !t->allowedFor(player)) return;
+                // The recorder is wired by whoever builds it, maybe after us:
+                // take the scene's when there is one.
+                if (!t->recorder)
+                    if (GameRecorder* r = scenes().findComponent<GameRecorder>()) t->recorder = r;
+                t->takeBack();
             }));
     refresh();
 }
@@ -62,7 +64,8 @@ void TakeBackControls::onDisable() {
     if (TakeBack* tb = takeBack.get()) tb->haltComputers = nullptr;
 }
 
-void TakeBackControls::update() {
+// After the tasks of the frame, where the computer ends its turns.
+void TakeBackControls::lateUpdate() {
     refresh();
 }
 

@@ -37,7 +37,7 @@ public:
 
 protected:
     void onEnable() override;
-    void update() override;
+    void lateUpdate() override;
     void onDisable() override;
 
 private:
