@@ -17,6 +17,7 @@
 #include "rules/TakeBack.h"
 #include "rules/board/Board4.h"
 #include "rules/record/GameRecorder.h"
+#include "scenes/FitText.h"
 #include "scenes/UiKit.h"
 
 using namespace engine;
@@ -116,7 +117,7 @@ TakeBackControls& addTakeBackControls(GameObject& rules, GameObject& boardRoot,
     auto& ctl = rules.addComponent<TakeBackControls>();
     ctl.takeBack = &tb;
     ctl.boardRoot = &boardRoot;
-    // Under the pause control of the same side, as wide, a little lower than a
+    // Under the pause control of the same side, across the strip, a little lower than a
     // standard control so the strip holds it.
     constexpr float kHeight = 88.0f, kGap = 16.0f;
     for (int i = 0; i < 2; ++i) {
@@ -125,9 +126,12 @@ TakeBackControls& addTakeBackControls(GameObject& rules, GameObject& boardRoot,
         GameObject* side = model->gameObject().parent();
         auto* modelRt = model->gameObject().getComponent<RectTransform>();
         if (!side || !modelRt) continue;
-        const float w = modelRt->sizeDelta.x, h = modelRt->sizeDelta.y;
+        const auto* sideRt = side->getComponent<RectTransform>();
+        const float h = modelRt->sizeDelta.y;
+        // As wide as the strip allows: the captions are longer than "Pause".
+        const float w = sideRt ? sideRt->sizeDelta.x - 2 * kGap : modelRt->sizeDelta.x;
         // Controls of the kit are placed by their top-left corner (y down).
-        const float x = modelRt->anchoredPosition.x;
+        const float x = sideRt ? kGap : modelRt->anchoredPosition.x;
         const float y = -modelRt->anchoredPosition.y + h + kGap;
         Button& b = uikit::button("Take back", *side, x, y, w, TakeBackControls::kTextKey, false);
         b.gameObject().getComponent<RectTransform>()->sizeDelta.y = kHeight;
@@ -138,6 +142,11 @@ TakeBackControls& addTakeBackControls(GameObject& rules, GameObject& boardRoot,
         for (Text* t : b.gameObject().getComponentsInChildren<Text>(true)) {
             if (modelText) t->color = modelText->color;
             t->gameObject().addComponent<TextLocalize>();
+            // One line in every language; a longer caption takes a smaller font.
+            t->wrap = false;
+            auto& fit = t->gameObject().addComponent<FitText>();
+            fit.largest = t->fontSize;
+            fit.smallest = 32.0f;
         }
         ctl.button[i] = &b;
     }
