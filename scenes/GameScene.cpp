@@ -547,22 +547,13 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
 
 }  // namespace
 
-void buildGameScene(SceneBuild& scene, const std::string& theme) {
-    (void)scene;
+ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
     const std::string t = lower(theme);
     if (Platform* p = Platform::current())
         p->graphics().sprites().addSearchFolder(Resources::root() / "themes" / theme);
-    const ThemeColours c = readColours(theme);
     const Pion pions;
     const std::vector<std::string>* pawns = pions.forTheme(theme);
-
-    GameObject& canvas = GameObject::create("Game " + theme);
-    canvas.addComponent<RectTransform>().stretch();
-    canvas.addComponent<Canvas>();
-    // Before the controller: the default names are taken in the stored language.
-    canvas.addComponent<GameInit>();
-    auto& ctl = canvas.addComponent<GameSceneController>();
-    ctl.theme = theme;
+    ThemeBoard out;
 
     GameObject& bg = GameObject::create("Background", &canvas);
     bg.addComponent<RectTransform>().stretch();
@@ -577,7 +568,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     auto& boardImg = board.addComponent<Image>();
     boardImg.sprite = t + "_board";
     boardImg.raycastTarget = false;
-    ctl.board = &boardRt;
+    out.board = &boardRt;
 
     GameObject& line = GameObject::create("Trail line", &canvas);
     line.addComponent<RectTransform>();
@@ -612,7 +603,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
             s.whiteSprite = pawns ? (*pawns)[0] : t + "_pawn_white";
             s.blackSprite = pawns ? (*pawns)[1] : t + "_pawn_black";
             s.errorSprite = t + "_pawn_error";
-            ctl.spots[r][col] = &s;
+            out.spots[r][col] = &s;
             Elastic& e = o.addComponent<Elastic>();
             Ref<GameObject>* slots[Elastic::kBeads] = {&e.go0, &e.go1, &e.go2, &e.go3,
                                                        &e.go4, &e.go5, &e.go6, &e.go7};
@@ -640,6 +631,27 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         bead->setParent(&board);
         bead->getComponent<RectTransform>()->setPosition(Elastic::kParked);
     }
+    out.trails = &trails;
+    return out;
+}
+
+void buildGameScene(SceneBuild& scene, const std::string& theme) {
+    (void)scene;
+    const ThemeColours c = readColours(theme);
+
+    GameObject& canvas = GameObject::create("Game " + theme);
+    canvas.addComponent<RectTransform>().stretch();
+    canvas.addComponent<Canvas>();
+    // Before the controller: the default names are taken in the stored language.
+    canvas.addComponent<GameInit>();
+    auto& ctl = canvas.addComponent<GameSceneController>();
+    ctl.theme = theme;
+
+    const ThemeBoard themeBoard = buildThemeBoard(canvas, theme);
+    ctl.board = themeBoard.board;
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int col = 0; col < Board::colsCount; ++col)
+            ctl.spots[r][col] = themeBoard.spots[r][col];
 
     // Each player's controls.
     GameObject& sides = stage(canvas);
@@ -781,7 +793,8 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     controller.endGameDialog = &end;
     endD.setActive(false);
 
-    addTakeBackControls(rules, board, {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
+    addTakeBackControls(rules, themeBoard.board->gameObject(),
+                        {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 

@@ -35,6 +35,9 @@ class InGameSoundManager;
 class CallEndGame;
 class EndGameManager;
 class Spot;
+namespace engine {
+class GameObject;
+}  // namespace engine
 
 // The keys of every text the game scene shows, in one place; their texts are
 // in assets/localization/game.csv. Labels show theirs through TextLocalize;
@@ -162,6 +165,16 @@ private:
     bool endShown_ = false;
     Pending pending_ = Pending::None;
 };
+
+// The theme's background, board and points under `canvas`, as the game scene
+// draws them: the pawns of Board4, the point marks and the trails of the
+// turn's steps. The viewer of saved games draws its board with it too.
+struct ThemeBoard {
+    engine::RectTransform* board = nullptr;
+    engine::GameObject* trails = nullptr;  // holds the trail copies
+    std::array<std::array<Spot*, 9>, 5> spots{};
+};
+ThemeBoard buildThemeBoard(engine::GameObject& canvas, const std::string& theme);
 
 // The builder of a theme's game scene, and the empty scene.
 void buildGameScene(engine::SceneBuild& scene, const std::string& theme);

@@ -263,9 +263,9 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     s.nameText = s.name->gameObject().findChild("Text")->getComponent<Text>();
     s.nameText->gameObject().setName(number == 1 ? "NameText1" : "NameText2");
     s.nameText->fontSize = 40;
-    Text& prompt = localize(uikit::label("Prompt", s.name->gameObject(), 0, 0, 500, 112,
-                                          "SETUP_TAP_TO_CHOOSE", uikit::kTextSize, p.mutedText,
-                                          false, TextAnchor::MiddleCenter));
+    Text& prompt =
+        localize(uikit::label("Prompt", s.name->gameObject(), 0, 0, 500, 112, "SETUP_TAP_TO_CHOOSE",
+                              uikit::kTextSize, p.mutedText, false, TextAnchor::MiddleCenter));
     auto& whileEmpty = c.addComponent<ShowWhileEmpty>();
     whileEmpty.watched = s.nameText;
     whileEmpty.shown = &prompt.gameObject();
@@ -305,7 +305,7 @@ void buildLauncherScene(SceneBuild& scene) {
     Button& back = localize(uikit::button("Back", setupPage, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
     localize(uikit::label("Title", setupPage, 380, 40, 1000, 112, "SETUP_TITLE", uikit::kTitleSize,
-                           p.text, true));
+                          p.text, true));
     refs.profiles =
         &localize(uikit::button("Profiles", setupPage, 1464, 40, 360, "SETUP_PROFILES", false));
     bindClick(*refs.profiles, [nav] {
@@ -418,7 +418,7 @@ void buildLauncherScene(SceneBuild& scene) {
     Image& takenImg = uikit::panel(taken, Color{10, 12, 18, 190}, 22);
     takenImg.raycastTarget = false;
     localize(uikit::label("Text", taken, 476, 0, 180, 96, "SETUP_NAME_TAKEN", 28, p.mutedText,
-                           false, TextAnchor::MiddleRight));
+                          false, TextAnchor::MiddleRight));
     taken.setActive(false);
     auto& feedback = entry.addComponent<TextChoixJoueurMgr>();
     feedback.selectImg = &selectImg;
@@ -527,7 +527,7 @@ void buildLauncherScene(SceneBuild& scene) {
             if (ask) ask->HideDialog();
         });
         localize(uikit::label("Name", boardWindow, x, 330, 320, 64, "THEME_" + theme,
-                               uikit::kTextSize, p.text, true, TextAnchor::MiddleCenter));
+                              uikit::kTextSize, p.text, true, TextAnchor::MiddleCenter));
         themeMarks.thumbnails.emplace_back(&select);
         refs.themeButtons.emplace_back(&button);
     }
@@ -552,7 +552,7 @@ void buildLauncherScene(SceneBuild& scene) {
         if (nav) nav->HistoryBack();
     });
     localize(uikit::label("Title", profilesPage, 380, 40, 1000, 112, "PLAYER_PROFILES",
-                           uikit::kTitleSize, p.text, true));
+                          uikit::kTitleSize, p.text, true));
 
     GameObject& listCard = card("ListCard", profilesPage, 96, 184, 568, 820);
     heading("Title", listCard, 48, 32, 472, "PROFILE_LIST", 40);
@@ -589,8 +589,8 @@ void buildLauncherScene(SceneBuild& scene) {
     localize(*newName.placeholder->getComponent<Text>());
     Button& add = localize(uikit::button("Add", addCard, 720, 112, 344, "PROFILE_ADD"));
     Text& hint = localize(uikit::label("SeparatorHint", addCard, 48, 232, 1016, 64,
-                                        DynamicScrollViewProfils::kSeparatorHintKey,
-                                        uikit::kTextSize, p.accent));
+                                       DynamicScrollViewProfils::kSeparatorHintKey,
+                                       uikit::kTextSize, p.accent));
     hint.gameObject().setActive(false);
     heading("MainTitle", addCard, 48, 360, 1016, "PROFILE_MAIN_PLAYER", 40);
     Dropdown& mainPlayer = uikit::dropdown("MainPlayer", addCard, 48, 448, 640, {});

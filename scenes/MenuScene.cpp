@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "scenes/GamesScene.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "screens/QuitOnEscape.h"
@@ -160,14 +161,18 @@ void buildMenuScene(SceneBuild& scene) {
                          if (QuitOnEscape* q = quitter.get()) q->callBack(a);
                      });
     };
-    menukit::button("Quit", home, kColumnX, 150 + kRowStep * 5, kColumnW, "MENU_QUIT", false,
+    // The games played on this device, to look back on.
+    menukit::button("Games", home, kColumnX, 150 + kRowStep * 5, kColumnW, "MENU_GAMES", false,
+                    menukit::leaving([] { LoadScene::instance().callScene(kGamesScene); }))
+        .interactable = Engine::instance().scenes().hasScene(kGamesScene);
+    menukit::button("Quit", home, kColumnX, 150 + kRowStep * 6, kColumnW, "MENU_QUIT", false,
                     askQuit);
     home.getComponent<UIScreen>()->backOnEscape = false;
     home.addComponent<EscapeAction>().action = askQuit;
 
     if (!local || !online)
-        menukit::text("Not yet", home, kColumnX, 150 + kRowStep * 6 + 8, kColumnW, 100,
-                      "MENU_NOT_YET", 32, p.mutedText, false, TextAnchor::UpperCenter);
+        menukit::text("Not yet", home, 80, 830, 760, 100, "MENU_NOT_YET", 32, p.mutedText, false,
+                      TextAnchor::UpperCenter);
 
     ratingPrompt(canvas, dialogs);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -321,3 +322,97 @@ TEST(AppOptions, AutoplayTakesACharacterAndServerAnAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kReplayGame =
+    "Quillon game 1\n"
+    "White: \"Ravo\"\n"
+    "Black: \"Glutton(AI)\"\n"
+    "Theme: \"SWEETCANDY\"\n"
+    "Date: 2024-05-01T12:34:56Z\n"
+    "First: white\n"
+    "Vela: none\n"
+    "Result: black gives up\n"
+    "\n"
+    "1. f3-e3W h4-g3A-f3W-f2A\n"
+    "2. e3-f3W\n"
+    "black gives up\n";
+
+std::vector<fs::path> savedGames(const fs::path& data) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data / "games", ec)) out.push_back(e.path());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AppRun, ReplayImportsTheGameOnceAndRendersTheViewer) {
+    fs::create_directories(dir);
+    const fs::path file = dir / "my game.txt";
+    std::ofstream(file) << kReplayGame;
+    const fs::path shot = dir / "viewer.png";
+    GameRun r = runGame("--headless --frames 5 --replay '" + file.string() +
+                        "' --replay-step 3 --screenshot " + shot.string() + " " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("game viewer: game-00000001.txt, 5 steps, theme SWEETCANDY"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("game viewer: step 3 of 5"), std::string::npos) << r.output;
+    ASSERT_TRUE(fs::exists(shot));
+    std::ifstream png(shot, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    const std::vector<fs::path> saved = savedGames(dir / "data");
+    ASSERT_EQ(saved.size(), 1u);
+    std::ifstream in(saved[0]);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, kReplayGame);
+
+    // The same game again is not saved twice; a step past the end shows the end.
+    r = runGame("--headless --frames 2 --replay '" + file.string() + "' --replay-step 99 " +
+                folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("is already saved as"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("game viewer: step 5 of 5"), std::string::npos) << r.output;
+    EXPECT_EQ(savedGames(dir / "data").size(), 1u);
+}
+
+TEST_F(AppRun, ReplayOfAMissingOrDamagedFileSaysWhyAndImportsNothing) {
+    fs::create_directories(dir);
+    std::string damaged = kReplayGame;
+    damaged.replace(damaged.find("e3-f3W"), 6, "e3-e2W");  // not a capture
+    const fs::path bad = dir / "bad.txt";
+    std::ofstream(bad) << damaged;
+    const fs::path later = dir / "later.txt";
+    std::ofstream(later) << "Quillon game 2\n";
+    struct Case {
+        fs::path file;
+        const char* why;
+    };
+    for (const Case& c : {Case{dir / "nowhere.txt", "No such file or directory"},
+                          Case{bad, "line 11, column 4: the step e3-e2 is not allowed"},
+                          Case{later, "a game file of a later format"}, Case{dir, "a folder"}}) {
+        const GameRun r =
+            runGame("--headless --frames 2 --replay " + c.file.string() + " " + folders());
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find("cannot replay " + c.file.string() + ": " + c.why),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("game viewer:"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(savedGames(dir / "data").empty());
+}
+
+TEST(AppOptions, ReplayTakesAFileAndAStepAndNoScene) {
+    ParsedOptions p = parseOptions({"--replay", "a.txt", "--replay-step", "12"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.replay, "a.txt");
+    EXPECT_EQ(p.options.replayStep, 12u);
+    EXPECT_NE(parseOptions({"--replay", "a.txt", "--scene", "Menu"}).error.find("cannot go with"),
+              std::string::npos);
+    EXPECT_NE(parseOptions({"--replay-step", "x"}).error.find("not 'x'"), std::string::npos);
+    EXPECT_NE(parseOptions({"--replay"}).error.find("needs a value FILE"), std::string::npos);
+}
