@@ -20,6 +20,7 @@
 #include "board_view/InGameSoundManager.h"
 #include "board_view/Laka.h"
 #include "board_view/PauseManager.h"
+#include "board_view/PawnMotion.h"
 #include "board_view/Pion.h"
 #include "board_view/PlayerControls.h"
 #include "board_view/Playername.h"
@@ -39,6 +40,7 @@
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
 #include "scenes/Contrast.h"
+#include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
 #include "scenes/OnlineGameParts.h"
 #include "scenes/TakeBackControls.h"
@@ -652,6 +654,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     for (int r = 0; r < Board::rowsCount; ++r)
         for (int col = 0; col < Board::colsCount; ++col)
             ctl.spots[r][col] = themeBoard.spots[r][col];
+    themeBoard.board->gameObject().addComponent<PawnMotion>();  // moves glide, captured pawns fade
 
     // Each player's controls.
     GameObject& sides = stage(canvas);
@@ -792,6 +795,13 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.endDialog = &end;
     controller.endGameDialog = &end;
     endD.setActive(false);
+
+    auto& dialogMotion = canvas.addComponent<DialogMotion>();
+    dialogMotion.watch(pause, &pp);
+    dialogMotion.watch(drawD, &drawHalves);
+    dialogMotion.watch(giveUp, &giveUpHalves);
+    dialogMotion.watch(*ctl.endVeil);
+    dialogMotion.watch(endD);
 
     addTakeBackControls(rules, themeBoard.board->gameObject(),
                         {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
