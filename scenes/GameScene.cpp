@@ -46,6 +46,7 @@
 #include "scenes/GameRecording.h"
 #include "scenes/MoveList.h"
 #include "scenes/OnlineGameParts.h"
+#include "scenes/TakeBackControls.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -825,6 +826,8 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     dialogMotion.watch(*ctl.endVeil);
     dialogMotion.watch(endD);
 
+    addTakeBackControls(rules, themeBoard.board->gameObject(),
+                        {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 

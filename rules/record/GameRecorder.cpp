@@ -135,6 +135,39 @@ void GameRecorder::captureChosen(int col, int row) {
     onRecordChanged();
 }
 
+bool GameRecorder::dropLastStep() {
+    if (!recording() || !turnOpen_ || record_.turns.empty()) return false;
+    std::vector<Step>& steps = record_.turns.back().steps;
+    steps.pop_back();
+    if (steps.empty()) {
+        record_.turns.pop_back();
+        turnOpen_ = false;
+    }
+    taken_.clear();
+    onRecordChanged();
+    return true;
+}
+
+bool GameRecorder::reopenLastChoice() {
+    if (!recording() || !turnOpen_ || record_.turns.empty()) return false;
+    Step& step = record_.turns.back().steps.back();
+    if (step.kind != CaptureKind::Approach && step.kind != CaptureKind::Withdrawal) return false;
+    step.kind = CaptureKind::Pending;
+    taken_.clear();
+    onRecordChanged();
+    return true;
+}
+
+bool GameRecorder::dropLastTurns(int count) {
+    if (!recording() || turnOpen_ || count < 0 ||
+        record_.turns.size() < static_cast<std::size_t>(count))
+        return false;
+    record_.turns.resize(record_.turns.size() - static_cast<std::size_t>(count));
+    taken_.clear();
+    onRecordChanged();
+    return true;
+}
+
 void GameRecorder::gameOver(int winner) {
     const EndReason expected = std::exchange(expectedEnd_, EndReason::None);
     if (!accepting("game over")) return;

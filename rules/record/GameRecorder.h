@@ -57,6 +57,16 @@ public:
         if (!date.empty()) continuedDate_ = std::move(date);
     }
 
+    // Taking back, so the record matches the board again. Each answers false
+    // (and changes nothing) when the record has nothing of that kind to drop:
+    // no game written, the game over, or not the expected shape.
+    // The last step of the turn in progress; the turn goes with its only step.
+    bool dropLastStep();
+    // The choice of the turn's last step: it waits for its choice again.
+    bool reopenLastChoice();
+    // The last `count` whole turns, when the turn in progress has no step yet.
+    bool dropLastTurns(int count);
+
 protected:
     void onEnable() override;
     void onDisable() override;
