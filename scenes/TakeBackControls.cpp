@@ -77,7 +77,14 @@ void TakeBackControls::refresh() {
         Button* b = button[i].get();
         if (!b) continue;
         if (b->gameObject().activeSelf() == online) b->gameObject().setActive(!online);
-        b->interactable = tb && tb->allowedFor(i + 1);
+        const bool allowed = tb && tb->allowedFor(i + 1);
+        if (b->interactable == allowed) continue;
+        b->interactable = allowed;
+        // The controls tinted themselves in this frame's update, before the
+        // step that changed the answer: the frame drawn next must not show
+        // the old state.
+        b->refreshTint();
+        if (auto* dim = b->gameObject().getComponent<uikit::LabelDimmer>()) dim->refresh();
     }
 }
 

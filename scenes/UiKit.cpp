@@ -77,7 +77,7 @@ Button& button(const std::string& name, GameObject& parent, float x, float y, fl
     return b;
 }
 
-void LabelDimmer::update() {
+void LabelDimmer::refresh() {
     Selectable* c = control.get();
     Graphic* l = label.get();
     if (!c || !l) return;

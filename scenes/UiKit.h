@@ -36,8 +36,11 @@ public:
     engine::Ref<engine::Graphic> label;
     engine::Color dimmed{255, 255, 255, 110};
 
+    // The label's tint for the control's state now (as every update does).
+    void refresh();
+
 protected:
-    void update() override;
+    void update() override { refresh(); }
 };
 
 constexpr float kControlHeight = 96.0f;

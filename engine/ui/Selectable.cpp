@@ -21,6 +21,10 @@ void Selectable::awake() {
 }
 
 void Selectable::update() {
+    refreshTint();
+}
+
+void Selectable::refreshTint() {
     if (!targetGraphic) targetGraphic = gameObject().getComponent<Graphic>();
     if (Graphic* g = targetGraphic.get())
         g->tint = !isInteractable() ? disabledTint : pressed_ ? pressedTint : normalTint;

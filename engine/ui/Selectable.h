@@ -26,6 +26,9 @@ public:
     // Own flag and every CanvasGroup above allow interaction.
     bool isInteractable() const;
     bool pressed() const { return pressed_; }
+    // Tints the target graphic for the state now; the control does it every
+    // update, so only a change made later in the frame needs it.
+    void refreshTint();
 
     void onPointerDown(PointerEvent& e) override;
     void onPointerUp(PointerEvent& e) override;

@@ -4,6 +4,7 @@
 #include "rules/TakeBack.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/TakeBackControls.h"
+#include "scenes/UiKit.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace {
@@ -21,7 +22,17 @@ protected:
     engine::Button& takeBackButton(int player) { return *controls->button[player - 1]; }
     bool enabled(int player) { return takeBackButton(player).interactable; }
     void takeBack(int player) { click(controls->button[player - 1]); }
+    // The tints the control is drawn with this frame: its face's and its caption's.
+    engine::Color faceTint(int player) { return takeBackButton(player).targetGraphic->tint; }
+    engine::Color captionTint(int player) {
+        auto* dim = takeBackButton(player).gameObject().getComponent<uikit::LabelDimmer>();
+        return dim && dim->label ? dim->label->tint : engine::Color{};
+    }
 };
+
+bool sameColour(engine::Color a, engine::Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 TEST_F(TakeBackScene, APersonTakesBackTheStepOfTheirTurnByTouch) {
     loadGame();
@@ -133,6 +144,28 @@ TEST_F(TakeBackScene, HiddenInAnOnlineGame) {
     controls->takeBack->takeBackStep();
     EXPECT_TRUE(board().state() == before);
     engine::Settings::instance().setInt("isOnline", 0);
+}
+
+// The frame that enables or disables the control draws it so: a control
+// that takes touches never looks grey, nor a dead one live.
+TEST_F(TakeBackScene, TheControlIsDrawnAsItAnswersInTheFrameItChanges) {
+    loadGame();
+    engine::Button& white = takeBackButton(1);
+    ASSERT_TRUE(white.targetGraphic);
+    const engine::Color dimmed = uikit::LabelDimmer{}.dimmed;
+    ASSERT_FALSE(enabled(1));
+    EXPECT_TRUE(sameColour(faceTint(1), white.disabledTint));
+    EXPECT_TRUE(sameColour(captionTint(1), dimmed));
+
+    step(4, 3, 0, -1);  // the drag's last frame is the one after the release
+    ASSERT_TRUE(enabled(1));
+    EXPECT_TRUE(sameColour(faceTint(1), white.normalTint)) << "still grey after the step";
+    EXPECT_TRUE(sameColour(captionTint(1), engine::Color{255, 255, 255, 255}));
+
+    takeBack(1);
+    ASSERT_FALSE(enabled(1));
+    EXPECT_TRUE(sameColour(faceTint(1), white.disabledTint)) << "still live after the take-back";
+    EXPECT_TRUE(sameColour(captionTint(1), dimmed));
 }
 
 // Turned with its side, under the side's pause control, in the strip.
