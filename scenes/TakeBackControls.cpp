@@ -6,6 +6,7 @@
 #include "ai/IAReferee.h"
 #include "ai/master/MasterPlayer.h"
 #include "board_view/BoardRedraw.h"
+#include "board_view/PauseManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -50,7 +51,7 @@ void TakeBackControls::onEnable() {
         if (Button* b = button[i].get())
             subs_.add(b->onClick.subscribe([this, player = i + 1] {
                 TakeBack* t = takeBack.get();
-                if (!t || !t->allowedFor(player)) return;
+                if (!t || PauseManager::isPaused || !t->allowedFor(player)) return;
                 // The recorder is wired by whoever builds it, maybe after us:
                 // take the scene's when there is one.
                 if (!t->recorder)
@@ -77,7 +78,8 @@ void TakeBackControls::refresh() {
         Button* b = button[i].get();
         if (!b) continue;
         if (b->gameObject().activeSelf() == online) b->gameObject().setActive(!online);
-        const bool allowed = tb && tb->allowedFor(i + 1);
+        // The pause holds the game as it stands, the board included.
+        const bool allowed = tb && !PauseManager::isPaused && tb->allowedFor(i + 1);
         if (b->interactable == allowed) continue;
         b->interactable = allowed;
         // The controls tinted themselves in this frame's update, before the

@@ -168,6 +168,40 @@ TEST_F(TakeBackScene, TheControlIsDrawnAsItAnswersInTheFrameItChanges) {
     EXPECT_TRUE(sameColour(captionTint(1), dimmed));
 }
 
+TEST_F(TakeBackScene, NothingIsTakenBackDuringThePauseOrAfterTheGame) {
+    loadGame();
+    step(4, 3, 0, -1);
+    ASSERT_TRUE(enabled(1));
+    click(ctl->pauseButton[0]);
+    ASSERT_TRUE(PauseManager::isPaused);
+    EXPECT_FALSE(enabled(1)) << "in the pause";
+    const BoardState paused = board().state();
+    takeBack(1);
+    EXPECT_TRUE(board().state() == paused);
+    click(ctl->resumeButton);
+    ASSERT_FALSE(PauseManager::isPaused);
+    EXPECT_TRUE(enabled(1)) << "after the pause";
+
+    // Black's last pawn taken: once the game is over, nothing comes back.
+    Board4& b = board();
+    b.reset();
+    for (auto& line : b.board) line.fill(0);
+    b.board[2][0] = Board::PAWN_IS_WHITE;
+    b.board[2][2] = Board::PAWN_IS_BLACK;
+    b.board[4][8] = Board::PAWN_IS_WHITE;
+    b.currentPlayer = 2;
+    b.moveCount = 1;
+    b.switchPlayer(1);
+    frame();
+    step(0, 2, 1, 0);
+    ASSERT_TRUE(runUntil([&] { return endDialogShown(); }, 500));
+    EXPECT_FALSE(enabled(1));
+    EXPECT_FALSE(enabled(2));
+    const BoardState over = board().state();
+    EXPECT_FALSE(controls->takeBack->takeBackStep());
+    EXPECT_TRUE(board().state() == over);
+}
+
 // Turned with its side, under the side's pause control, in the strip.
 TEST_F(TakeBackScene, EachControlFacesItsPlayer) {
     loadGame();
