@@ -17,8 +17,10 @@
 #include "rules/MatchLogger.h"
 #include "rules/TakeBack.h"
 #include "rules/board/Board4.h"
+#include "rules/record/GameInProgress.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/FitText.h"
+#include "scenes/GameRecording.h"
 #include "scenes/UiKit.h"
 
 using namespace engine;
@@ -46,7 +48,7 @@ void TakeBackControls::onEnable() {
         return;
     }
     tb->haltComputers = [this] { haltComputers(); };
-    subs_.add(tb->onTakenBack.subscribe([this](TakeBackKind) { takenBack(); }));
+    subs_.add(tb->onTakenBack.subscribe([this](TakeBackKind kind) { takenBack(kind); }));
     for (int i = 0; i < 2; ++i)
         if (Button* b = button[i].get())
             subs_.add(b->onClick.subscribe([this, player = i + 1] {
@@ -95,7 +97,7 @@ void TakeBackControls::haltComputers() {
     restart(scenes().findComponents<MasterPlayer>());
 }
 
-void TakeBackControls::takenBack() {
+void TakeBackControls::takenBack(TakeBackKind kind) {
     const Board4& board = Board4::getInstance();
     // The referee counted the pawns after the step that was taken back; its
     // pending check must see the board as it is again.
@@ -110,7 +112,21 @@ void TakeBackControls::takenBack() {
                 steps.push_back({s.col, s.row, s.angle, s.count});
         redrawBoardView(*root, steps);
     }
+    // The game in progress is saved at the end of every turn: the turns taken
+    // back must not come back when the game is continued after a crash.
+    if (kind == TakeBackKind::TurnPair) resaveGameInProgress();
     refresh();
+}
+
+void TakeBackControls::resaveGameInProgress() {
+    const GameRecording* recording = scenes().findComponent<GameRecording>();
+    const GameRecorder* r = recording ? recording->recorder.get() : nullptr;
+    if (!r || !r->recording()) return;
+    if (r->record().turns.empty())
+        removeGameInProgress(GameRecording::inProgressFile());  // as before the first turn
+    else if (saveGameInProgress(GameRecording::inProgressFile(), recording->snapshot()))
+        Log::info("game in progress: saved after taking back, " +
+                  std::to_string(r->record().turns.size()) + " turns");
 }
 
 void TakeBackControls::onCloned(const CloneMap& map) {

@@ -20,6 +20,7 @@ class Button;
 class GameObject;
 }  // namespace engine
 class TakeBack;
+enum class TakeBackKind;
 
 class TakeBackControls : public engine::CloneableComponent<TakeBackControls> {
 public:
@@ -42,7 +43,8 @@ protected:
 
 private:
     void refresh();
-    void takenBack();
+    void takenBack(TakeBackKind kind);
+    void resaveGameInProgress();
     engine::SubscriptionSet subs_;
 };
 

@@ -1,8 +1,12 @@
 // The take-back control of the game scene, used by touch like the rest of the
 // scene, with time driven by hand.
+#include <filesystem>
+
 #include "engine/ui/Graphic.h"
 #include "rules/TakeBack.h"
+#include "rules/record/GameInProgress.h"
 #include "rules/record/GameRecorder.h"
+#include "scenes/GameRecording.h"
 #include "scenes/TakeBackControls.h"
 #include "scenes/UiKit.h"
 #include "tests/scenes/GameSceneFixture.h"
@@ -200,6 +204,34 @@ TEST_F(TakeBackScene, NothingIsTakenBackDuringThePauseOrAfterTheGame) {
     const BoardState over = board().state();
     EXPECT_FALSE(controls->takeBack->takeBackStep());
     EXPECT_TRUE(board().state() == over);
+}
+
+// The saved game in progress, written at every turn's end, loses the turns
+// taken back: a game continued after a crash goes on from the board as it is.
+TEST_F(TakeBackScene, TheGameInProgressSaveFollowsATurnPair) {
+    engine::Settings::instance().setString("nameJBlack", "CareFree(AI)");
+    loadGame();
+    ASSERT_TRUE(ctl->recorder);
+    const std::filesystem::path file = GameRecording::inProgressFile();
+    for (int turn = 0; turn < 2; ++turn) {
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (board().currentPlayer == 1) personActs();
+                return board().currentPlayer == 2;
+            },
+            500));
+        ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000));
+    }
+    ASSERT_EQ(ctl->recorder->record().turns.size(), 4u);
+    takeBack(1);
+    ASSERT_EQ(ctl->recorder->record().turns.size(), 2u);
+    LoadedGame saved = loadGameInProgress(file);
+    ASSERT_TRUE(saved.game);
+    EXPECT_EQ(saved.game->game.game, ctl->recorder->record());
+
+    takeBack(1);  // back to the opening: nothing left to continue
+    ASSERT_EQ(ctl->recorder->record().turns.size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 // Turned with its side, under the side's pause control, in the strip.
