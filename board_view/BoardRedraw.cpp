@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "board_view/ComboFX.h"
+#include "board_view/PawnMotion.h"
 #include "board_view/Spot.h"
 #include "board_view/Status.h"
 #include "engine/core/GameObject.h"
 
 void redrawBoardView(engine::GameObject& boardRoot, const std::vector<TrailStep>& turnSteps) {
+    // A glide or a fade shows a move of the board it was started on; a point
+    // hidden under a glide may hold a pawn of the restored board.
+    for (PawnMotion* m : boardRoot.getComponentsInChildren<PawnMotion>(true)) m->finishAll();
     for (Spot* s : boardRoot.getComponentsInChildren<Spot>(true)) s->redraw();
     for (Status* s : boardRoot.getComponentsInChildren<Status>(true)) s->redraw();
 

@@ -1,9 +1,9 @@
 #pragma once
 // Puts the board's pictures back in line with the main board after it was
-// set to an earlier state without its events (a take-back): the pawns and the
-// marks are drawn from the board at once, and the trails of the turn are
-// drawn again from the moves of the turn that are still on the board, as the
-// board reported them when they were made.
+// set to an earlier state without its events (a take-back): the motion under
+// way ends, the pawns and the marks are drawn from the board at once, and the trails of the turn
+// are drawn again from the moves of the turn that are still on the board, as the board reported
+// them when they were made.
 #include <vector>
 
 namespace engine {

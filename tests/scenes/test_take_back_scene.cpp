@@ -2,6 +2,9 @@
 // scene, with time driven by hand.
 #include <filesystem>
 
+#include "ai/IAPlayer.h"
+#include "ai/master/MasterPlayer.h"
+#include "board_view/PawnMotion.h"
 #include "engine/ui/Graphic.h"
 #include "rules/TakeBack.h"
 #include "rules/record/GameInProgress.h"
@@ -31,6 +34,11 @@ protected:
     engine::Color captionTint(int player) {
         auto* dim = takeBackButton(player).gameObject().getComponent<uikit::LabelDimmer>();
         return dim && dim->label ? dim->label->tint : engine::Color{};
+    }
+    // Nobody plays black on its own: the test moves for the character.
+    void silenceComputers() {
+        for (IAPlayer* p : eng.world().findComponents<IAPlayer>()) p->setEnabled(false);
+        for (MasterPlayer* p : eng.world().findComponents<MasterPlayer>()) p->setEnabled(false);
     }
 };
 
@@ -232,6 +240,47 @@ TEST_F(TakeBackScene, TheGameInProgressSaveFollowsATurnPair) {
     takeBack(1);  // back to the opening: nothing left to continue
     ASSERT_EQ(ctl->recorder->record().turns.size(), 0u);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The character's pawn still gliding to a point where one of its pawns stood
+// at the restored turn's start: the picture shows the board at once.
+TEST_F(TakeBackScene, ATurnPairTakenBackMidGlideShowsTheRestoredBoard) {
+    engine::Settings::instance().setString("nameJBlack", "Still(AI)");
+    loadGame();
+    silenceComputers();
+    auto* motion = eng.world().findComponent<PawnMotion>();
+    ASSERT_NE(motion, nullptr);
+    Board4& b = board();
+    b.reset();
+    for (auto& line : b.board) line.fill(0);
+    b.board[2][0] = Board::PAWN_IS_WHITE;
+    b.board[2][2] = Board::PAWN_IS_BLACK;
+    b.board[3][3] = Board::PAWN_IS_BLACK;
+    b.board[4][8] = Board::PAWN_IS_WHITE;
+    b.currentPlayer = 2;
+    b.moveCount = 1;
+    b.switchPlayer(1);
+    frame();
+    const BoardState whiteStart = board().state();
+    step(0, 2, 1, 0);  // takes (2, 2)
+    ASSERT_EQ(pawnAt(2, 2), Board::PAWN_IS_NONE);
+    endTurn(1);
+    ASSERT_EQ(b.currentPlayer, 2);
+    frames(20);  // the white pawn has landed, the black one faded
+    ASSERT_EQ(b.move(3, 3, 2, 2), 0);
+    b.switchPlayer();
+    frame();
+    ASSERT_NE(motion->glider(), nullptr) << "black's pawn glides";
+    takeBack(1);
+    ASSERT_TRUE(board().state() == whiteStart);
+    EXPECT_EQ(motion->glider(), nullptr) << "a pawn glides on a board that does not move";
+    EXPECT_TRUE(motion->fading().empty());
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int c = 0; c < Board::colsCount; ++c) {
+            engine::Image* img = ctl->spots[r][c]->image.get();
+            const bool shown = img && img->enabled() && img->color.a > 0 && !img->sprite.empty();
+            EXPECT_EQ(shown, pawnAt(c, r) != Board::PAWN_IS_NONE) << c << "," << r;
+        }
 }
 
 // Turned with its side, under the side's pause control, in the strip.
