@@ -3,9 +3,12 @@
 // band, the lifted pawn and a trail are on screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "board_view/BoardLayout.h"
+#include "board_view/PawnMotion.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
@@ -72,6 +75,75 @@ static void BM_GameSceneDragFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneDragFrame)
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The frames just after a capture is let go, while the pawn glides to its
+// point and the two pawns it took fade out: each iteration plays the capture
+// again from the opening and times the frames in the middle of that motion
+// (the mean per frame; the worst one as a counter).
+static void BM_GameSceneGlideFrame(benchmark::State& state) {
+    engine::Resources::setRoot(QUILLON_ASSETS);
+    engine::Settings::useFile(fs::temp_directory_path() / "bench_gamescene_settings.json")
+        .deleteAll();
+    engine::Engine eng;
+    engine::PlatformOptions o;
+    o.headless = true;
+    o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "ui");
+    for (std::string_view t : kGameThemes)
+        o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "themes" / std::string(t));
+    engine::Platform platform(o);
+    if (!platform.attach(eng)) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    registerScenes(eng.scenes());
+    Board4& board = Board4::getInstance();
+    board.nonHumanPlayer = 0;
+    eng.scenes().loadScene("SIMPLEWOOD");
+    for (int i = 0; i < 5; ++i) eng.runFrame(1.0 / 60);
+    auto* ctl = eng.world().findComponent<GameSceneController>();
+    auto* motion = eng.world().findComponent<PawnMotion>();
+    engine::PointerRouter& r = platform.router();
+    const float cell = ctl->board->height() / 5;
+    constexpr int kTimedFrames = 4;
+    double worst = 0;
+    for (auto _ : state) {
+        board.reset();
+        board.switchPlayer(1);
+        for (int i = 0; i < 20; ++i) eng.runFrame(1.0 / 60);
+        const engine::Vec2 from = ctl->pointOnScreen(4, 3), to = from + engine::Vec2{0, cell};
+        engine::Input::instance().setPointer(from, true);
+        r.pointerDown(0, from);
+        eng.runFrame(1.0 / 60);
+        engine::Input::instance().setPointer(to, true);
+        r.pointerMove(0, to);
+        eng.runFrame(1.0 / 60);
+        engine::Input::instance().setPointer(to, false);
+        r.pointerUp(0, to);
+        eng.runFrame(1.0 / 60);  // the glide and the fades start
+        if (!motion || !motion->glider() || motion->fading().empty()) {
+            state.SkipWithError("no glide or fade after the capture");
+            break;
+        }
+        double total = 0;
+        for (int i = 0; i < kTimedFrames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            eng.runFrame(1.0 / 60);
+            const double d =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            total += d;
+            worst = std::max(worst, d);
+        }
+        state.SetIterationTime(total / kTimedFrames);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    platform.detach(eng);
+}
+BENCHMARK(BM_GameSceneGlideFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(60)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
