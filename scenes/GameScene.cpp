@@ -8,6 +8,7 @@
 #include "ai/AICharacters.h"
 #include "ai/AIManager.h"
 #include "ai/IAReferee.h"
+#include "ai/master/MasterPlayer.h"
 #include "audio/MusicManager.h"
 #include "board_view/BoardLayout.h"
 #include "board_view/CallEndGame.h"
@@ -40,6 +41,7 @@
 #include "rules/board/Board4.h"
 #include "scenes/Contrast.h"
 #include "scenes/FitText.h"
+#include "scenes/HintControl.h"
 #include "scenes/OnlineGameParts.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
@@ -670,6 +672,10 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);
     ai.addComponent<AIManager>();
+    // Under the five's manager, so the end of the game stops it with them.
+    GameObject& master = GameObject::create("MasterManager", &ai);
+    MasterCharacter::add(master, MasterStrength::Medium);
+    master.addComponent<MasterManager>();
     GameObject& referee = GameObject::create("Referee", &canvas);
     referee.addComponent<IAReferee>();
     ctl.computer = {&ai, &referee};
@@ -781,6 +787,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     endD.setActive(false);
 
     addOnlineGameParts(canvas, rules, drawD, ctl);
+    addHintControl(canvas, ctl);
 }
 
 void buildVoidScene(SceneBuild& scene) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ai/AICharacters.h"
+#include "ai/master/MasterPlayer.h"
 #include "board_view/Pion.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
@@ -25,6 +26,7 @@
 #include "setup/EnvoyerNum.h"
 #include "setup/Launcher.h"
 #include "setup/LoadingChoixPion.h"
+#include "setup/MasterStrengthChoice.h"
 #include "setup/NotifyName.h"
 #include "setup/NotifyPawnNumber.h"
 #include "setup/NumPlayerSave.h"
@@ -44,6 +46,7 @@ std::vector<std::string> PlayerListFiller::names() const {
     std::vector<std::string> out;
     if (const PersitanceChecker* s = store.get()) out = s->names();
     for (std::string_view c : AICharacters::kNames) out.emplace_back(c);
+    out.emplace_back(MasterPlayer::kName);
     return out;
 }
 
@@ -241,6 +244,7 @@ struct Slot {
     Image* preview = nullptr;
     Button* pawns = nullptr;
     Toggle* first = nullptr;
+    std::array<Toggle*, 3> strength{};  // the master's: easy, medium, strong
 };
 
 // One player's card: header, pawn preview, name and pawn buttons, first-player check.
@@ -263,12 +267,33 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     s.nameText = s.name->gameObject().findChild("Text")->getComponent<Text>();
     s.nameText->gameObject().setName(number == 1 ? "NameText1" : "NameText2");
     s.nameText->fontSize = 40;
-    Text& prompt = localize(uikit::label("Prompt", s.name->gameObject(), 0, 0, 500, 112,
-                                          "SETUP_TAP_TO_CHOOSE", uikit::kTextSize, p.mutedText,
-                                          false, TextAnchor::MiddleCenter));
+    Text& prompt =
+        localize(uikit::label("Prompt", s.name->gameObject(), 0, 0, 500, 112, "SETUP_TAP_TO_CHOOSE",
+                              uikit::kTextSize, p.mutedText, false, TextAnchor::MiddleCenter));
     auto& whileEmpty = c.addComponent<ShowWhileEmpty>();
     whileEmpty.watched = s.nameText;
     whileEmpty.shown = &prompt.gameObject();
+
+    // The master's strength, under the name while the slot holds it.
+    GameObject& strength = uikit::element("MasterStrength", c, 272, 220, 500, 84);
+    auto& levels = strength.addComponent<ToggleGroup>();
+    constexpr std::array<const char*, 3> kLevelKeys{"SETUP_MASTER_EASY", "SETUP_MASTER_MEDIUM",
+                                                    "SETUP_MASTER_STRONG"};
+    for (std::size_t i = 0; i < kLevelKeys.size(); ++i) {
+        Toggle& t = uikit::segment(kLevelKeys[i], strength, static_cast<float>(i) * 170, 0, 160,
+                                   kLevelKeys[i], levels);
+        t.gameObject().getComponent<RectTransform>()->sizeDelta.y = 84;
+        for (const char* part : {"Off/Text", "On/Text"})
+            if (GameObject* label = t.gameObject().findChild(part))
+                localize(*label->getComponent<Text>());
+        s.strength[i] = &t;
+    }
+    auto& choice = c.addComponent<MasterStrengthChoice>();
+    choice.slotKey =
+        number == 1 ? Launcher::KEY_PLAYER_NAME_SELECT_1 : Launcher::KEY_PLAYER_NAME_SELECT_2;
+    choice.row = &strength;
+    for (std::size_t i = 0; i < s.strength.size(); ++i) choice.toggles[i] = s.strength[i];
+    strength.setActive(false);
 
     s.first = &uikit::checkbox("FirstPlayer", c, 272, 320, 500, "SETUP_FIRST_PLAYER");
     localize(*s.first->gameObject().findChild("Label")->getComponent<Text>());
@@ -305,7 +330,7 @@ void buildLauncherScene(SceneBuild& scene) {
     Button& back = localize(uikit::button("Back", setupPage, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
     localize(uikit::label("Title", setupPage, 380, 40, 1000, 112, "SETUP_TITLE", uikit::kTitleSize,
-                           p.text, true));
+                          p.text, true));
     refs.profiles =
         &localize(uikit::button("Profiles", setupPage, 1464, 40, 360, "SETUP_PROFILES", false));
     bindClick(*refs.profiles, [nav] {
@@ -418,7 +443,7 @@ void buildLauncherScene(SceneBuild& scene) {
     Image& takenImg = uikit::panel(taken, Color{10, 12, 18, 190}, 22);
     takenImg.raycastTarget = false;
     localize(uikit::label("Text", taken, 476, 0, 180, 96, "SETUP_NAME_TAKEN", 28, p.mutedText,
-                           false, TextAnchor::MiddleRight));
+                          false, TextAnchor::MiddleRight));
     taken.setActive(false);
     auto& feedback = entry.addComponent<TextChoixJoueurMgr>();
     feedback.selectImg = &selectImg;
@@ -527,7 +552,7 @@ void buildLauncherScene(SceneBuild& scene) {
             if (ask) ask->HideDialog();
         });
         localize(uikit::label("Name", boardWindow, x, 330, 320, 64, "THEME_" + theme,
-                               uikit::kTextSize, p.text, true, TextAnchor::MiddleCenter));
+                              uikit::kTextSize, p.text, true, TextAnchor::MiddleCenter));
         themeMarks.thumbnails.emplace_back(&select);
         refs.themeButtons.emplace_back(&button);
     }
@@ -552,7 +577,7 @@ void buildLauncherScene(SceneBuild& scene) {
         if (nav) nav->HistoryBack();
     });
     localize(uikit::label("Title", profilesPage, 380, 40, 1000, 112, "PLAYER_PROFILES",
-                           uikit::kTitleSize, p.text, true));
+                          uikit::kTitleSize, p.text, true));
 
     GameObject& listCard = card("ListCard", profilesPage, 96, 184, 568, 820);
     heading("Title", listCard, 48, 32, 472, "PROFILE_LIST", 40);
@@ -589,8 +614,8 @@ void buildLauncherScene(SceneBuild& scene) {
     localize(*newName.placeholder->getComponent<Text>());
     Button& add = localize(uikit::button("Add", addCard, 720, 112, 344, "PROFILE_ADD"));
     Text& hint = localize(uikit::label("SeparatorHint", addCard, 48, 232, 1016, 64,
-                                        DynamicScrollViewProfils::kSeparatorHintKey,
-                                        uikit::kTextSize, p.accent));
+                                       DynamicScrollViewProfils::kSeparatorHintKey,
+                                       uikit::kTextSize, p.accent));
     hint.gameObject().setActive(false);
     heading("MainTitle", addCard, 48, 360, 1016, "PROFILE_MAIN_PLAYER", 40);
     Dropdown& mainPlayer = uikit::dropdown("MainPlayer", addCard, 48, 448, 640, {});
@@ -630,6 +655,10 @@ void buildLauncherScene(SceneBuild& scene) {
     refs.pawns2 = black.pawns;
     refs.start = &start;
     refs.whiteFirst = white.first;
+    for (std::size_t i = 0; i < 3; ++i) {
+        refs.strength1[i] = white.strength[i];
+        refs.strength2[i] = black.strength[i];
+    }
     refs.blackFirst = black.first;
     refs.games = &games;
     refs.clearVela = &clearVela;

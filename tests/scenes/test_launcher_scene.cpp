@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,11 +101,33 @@ protected:
             if (!e->destroyRequested()) out.push_back(e->name());
         return out;
     }
+    // Drags the player list up, as a finger would, until the entry is in view.
+    void reveal(const GameObject& e) {
+        const GameObject* view = refs->playerList->parent();
+        engine::Vec2 k[4];
+        view->getComponent<engine::RectTransform>()->worldCorners(k);
+        const float bottom = std::min(k[0].y, k[2].y), top = std::max(k[0].y, k[2].y);
+        const engine::Vec2 mid{(k[0].x + k[2].x) / 2, (bottom + top) / 2};
+        for (int i = 0; i < 12; ++i) {
+            const float y = centre(e).y;
+            if (y > bottom + 48 && y < top - 48) return;
+            const float way = y <= bottom + 48 ? 40.0f : -40.0f;  // up to bring it up
+            router.pointerDown(0, mid);
+            frame();
+            for (int s = 1; s <= 4; ++s) {
+                router.pointerMove(0, mid + engine::Vec2{0, way * s});
+                frame();
+            }
+            router.pointerUp(0, mid + engine::Vec2{0, way * 4});
+            settle();
+        }
+    }
     void pickName(const engine::Ref<engine::Button>& slot, const std::string& name) {
         tap(slot);
         settle();
         GameObject* e = entry(name);
         ASSERT_NE(e, nullptr) << name;
+        reveal(*e);
         tap(*e);
         settle();
     }
@@ -206,16 +229,52 @@ TEST_F(LauncherScene, TheOtherSlotsPlayerIsMarkedAndARefusedPickKeepsTheListOpen
     EXPECT_FALSE(shown(refs->nameDialog));
     EXPECT_EQ(slotName(2), "CareFree(AI)");
 
-    // Against a computer, slot 1 cannot be changed until slot 2 is a person.
+    // Against a computer, slot 1 takes another person but not a second computer.
     tap(refs->name1);
     settle();
-    tap(*entry("Joueur 2"));
+    tap(*entry("Traveller(AI)"));
     settle();
     EXPECT_TRUE(shown(refs->nameDialog));
     EXPECT_EQ(slotName(1), "Joueur 1");
+    tap(*entry("Joueur 2"));
+    settle();
+    EXPECT_FALSE(shown(refs->nameDialog));
+    EXPECT_EQ(slotName(1), "Joueur 2");
+    tap(refs->name1);
+    settle();
     tap(refs->closeNames);
     settle();
     EXPECT_FALSE(shown(refs->nameDialog));
+}
+
+// Black's player chosen before white's, a person or a computer character:
+// white's list must still take a person (and refuse a second computer).
+TEST_F(LauncherScene, PickingBlackFirstLeavesWhitesListWorking) {
+    for (const std::string black : {"Joueur 1", "Glutton(AI)", "Master(AI)"}) {
+        SCOPED_TRACE(black);
+        settings().deleteAll();
+        load();
+        pickName(refs->name2, black);
+        EXPECT_EQ(slotName(2), black);
+        EXPECT_FALSE(shown(refs->nameDialog));
+        if (black != "Joueur 1") {
+            tap(refs->name1);
+            settle();
+            reveal(*entry("Mixed(AI)"));
+            tap(*entry("Mixed(AI)"));
+            settle();
+            EXPECT_TRUE(shown(refs->nameDialog)) << "two computer sides";
+            EXPECT_EQ(slotName(1), "");
+            tap(refs->closeNames);
+            settle();
+        }
+        pickName(refs->name1, "Joueur 2");
+        EXPECT_EQ(slotName(1), "Joueur 2");
+        EXPECT_FALSE(shown(refs->nameDialog));
+        settings().reload();
+        EXPECT_EQ(settings().getString("nameJ1"), "Joueur 2");
+        EXPECT_EQ(settings().getString("nameJ2"), black);
+    }
 }
 
 TEST_F(LauncherScene, ThePawnListShowsTheThemesPawnsAndBlocksTheOtherSlotsOne) {
@@ -268,9 +327,9 @@ TEST_F(LauncherScene, ProfilesAddedOrDeletedAreTheNamesTheListOffers) {
 
     tap(refs->name1);
     settle();
-    EXPECT_EQ(entryNames(),
-              (std::vector<std::string>{"Joueur 2", "Fara", "CareFree(AI)", "Glutton(AI)",
-                                        "Traveller(AI)", "Conqueror(AI)", "Mixed(AI)"}));
+    EXPECT_EQ(entryNames(), (std::vector<std::string>{"Joueur 2", "Fara", "CareFree(AI)",
+                                                      "Glutton(AI)", "Traveller(AI)",
+                                                      "Conqueror(AI)", "Mixed(AI)", "Master(AI)"}));
 }
 
 TEST_F(LauncherScene, TheVelaRegistrationIsShownAndCleared) {
