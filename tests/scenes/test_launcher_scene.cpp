@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/AIManager.h"
+#include "ai/master/MasterPlayer.h"
 #include "board_view/GameDescriptor.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -275,6 +276,64 @@ TEST_F(LauncherScene, PickingBlackFirstLeavesWhitesListWorking) {
         EXPECT_EQ(settings().getString("nameJ1"), "Joueur 2");
         EXPECT_EQ(settings().getString("nameJ2"), black);
     }
+}
+
+// The master's strength shows on the card of its side only, follows the
+// stored value (a damaged one shows as medium) and reaches the game.
+TEST_F(LauncherScene, TheMastersStrengthIsChosenOnItsCardAndReachesTheGame) {
+    load();
+    auto rowShown = [](const std::array<engine::Ref<engine::Toggle>, 3>& t) {
+        return t[0]->gameObject().activeInHierarchy();
+    };
+    EXPECT_FALSE(rowShown(refs->strength1));
+    EXPECT_FALSE(rowShown(refs->strength2));
+    pickName(refs->name1, "Joueur 1");
+    pickName(refs->name2, "Master(AI)");
+    EXPECT_EQ(slotName(2), "Master(AI)");
+    EXPECT_FALSE(rowShown(refs->strength1));
+    ASSERT_TRUE(rowShown(refs->strength2));
+    EXPECT_TRUE(refs->strength2[1]->isOn()) << "medium until one is chosen";
+    // The captions are localized.
+    EXPECT_EQ(refs->strength2[0]
+                  ->gameObject()
+                  .findChild("Off/Text")
+                  ->getComponent<engine::Text>()
+                  ->text(),
+              "Facile");
+    tap(refs->strength2[2]->gameObject());
+    frame();
+    settings().reload();
+    EXPECT_EQ(settings().getString("masterStrength"), "strong");
+    EXPECT_TRUE(refs->strength2[2]->isOn());
+    EXPECT_FALSE(refs->strength2[1]->isOn());
+    settings().setString("masterStrength", "fortissimo");
+    frame();
+    EXPECT_TRUE(refs->strength2[1]->isOn());
+    tap(refs->strength2[0]->gameObject());
+    frame();
+    tap(refs->strength2[2]->gameObject());
+    frame();
+
+    tap(refs->start);
+    for (int i = 0; i < 30 && !eng.scenes().isLoaded("SIMPLEWOOD"); ++i) frame();
+    ASSERT_TRUE(eng.scenes().isLoaded("SIMPLEWOOD"));
+    frames(3);
+    auto* master = eng.world().findComponent<MasterPlayer>(true);
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(master->gameObject().activeInHierarchy());
+    EXPECT_EQ(master->IAColor, 2);
+    EXPECT_EQ(master->strength, MasterStrength::Strong);
+    // Leave before it thinks long: the scene unloads it.
+    eng.world().clear();
+}
+
+// A person named for the master's slot hides the choice again.
+TEST_F(LauncherScene, TheStrengthChoiceGoesWithTheMaster) {
+    load();
+    pickName(refs->name1, "Master(AI)");
+    EXPECT_TRUE(refs->strength1[0]->gameObject().activeInHierarchy());
+    pickName(refs->name1, "Joueur 1");
+    EXPECT_FALSE(refs->strength1[0]->gameObject().activeInHierarchy());
 }
 
 TEST_F(LauncherScene, ThePawnListShowsTheThemesPawnsAndBlocksTheOtherSlotsOne) {
