@@ -13,7 +13,45 @@
 #include "engine/storage/StorageFolders.h"
 #include "online/AutoPlay.h"
 #include "online/GameServerAddress.h"
+#include "rules/record/GameInProgress.h"
+#include "rules/record/GameStore.h"
+#include "scenes/GameRecording.h"
+#include "scenes/GameViewer.h"
+#include "scenes/GamesScene.h"
 #include "scenes/SceneRegistry.h"
+
+namespace {
+
+// Reads the game file and imports it into the saved games (once: a game the
+// store already holds is not saved again), then chooses it for the viewer.
+// False, with the reason on stderr, for a file that is not a game file.
+bool importReplay(const std::string& program, const AppOptions& options) {
+    GameStore::Loaded loaded = GameStore::load(options.replay);
+    if (!loaded.game) {
+        std::fprintf(stderr, "%s: cannot replay %s: %s\n", program.c_str(), options.replay.c_str(),
+                     loaded.error.c_str());
+        return false;
+    }
+    GameStore store(savedGamesFolder());
+    std::filesystem::path file;
+    for (const GameStore::Entry& e : store.list())
+        if (e.game == *loaded.game) file = e.file;
+    if (!file.empty()) {
+        engine::Log::info("replay: " + options.replay + " is already saved as " + file.string());
+    } else if (auto saved = store.save(*loaded.game)) {
+        file = *saved;
+        engine::Log::info("replay: imported " + options.replay + " as " + file.string());
+    } else {
+        // Shown all the same: the viewer needs no file.
+        engine::Log::error("replay: could not import " + options.replay + " into " +
+                           store.folder().string());
+        file = options.replay;
+    }
+    ViewerSelection::set({file, std::move(*loaded.game), options.replayStep});
+    return true;
+}
+
+}  // namespace
 
 int runGame(const std::string& program, const std::vector<std::string>& args) {
     const ParsedOptions parsed = parseOptions(args);
@@ -39,11 +77,22 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     else
         engine::Log::info("Assets: " + engine::Resources::root().string());
 
+    if (!options.replay.empty() && !importReplay(program, options)) return 2;
+
     const QuitSignals signals;  // outlives the engine: a signal during teardown is still ours
     engine::Engine engine;
     registerScenes(engine.scenes());
-    const std::string scene =
-        options.scene.empty() ? defaultStartScene(engine.scenes()) : options.scene;
+    std::string scene = !options.replay.empty() ? std::string(kViewerScene)
+                        : options.scene.empty() ? defaultStartScene(engine.scenes())
+                                                : options.scene;
+    if (options.continueGame) {
+        // As the home menu's question answered yes; a damaged save is set aside.
+        LoadedGame loaded = loadGameInProgress(GameRecording::inProgressFile());
+        if (loaded.game)
+            scene = GameRecording::prepareResume(std::move(*loaded.game));
+        else
+            engine::Log::warning("No game in progress to continue");
+    }
     if (!engine.scenes().hasScene(scene)) {
         std::string known;
         for (const std::string& name : engine.scenes().registeredScenes())

@@ -52,6 +52,11 @@ const std::vector<Option>& table() {
              return std::string();
          }},
         {"--frames", "N", "run N frames, then exit", setFrames},
+        {"--continue", nullptr, "continue the saved local game in progress, without asking",
+         [](AppOptions& o, const std::string&) {
+             o.continueGame = true;
+             return std::string();
+         }},
         {"--scene", "NAME", "start at the scene NAME",
          [](AppOptions& o, const std::string& v) {
              o.scene = v;
@@ -123,6 +128,20 @@ const std::vector<Option>& table() {
              o.serverPort = address->port;
              return std::string();
          }},
+        {"--replay", "FILE", "import the game file FILE and open it in the game viewer",
+         [](AppOptions& o, const std::string& v) {
+             o.replay = v;
+             return std::string();
+         }},
+        {"--replay-step", "N", "with --replay: open the viewer after N steps of the game",
+         [](AppOptions& o, const std::string& v) {
+             std::uint64_t n = 0;
+             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (ec != std::errc() || end != v.data() + v.size())
+                 return "--replay-step needs a whole number of steps, not '" + v + "'";
+             o.replayStep = n;
+             return std::string();
+         }},
     };
     return options;
 }
@@ -169,7 +188,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             return out;
         }
     }
-    if (!out.options.screenshot.empty() && out.options.frames == 0)
+    if (!out.options.replay.empty() && !out.options.scene.empty())
+        out.error = "--replay opens the game viewer; it cannot go with --scene";
+    else if (!out.options.screenshot.empty() && out.options.frames == 0)
         out.error = "--screenshot needs --frames N (the frame to save)";
     return out;
 }

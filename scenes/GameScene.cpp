@@ -21,6 +21,7 @@
 #include "board_view/InGameSoundManager.h"
 #include "board_view/Laka.h"
 #include "board_view/PauseManager.h"
+#include "board_view/PawnMotion.h"
 #include "board_view/Pion.h"
 #include "board_view/PlayerControls.h"
 #include "board_view/Playername.h"
@@ -39,10 +40,15 @@
 #include "rules/MatchSetter.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
+#include "rules/record/GameRecorder.h"
 #include "scenes/Contrast.h"
+#include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
+#include "scenes/GameRecording.h"
 #include "scenes/HintControl.h"
+#include "scenes/MoveList.h"
 #include "scenes/OnlineGameParts.h"
+#include "scenes/TakeBackControls.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -138,6 +144,11 @@ ThemeColours readColours(const std::string& theme) {
     return c;
 }
 
+// The move lists read like the name plates, their control like the pause.
+MoveListStyle moveListStyle(const ThemeColours& c) {
+    return {c.surface, c.text, c.secondary, c.caption};
+}
+
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -223,7 +234,7 @@ void defaultName(Settings& s, const char* settingKey, const char* textKey) {
     if (name != stored) s.setString(settingKey, name);
 }
 
-const char* colourName(int player) {
+const char* sideName(int player) {
     return player == 1 ? "white" : player == 2 ? "black" : "nobody";
 }
 
@@ -316,6 +327,7 @@ const char* GameSceneController::menuScene() const {
 
 void GameSceneController::toMenu() {
     PauseManager::isPaused = false;
+    if (GameRecording* r = recording.get()) r->leave();
     Log::info(std::string("game scene: menu, loading \"") + menuScene() + "\"");
     pending_ = Pending::Menu;
 }
@@ -333,7 +345,7 @@ void GameSceneController::onEnable() {
     Board4& board = Board4::getInstance();
     subs_.add(board.onPawnMoved.subscribe([](int fc, int fr, int tc, int tr) {
         const Board4& b = Board4::getInstance();
-        Log::info(std::string("game scene: ") + colourName(b.currentPlayer) + " moved " +
+        Log::info(std::string("game scene: ") + sideName(b.currentPlayer) + " moved " +
                   std::to_string(fc) + "," + std::to_string(fr) + " -> " + std::to_string(tc) +
                   "," + std::to_string(tr) + (b.isWaitingCapture ? ", choice pending" : "") +
                   "; board " + boardLine(b));
@@ -343,7 +355,7 @@ void GameSceneController::onEnable() {
                   "; board " + boardLine(Board4::getInstance()));
     }));
     subs_.add(board.onPlayerSwitched.subscribe(
-        [](int player) { Log::info(std::string("game scene: turn to ") + colourName(player)); }));
+        [](int player) { Log::info(std::string("game scene: turn to ") + sideName(player)); }));
 
     auto onClick = [this](const Ref<Button>& b, std::function<void()> f) {
         if (Button* p = b.get()) subs_.add(p->onClick.subscribe(std::move(f)));
@@ -366,6 +378,7 @@ void GameSceneController::onEnable() {
         });
         onClick(confirmGiveUp[i], [this, player] {
             closeDialogs();
+            if (GameRecorder* r = recorder.get()) r->expectEnd(EndReason::GaveUp);
             if (GameController* c = controller.get()) c->endGame(~player & 3);
         });
         onClick(cancelGiveUp[i], [this] { closeDialogs(); });
@@ -548,22 +561,13 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
 
 }  // namespace
 
-void buildGameScene(SceneBuild& scene, const std::string& theme) {
-    (void)scene;
+ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
     const std::string t = lower(theme);
     if (Platform* p = Platform::current())
         p->graphics().sprites().addSearchFolder(Resources::root() / "themes" / theme);
-    const ThemeColours c = readColours(theme);
     const Pion pions;
     const std::vector<std::string>* pawns = pions.forTheme(theme);
-
-    GameObject& canvas = GameObject::create("Game " + theme);
-    canvas.addComponent<RectTransform>().stretch();
-    canvas.addComponent<Canvas>();
-    // Before the controller: the default names are taken in the stored language.
-    canvas.addComponent<GameInit>();
-    auto& ctl = canvas.addComponent<GameSceneController>();
-    ctl.theme = theme;
+    ThemeBoard out;
 
     GameObject& bg = GameObject::create("Background", &canvas);
     bg.addComponent<RectTransform>().stretch();
@@ -578,7 +582,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     auto& boardImg = board.addComponent<Image>();
     boardImg.sprite = t + "_board";
     boardImg.raycastTarget = false;
-    ctl.board = &boardRt;
+    out.board = &boardRt;
 
     GameObject& line = GameObject::create("Trail line", &canvas);
     line.addComponent<RectTransform>();
@@ -613,7 +617,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
             s.whiteSprite = pawns ? (*pawns)[0] : t + "_pawn_white";
             s.blackSprite = pawns ? (*pawns)[1] : t + "_pawn_black";
             s.errorSprite = t + "_pawn_error";
-            ctl.spots[r][col] = &s;
+            out.spots[r][col] = &s;
             Elastic& e = o.addComponent<Elastic>();
             Ref<GameObject>* slots[Elastic::kBeads] = {&e.go0, &e.go1, &e.go2, &e.go3,
                                                        &e.go4, &e.go5, &e.go6, &e.go7};
@@ -641,6 +645,28 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         bead->setParent(&board);
         bead->getComponent<RectTransform>()->setPosition(Elastic::kParked);
     }
+    out.trails = &trails;
+    return out;
+}
+
+void buildGameScene(SceneBuild& scene, const std::string& theme) {
+    (void)scene;
+    const ThemeColours c = readColours(theme);
+
+    GameObject& canvas = GameObject::create("Game " + theme);
+    canvas.addComponent<RectTransform>().stretch();
+    canvas.addComponent<Canvas>();
+    // Before the controller: the default names are taken in the stored language.
+    canvas.addComponent<GameInit>();
+    auto& ctl = canvas.addComponent<GameSceneController>();
+    ctl.theme = theme;
+
+    const ThemeBoard themeBoard = buildThemeBoard(canvas, theme);
+    ctl.board = themeBoard.board;
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int col = 0; col < Board::colsCount; ++col)
+            ctl.spots[r][col] = themeBoard.spots[r][col];
+    themeBoard.board->gameObject().addComponent<PawnMotion>();  // moves glide, captured pawns fade
 
     // Each player's controls.
     GameObject& sides = stage(canvas);
@@ -679,6 +705,19 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& referee = GameObject::create("Referee", &canvas);
     referee.addComponent<IAReferee>();
     ctl.computer = {&ai, &referee};
+
+    // After the game's start (Laka), so that a resumed game replays over it;
+    // the recording before the recorder, so that it speaks first at a game over.
+    auto& recording = rules.addComponent<GameRecording>();
+    recording.theme = theme;
+    recording.controller = &controller;
+    recording.referee = referee.getComponent<IAReferee>();
+    auto& recorder = rules.addComponent<GameRecorder>();
+    recording.recorder = &recorder;
+    ctl.recorder = &recorder;
+    ctl.recording = &recording;
+    for (int player = 1; player <= 2; ++player)
+        ctl.moveList[player - 1] = &addMoveList(sides, player, recorder, moveListStyle(c));
 
     // Pause menu, turned towards the player who opened it.
     GameObject& pause = modal("Pause menu", canvas);
@@ -786,6 +825,15 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     controller.endGameDialog = &end;
     endD.setActive(false);
 
+    auto& dialogMotion = canvas.addComponent<DialogMotion>();
+    dialogMotion.watch(pause, &pp);
+    dialogMotion.watch(drawD, &drawHalves);
+    dialogMotion.watch(giveUp, &giveUpHalves);
+    dialogMotion.watch(*ctl.endVeil);
+    dialogMotion.watch(endD);
+
+    addTakeBackControls(rules, themeBoard.board->gameObject(),
+                        {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     addOnlineGameParts(canvas, rules, drawD, ctl);
     addHintControl(canvas, ctl);
 }

@@ -35,6 +35,12 @@ class InGameSoundManager;
 class CallEndGame;
 class EndGameManager;
 class Spot;
+class GameRecorder;
+class GameRecording;
+class MoveList;
+namespace engine {
+class GameObject;
+}  // namespace engine
 
 // The keys of every text the game scene shows, in one place; their texts are
 // in assets/localization/game.csv. Labels show theirs through TextLocalize;
@@ -136,6 +142,10 @@ public:
     engine::Ref<engine::GameObject> velaBox;
     engine::Ref<engine::Text> velaName;
     engine::Ref<engine::Button> velaButton;
+    // The record of the game, its saving, and each player's move list.
+    engine::Ref<GameRecorder> recorder;
+    engine::Ref<GameRecording> recording;
+    std::array<engine::Ref<MoveList>, 2> moveList;
 
     // The point's centre on the screen (pixels, y up).
     engine::Vec2 pointOnScreen(int col, int row) const;
@@ -162,6 +172,16 @@ private:
     bool endShown_ = false;
     Pending pending_ = Pending::None;
 };
+
+// The theme's background, board and points under `canvas`, as the game scene
+// draws them: the pawns of Board4, the point marks and the trails of the
+// turn's steps. The viewer of saved games draws its board with it too.
+struct ThemeBoard {
+    engine::RectTransform* board = nullptr;
+    engine::GameObject* trails = nullptr;  // holds the trail copies
+    std::array<std::array<Spot*, 9>, 5> spots{};
+};
+ThemeBoard buildThemeBoard(engine::GameObject& canvas, const std::string& theme);
 
 // The builder of a theme's game scene, and the empty scene.
 void buildGameScene(engine::SceneBuild& scene, const std::string& theme);

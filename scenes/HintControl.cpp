@@ -173,17 +173,26 @@ HintControl& addHintControl(GameObject& canvas, GameSceneController& scene) {
         for (int c = 0; c < 9; ++c)
             if (Spot* s = scene.spots[r][c].get())
                 hint.points[r][c] = s->gameObject().getComponent<FxGlobalManager>();
+    // Beside the player's name, on the player's right, where only a
+    // computer's thinking sign would stand (and a person's side has none);
+    // turned with that side, styled as its pause button.
+    constexpr float kW = 360, kH = 80, kGap = 16;
     for (int i = 0; i < 2; ++i) {
-        GameObject* endTurn = scene.endTurn[i].get();
-        GameObject* strip = endTurn ? endTurn->parent() : nullptr;
+        const engine::Text* name = scene.name[i].get();
+        GameObject* plate = name ? name->gameObject().parent() : nullptr;
+        GameObject* area = plate ? plate->parent() : nullptr;
         const engine::Button* pause = scene.pauseButton[i].get();
-        if (!strip || !pause) continue;
-        const auto* pauseRt = pause->gameObject().getComponent<engine::RectTransform>();
-        const auto* stripRt = strip->getComponent<engine::RectTransform>();
-        const float w = pauseRt->sizeDelta.x;
-        const float x = (stripRt->sizeDelta.x - w) / 2;
-        // Under the pause button, in the same style.
-        engine::Button& b = uikit::button("Hint", *strip, x, 424, w, HintControl::kCaption, false);
+        if (!area || !pause) continue;
+        const auto* plateRt = plate->getComponent<engine::RectTransform>();
+        const float side = i == 0 ? 1.0f : -1.0f;  // black's right is the screen's left
+        const float cx =
+            plateRt->anchoredPosition.x + side * (plateRt->sizeDelta.x / 2 + kGap + kW / 2);
+        const float cy = -plateRt->anchoredPosition.y;
+        engine::Button& b = uikit::button(i == 0 ? "White hint" : "Black hint", *area, cx - kW / 2,
+                                          cy - kH / 2, kW, HintControl::kCaption, false);
+        auto* rt = b.gameObject().getComponent<engine::RectTransform>();
+        rt->sizeDelta.y = kH;
+        rt->localRotation = i == 0 ? 0.0f : 180.0f;
         if (auto* img = b.gameObject().getComponent<engine::Image>())
             if (const auto* pauseImg = pause->gameObject().getComponent<engine::Image>())
                 img->color = pauseImg->color;

@@ -1,6 +1,7 @@
 #pragma once
-// The hint of a local game: a button in each person's side strip (turned with
-// that side, as the end of turn and the pause are) that asks the master's
+// The hint of a local game: a button beside each person's name, in the strip
+// along that person's edge of the board (turned with that side, as the name
+// is), that asks the master's
 // search for a turn and draws it on the board as the trail it would leave,
 // with the theme's trail picture, fainter than a real trail.
 //
@@ -85,6 +86,6 @@ private:
     engine::SubscriptionSet subs_;
 };
 
-// Adds the hint's buttons to the scene's side strips (under each end-of-turn
-// control's strip, styled as its pause button) and its trail layer to the board.
+// Adds the hint's buttons beside the players' names (styled as the pause
+// buttons) and its trail layer to the board.
 HintControl& addHintControl(engine::GameObject& canvas, GameSceneController& scene);

@@ -223,7 +223,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     Button& back = localize(uikit::button("Back", connectPage, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
     localize(uikit::label("Title", connectPage, 380, 40, 1160, 112, "LOBBY_TITLE",
-                           uikit::kTitleSize, p.text, true));
+                          uikit::kTitleSize, p.text, true));
     GameObject& who = card("Player", connectPage, 460, 220, 1000, 560);
     heading("NameTitle", who, 64, 48, 872, "LOBBY_YOUR_NAME");
     InputField& name = uikit::inputField("Name", who, 64, 136, 872, "ONLINE_NAME_PROMPT");
@@ -254,7 +254,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     Button& roomsBack = localize(uikit::button("Back", roomsPage, 96, 40, 240, "BACK", false));
     bindClick(roomsBack, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
     localize(uikit::label("Title", roomsPage, 380, 40, 1160, 112, "ONLINE_PRESET_ROOMS",
-                           uikit::kTitleSize, p.text, true));
+                          uikit::kTitleSize, p.text, true));
     GameObject& roomsCard = card("RoomsCard", roomsPage, 96, 192, 1128, 840);
     ScrollRect& rooms = uikit::scrollList("RoomList", roomsCard, 24, 24, 1080, 792, 12);
     GameObject& lines = rooms.content->gameObject();
@@ -282,7 +282,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     Button& cancel = localize(uikit::button("Cancel", hostPage, 96, 40, 240, "CANCEL", false));
     cancel.gameObject().addComponent<CancelConnection>().manager = &manager;
     localize(uikit::label("Title", hostPage, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
-                           uikit::kTitleSize, p.text, true));
+                          uikit::kTitleSize, p.text, true));
     muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING").alignment =
         TextAnchor::MiddleCenter;
     GameObject& layout = uikit::element("LobbyLayout", hostPage, 0, 0, 1920, 1080);
@@ -294,7 +294,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     Button& cancel2 = localize(uikit::button("Cancel", layout, 96, 40, 240, "CANCEL", false));
     cancel2.gameObject().addComponent<CancelConnection>().manager = &manager;
     localize(uikit::label("Title", layout, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
-                           uikit::kTitleSize, p.text, true));
+                          uikit::kTitleSize, p.text, true));
 
     GameObject& open = card("OpenRooms", layout, 96, 192, 820, 840);
     Button& create =
@@ -358,7 +358,7 @@ void buildOnlineLobby(SceneBuild& scene) {
     GameObject& window = uikit::element("Window", wait, 560, 340, 800, 400);
     uikit::panel(window, p.panel, 40).shaded = true;
     localize(uikit::label("Text", window, 48, 64, 704, 112, "LOBBY_WAITING", 44, p.text, true,
-                           TextAnchor::MiddleCenter));
+                          TextAnchor::MiddleCenter));
     Button& cancelWait = localize(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
     bindClick(cancelWait, [self] {
         if (self) self->leaveWaitingRoom();

@@ -2,6 +2,8 @@
 
 #include "scenes/Gallery.h"
 #include "scenes/GameScene.h"
+#include "scenes/GameViewer.h"
+#include "scenes/GamesScene.h"
 #include "scenes/LauncherScene.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
@@ -16,6 +18,8 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("Launcher", buildLauncherScene);
     registerMenuScenes(scenes);
     scenes.registerScene("OnlineLobby", buildOnlineLobby);
+    scenes.registerScene(kGamesScene, buildGamesScene);
+    scenes.registerScene(kViewerScene, buildViewerScene);
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {

@@ -34,19 +34,7 @@ void BugReport::start() {
         !base.empty())
         url = base + ServiceAddress::MESSAGE_PATH;
     const engine::DeviceInfo d = DeviceFacts::read();
-    model = d.deviceModel;
-    type = d.deviceType;
-    id = d.deviceUniqueIdentifier;
-    GPUID = std::to_string(d.graphicsDeviceId);
-    GPUName = d.graphicsDeviceName;
-    GPUVendor = d.graphicsDeviceVendor;
-    GPUVID = std::to_string(d.graphicsDeviceVendorId);
-    GPUVersion = d.graphicsDeviceVersion;
-    GPUMem = std::to_string(d.graphicsMemoryMB);
-    OS = d.operatingSystem;
-    CPUCount = std::to_string(d.processorCount);
-    CPUType = d.processorType;
-    mem = std::to_string(d.systemMemoryMB);
+    fillDeviceFields(*this, d);
     application = APPLICATION;
     logTag = LOG_TAG;
     const std::pair<const char*, const engine::Ref<engine::InputField>*> fields[] = {

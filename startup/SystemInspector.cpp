@@ -24,19 +24,7 @@ void SystemInspector::onEnable() {
 }
 
 void SystemInspector::readFacts(const engine::DeviceInfo& d) {
-    model = d.deviceModel;
-    type = d.deviceType;
-    id = d.deviceUniqueIdentifier;
-    GPUID = std::to_string(d.graphicsDeviceId);
-    GPUName = d.graphicsDeviceName;
-    GPUVendor = d.graphicsDeviceVendor;
-    GPUVID = std::to_string(d.graphicsDeviceVendorId);
-    GPUVersion = d.graphicsDeviceVersion;
-    GPUMem = std::to_string(d.graphicsMemoryMB);
-    OS = d.operatingSystem;
-    CPUCount = std::to_string(d.processorCount);
-    CPUType = d.processorType;
-    mem = std::to_string(d.systemMemoryMB);
+    fillDeviceFields(*this, d);
 }
 
 engine::FormFields SystemInspector::reportForm() const {

@@ -98,6 +98,25 @@ std::optional<GameFile> readGame(const fs::path& file) {
 
 }  // namespace
 
+GameStore::Loaded GameStore::load(const fs::path& file) {
+    Loaded out;
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        out.error = "a folder, not a game file";
+        return out;
+    }
+    const std::optional<std::string> text = readFile(file, out.error);
+    if (!text) return out;
+    Parsed<GameFile> game = parseGameFile(*text);
+    if (!game) {
+        out.error = (game.error().newerFormat ? "a game file of a later format: " : "") +
+                    game.error().text();
+        return out;
+    }
+    out.game = std::move(game.value());
+    return out;
+}
+
 // Keeping none would remove the game just saved.
 GameStore::GameStore(fs::path folder, std::size_t keep)
     : folder_(std::move(folder)), keep_(std::max<std::size_t>(keep, 1)) {}

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "rules/record/GameFile.h"
@@ -36,6 +37,15 @@ public:
     };
     // The good games, newest first; damaged files are logged and skipped.
     std::vector<Entry> list() const;
+
+    // One game file read on its own (a file given to import), under the rules
+    // of a list: the game, or why it is none ("line 3, column 4: ...", the
+    // system's reason for a file that cannot be read). Logs nothing.
+    struct Loaded {
+        std::optional<GameFile> game;
+        std::string error;
+    };
+    static Loaded load(const std::filesystem::path& file);
 
     const std::filesystem::path& folder() const { return folder_; }
     // The game number of a file name ("game-00000042.txt" is 42); nullopt for

@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
+#include "rules/record/GameInProgress.h"
 #include "scenes/SceneRegistry.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +231,70 @@ TEST_F(AppRun, HeadlessRunEndsCleanlyOnTermAndInt) {
     }
 }
 
+// A local game between two characters, killed outright between two turns,
+// starts again where the last save left it.
+TEST_F(AppRun, AGameKilledBetweenTwoTurnsContinuesFromItsLastSave) {
+    {
+        engine::Settings s(dir / "config" / "settings.json");
+        s.setString("nameJWhite", "Glutton(AI)");
+        s.setString("nameJBlack", "CareFree(AI)");
+        s.setString("miniName", "MICROCOSMOS");
+        s.setInt("playerMain", 2);
+        s.setInt("isOnline", 0);
+        ASSERT_TRUE(s.save());
+    }
+    const std::vector<std::string> folders = {"--config-dir", (dir / "config").string(),
+                                              "--data-dir", (dir / "data").string()};
+    auto args = [&](std::vector<std::string> a) {
+        a.insert(a.end(), folders.begin(), folders.end());
+        return a;
+    };
+    const fs::path save = dir / "data" / "game-in-progress.txt";
+    {
+        RunningGame game(args({"--headless", "--scene", "MICROCOSMOS"}));
+        ASSERT_TRUE(game.waitFor("game in progress: saved after turn 4")) << game.output();
+        ASSERT_EQ(::kill(game.pid(), SIGKILL), 0);
+        const int status = game.finish();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    std::ifstream in(save, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Parsed<GameInProgress> saved = parseGameInProgress(text.str());
+    ASSERT_TRUE(saved) << saved.error().text() << "\n" << text.str();
+    const GameRecord& record = saved.value().game.game;
+    ASSERT_GE(record.turns.size(), 4u);
+    EXPECT_EQ(record.firstPlayer, 2);
+    EXPECT_EQ(saved.value().game.whiteName, "Glutton(AI)");
+    // The position the save stands for, replayed apart from the game.
+    std::string expected;
+    const std::string moves = writeMoveText(record);
+    ASSERT_TRUE(parseMoveText(moves, {record.firstPlayer, record.velaMaster},
+                              [&](const Board& b, const Step&, std::size_t, std::size_t) {
+                                  expected.clear();
+                                  for (int r = 0; r < Board::rowsCount; ++r) {
+                                      if (r) expected += '/';
+                                      for (int c = 0; c < Board::colsCount; ++c) {
+                                          const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
+                                          expected += p == 1 ? 'w' : p == 2 ? 'b' : '.';
+                                      }
+                                  }
+                              }));
+    const std::string toMove = colourName(record.playerOfTurn(record.turns.size()));
+
+    RunningGame again(args({"--headless", "--continue"}));
+    ASSERT_TRUE(again.waitFor("game in progress: resumed, ")) << again.output();
+    ASSERT_TRUE(again.waitFor("\n")) << again.output();
+    const std::string& out = again.output();
+    const std::size_t at = out.find("game in progress: resumed, ");
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line, "game in progress: resumed, " + toMove + " to move; board " + expected);
+    // And it plays on into the same game.
+    const std::string next =
+        "game in progress: saved after turn " + std::to_string(record.turns.size() + 1);
+    ASSERT_TRUE(again.waitFor(next)) << again.output();
+}
+
 TEST_F(AppRun, VersionIsTheProjectVersion) {
     const GameRun r = runGame("--version");
     EXPECT_EQ(r.code, 0);
@@ -321,3 +388,97 @@ TEST(AppOptions, AutoplayTakesACharacterAndServerAnAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kReplayGame =
+    "Quillon game 1\n"
+    "White: \"Ravo\"\n"
+    "Black: \"Glutton(AI)\"\n"
+    "Theme: \"SWEETCANDY\"\n"
+    "Date: 2024-05-01T12:34:56Z\n"
+    "First: white\n"
+    "Vela: none\n"
+    "Result: black gives up\n"
+    "\n"
+    "1. f3-e3W h4-g3A-f3W-f2A\n"
+    "2. e3-f3W\n"
+    "black gives up\n";
+
+std::vector<fs::path> savedGames(const fs::path& data) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(data / "games", ec)) out.push_back(e.path());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AppRun, ReplayImportsTheGameOnceAndRendersTheViewer) {
+    fs::create_directories(dir);
+    const fs::path file = dir / "my game.txt";
+    std::ofstream(file) << kReplayGame;
+    const fs::path shot = dir / "viewer.png";
+    GameRun r = runGame("--headless --frames 5 --replay '" + file.string() +
+                        "' --replay-step 3 --screenshot " + shot.string() + " " + folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("game viewer: game-00000001.txt, 5 steps, theme SWEETCANDY"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("game viewer: step 3 of 5"), std::string::npos) << r.output;
+    ASSERT_TRUE(fs::exists(shot));
+    std::ifstream png(shot, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    const std::vector<fs::path> saved = savedGames(dir / "data");
+    ASSERT_EQ(saved.size(), 1u);
+    std::ifstream in(saved[0]);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, kReplayGame);
+
+    // The same game again is not saved twice; a step past the end shows the end.
+    r = runGame("--headless --frames 2 --replay '" + file.string() + "' --replay-step 99 " +
+                folders());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("is already saved as"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("game viewer: step 5 of 5"), std::string::npos) << r.output;
+    EXPECT_EQ(savedGames(dir / "data").size(), 1u);
+}
+
+TEST_F(AppRun, ReplayOfAMissingOrDamagedFileSaysWhyAndImportsNothing) {
+    fs::create_directories(dir);
+    std::string damaged = kReplayGame;
+    damaged.replace(damaged.find("e3-f3W"), 6, "e3-e2W");  // not a capture
+    const fs::path bad = dir / "bad.txt";
+    std::ofstream(bad) << damaged;
+    const fs::path later = dir / "later.txt";
+    std::ofstream(later) << "Quillon game 2\n";
+    struct Case {
+        fs::path file;
+        const char* why;
+    };
+    for (const Case& c : {Case{dir / "nowhere.txt", "No such file or directory"},
+                          Case{bad, "line 11, column 4: the step e3-e2 is not allowed"},
+                          Case{later, "a game file of a later format"}, Case{dir, "a folder"}}) {
+        const GameRun r =
+            runGame("--headless --frames 2 --replay " + c.file.string() + " " + folders());
+        EXPECT_EQ(r.code, 2) << r.output;
+        EXPECT_NE(r.output.find("cannot replay " + c.file.string() + ": " + c.why),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("game viewer:"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(savedGames(dir / "data").empty());
+}
+
+TEST(AppOptions, ReplayTakesAFileAndAStepAndNoScene) {
+    ParsedOptions p = parseOptions({"--replay", "a.txt", "--replay-step", "12"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.replay, "a.txt");
+    EXPECT_EQ(p.options.replayStep, 12u);
+    EXPECT_NE(parseOptions({"--replay", "a.txt", "--scene", "Menu"}).error.find("cannot go with"),
+              std::string::npos);
+    EXPECT_NE(parseOptions({"--replay-step", "x"}).error.find("not 'x'"), std::string::npos);
+    EXPECT_NE(parseOptions({"--replay"}).error.find("needs a value FILE"), std::string::npos);
+}
