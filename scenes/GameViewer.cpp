@@ -357,16 +357,32 @@ void buildViewerScene(SceneBuild& scene) {
             img.sprite = player == 1 ? pawns.whiteSprite : pawns.blackSprite;
         else if (anySpot)
             img.sprite = player == 1 ? anySpot->whiteSprite : anySpot->blackSprite;
+        // Cut to fit at the smallest size; the font then grows while it fits.
         Text& name = uikit::label(player == 1 ? "White name" : "Black name", card, 112, y, 564, 88,
-                                  player == 1 ? game.whiteName : game.blackName, 40, p.text, true);
-        name.gameObject().addComponent<FitText>().largest = 40;
+                                  "", 32, p.text, true);
+        name.wrap = false;
+        ComposedText::on(name, [n = player == 1 ? game.whiteName : game.blackName] {
+            Text smallest;
+            smallest.fontSize = 32;
+            smallest.bold = true;
+            return oneLine(n, smallest, 564 * 0.94f);
+        });
+        auto& fit = name.gameObject().addComponent<FitText>();
+        fit.largest = 40;
+        fit.smallest = 32;
     }
     if (shown) {
-        ComposedText::on(uikit::label("Result", card, 24, 212, 652, 64, "", 36, p.accent, true),
-                         [game] { return gameResult(game); });
-        ComposedText::on(
-            uikit::label("Facts", card, 24, 276, 652, 56, "", 32, p.mutedText),
-            [game] { return gameDate(game.date) + "  \u00b7  " + gameTheme(game.theme); });
+        resultOn(uikit::label("Result", card, 24, 212, 652, 64, "", 36, p.accent, true), game)
+            .wrap = false;
+        Text& facts = uikit::label("Facts", card, 24, 276, 652, 56, "", 32, p.mutedText);
+        facts.wrap = false;
+        const Ref<Text> factsRef(&facts);
+        ComposedText::on(facts, [factsRef, game] {
+            const std::string date = gameDate(game.date) + "  \u00b7  ";
+            const Text* t = factsRef.get();
+            return date + (t ? oneLine(gameTheme(game.theme), *t, 652 * 0.94f - t->widthOf(date))
+                             : gameTheme(game.theme));
+        });
     } else {
         menukit::text("Nothing", card, 24, 212, 652, 120, "VIEWER_NOTHING", 36, p.mutedText);
     }
