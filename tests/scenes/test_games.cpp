@@ -196,6 +196,44 @@ TEST_F(GamesFixture, NamesOfAnyLengthOrWithLineBreaksKeepTheRowsOnOneLineInEachL
     }
 }
 
+TEST_F(GamesFixture, TheViewersControlsHoldTheirLabelsOnOneLineWithRoomInEachLanguage) {
+    ASSERT_TRUE(store().save(fixtureGame()));
+    const std::string stage = "Screens/Viewer/Stage/";
+    for (const char* language : {"Français", "English", "Malagasy"}) {
+        Settings::instance().setString("Langue", language);
+        openFirstGame();
+        frames(3);
+        // The controls shown, paused and then playing (the pause button
+        // takes the play button's place).
+        const auto check = [&](const char* when) {
+            int seen = 0;
+            for (const char* row : {"Controls", "Pace"})
+                for (Selectable* c : at(stage + row).getComponentsInChildren<Selectable>()) {
+                    const std::string name = c->gameObject().name();
+                    const RectTransform* rt = c->gameObject().getComponent<RectTransform>();
+                    ASSERT_NE(rt, nullptr);
+                    EXPECT_GE(rt->width(), 96) << name;
+                    EXPECT_GE(rt->height(), 96) << name;
+                    for (Text* t : c->gameObject().getComponentsInChildren<Text>()) {
+                        ++seen;
+                        EXPECT_TRUE(onOneLine(*t)) << language << ", " << when << ", " << name;
+                        // Some room on each side, not the label touching the edges.
+                        EXPECT_LE(t->preferredSize(0).x + 2 * 16, rt->width())
+                            << language << ", " << when << ", " << name << ": " << t->text();
+                    }
+                }
+            EXPECT_GE(seen, 8) << language << ", " << when;  // a label on every one
+        };
+        check("paused");
+        click(stage + "Controls/Play");
+        frames(3);
+        check("playing");
+        EXPECT_TRUE(onOneLine(get<Text>(stage + "Pace/Pace plate/Label"))) << language;
+        click(stage + "Back");
+        ASSERT_TRUE(reach(kGamesScene));
+    }
+}
+
 TEST_F(GamesFixture, WithoutSavedGamesTheListSaysSoInEachLanguage) {
     for (const char* language : {"Français", "English", "Malagasy"}) {
         Settings::instance().setString("Langue", language);
