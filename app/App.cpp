@@ -13,7 +13,9 @@
 #include "engine/storage/StorageFolders.h"
 #include "online/AutoPlay.h"
 #include "online/GameServerAddress.h"
+#include "rules/record/GameInProgress.h"
 #include "rules/record/GameStore.h"
+#include "scenes/GameRecording.h"
 #include "scenes/GameViewer.h"
 #include "scenes/GamesScene.h"
 #include "scenes/SceneRegistry.h"
@@ -80,9 +82,17 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
     const QuitSignals signals;  // outlives the engine: a signal during teardown is still ours
     engine::Engine engine;
     registerScenes(engine.scenes());
-    const std::string scene = !options.replay.empty() ? std::string(kViewerScene)
-                              : options.scene.empty() ? defaultStartScene(engine.scenes())
-                                                      : options.scene;
+    std::string scene = !options.replay.empty() ? std::string(kViewerScene)
+                        : options.scene.empty() ? defaultStartScene(engine.scenes())
+                                                : options.scene;
+    if (options.continueGame) {
+        // As the home menu's question answered yes; a damaged save is set aside.
+        LoadedGame loaded = loadGameInProgress(GameRecording::inProgressFile());
+        if (loaded.game)
+            scene = GameRecording::prepareResume(std::move(*loaded.game));
+        else
+            engine::Log::warning("No game in progress to continue");
+    }
     if (!engine.scenes().hasScene(scene)) {
         std::string known;
         for (const std::string& name : engine.scenes().registeredScenes())

@@ -52,6 +52,11 @@ const std::vector<Option>& table() {
              return std::string();
          }},
         {"--frames", "N", "run N frames, then exit", setFrames},
+        {"--continue", nullptr, "continue the saved local game in progress, without asking",
+         [](AppOptions& o, const std::string&) {
+             o.continueGame = true;
+             return std::string();
+         }},
         {"--scene", "NAME", "start at the scene NAME",
          [](AppOptions& o, const std::string& v) {
              o.scene = v;

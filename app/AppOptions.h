@@ -20,6 +20,7 @@ struct AppOptions {
     int maxTurns = 0;        // with autoplay: a draw after this many turns (0: default)
     std::string serverHost;  // game server for this run (empty: the settings)
     int serverPort = 0;
+    bool continueGame = false;     // resume the saved game in progress at once
     std::string replay;            // a game file to import and open in the viewer
     std::uint64_t replayStep = 0;  // with replay: the step the viewer opens at
 };

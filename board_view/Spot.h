@@ -89,6 +89,10 @@ public:
     engine::OwnedEvent<Spot, engine::Vec2, engine::Vec2> eventElastique;
     engine::OwnedEvent<Spot> eventStopElastique;
 
+    // Draws the point from the board now, without waiting for the next
+    // fixed step: after the board was put back without its events.
+    void redraw() { draw(); }
+
     void onPointerDown(engine::PointerEvent& e) override;
     void onDrag(engine::PointerEvent& e) override;
     void onPointerUp(engine::PointerEvent& e) override;

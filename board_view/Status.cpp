@@ -14,6 +14,10 @@ void Status::start() {
 }
 
 void Status::update() {
+    redraw();
+}
+
+void Status::redraw() {
     value = Board4::getInstance().getPawnAt(col, row);
     if (engine::Image* img = image.get()) {
         if (value & Board::POSITION_IS_DIRTY) {

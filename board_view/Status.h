@@ -24,6 +24,9 @@ public:
     std::uint32_t value = 0;           // the cell word read at the last frame
     engine::Ref<engine::Image> image;  // added when the component starts
 
+    // Shows the mark of the board now, without waiting for the next frame.
+    void redraw();
+
     void onCloned(const engine::CloneMap& map) override;
 
 protected:

@@ -20,6 +20,7 @@
 #include "board_view/InGameSoundManager.h"
 #include "board_view/Laka.h"
 #include "board_view/PauseManager.h"
+#include "board_view/PawnMotion.h"
 #include "board_view/Pion.h"
 #include "board_view/PlayerControls.h"
 #include "board_view/Playername.h"
@@ -38,9 +39,14 @@
 #include "rules/MatchSetter.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
+#include "rules/record/GameRecorder.h"
 #include "scenes/Contrast.h"
+#include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
+#include "scenes/GameRecording.h"
+#include "scenes/MoveList.h"
 #include "scenes/OnlineGameParts.h"
+#include "scenes/TakeBackControls.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -136,6 +142,11 @@ ThemeColours readColours(const std::string& theme) {
     return c;
 }
 
+// The move lists read like the name plates, their control like the pause.
+MoveListStyle moveListStyle(const ThemeColours& c) {
+    return {c.surface, c.text, c.secondary, c.caption};
+}
+
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -221,7 +232,7 @@ void defaultName(Settings& s, const char* settingKey, const char* textKey) {
     if (name != stored) s.setString(settingKey, name);
 }
 
-const char* colourName(int player) {
+const char* sideName(int player) {
     return player == 1 ? "white" : player == 2 ? "black" : "nobody";
 }
 
@@ -314,6 +325,7 @@ const char* GameSceneController::menuScene() const {
 
 void GameSceneController::toMenu() {
     PauseManager::isPaused = false;
+    if (GameRecording* r = recording.get()) r->leave();
     Log::info(std::string("game scene: menu, loading \"") + menuScene() + "\"");
     pending_ = Pending::Menu;
 }
@@ -331,7 +343,7 @@ void GameSceneController::onEnable() {
     Board4& board = Board4::getInstance();
     subs_.add(board.onPawnMoved.subscribe([](int fc, int fr, int tc, int tr) {
         const Board4& b = Board4::getInstance();
-        Log::info(std::string("game scene: ") + colourName(b.currentPlayer) + " moved " +
+        Log::info(std::string("game scene: ") + sideName(b.currentPlayer) + " moved " +
                   std::to_string(fc) + "," + std::to_string(fr) + " -> " + std::to_string(tc) +
                   "," + std::to_string(tr) + (b.isWaitingCapture ? ", choice pending" : "") +
                   "; board " + boardLine(b));
@@ -341,7 +353,7 @@ void GameSceneController::onEnable() {
                   "; board " + boardLine(Board4::getInstance()));
     }));
     subs_.add(board.onPlayerSwitched.subscribe(
-        [](int player) { Log::info(std::string("game scene: turn to ") + colourName(player)); }));
+        [](int player) { Log::info(std::string("game scene: turn to ") + sideName(player)); }));
 
     auto onClick = [this](const Ref<Button>& b, std::function<void()> f) {
         if (Button* p = b.get()) subs_.add(p->onClick.subscribe(std::move(f)));
@@ -364,6 +376,7 @@ void GameSceneController::onEnable() {
         });
         onClick(confirmGiveUp[i], [this, player] {
             closeDialogs();
+            if (GameRecorder* r = recorder.get()) r->expectEnd(EndReason::GaveUp);
             if (GameController* c = controller.get()) c->endGame(~player & 3);
         });
         onClick(cancelGiveUp[i], [this] { closeDialogs(); });
@@ -651,6 +664,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     for (int r = 0; r < Board::rowsCount; ++r)
         for (int col = 0; col < Board::colsCount; ++col)
             ctl.spots[r][col] = themeBoard.spots[r][col];
+    themeBoard.board->gameObject().addComponent<PawnMotion>();  // moves glide, captured pawns fade
 
     // Each player's controls.
     GameObject& sides = stage(canvas);
@@ -685,6 +699,19 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& referee = GameObject::create("Referee", &canvas);
     referee.addComponent<IAReferee>();
     ctl.computer = {&ai, &referee};
+
+    // After the game's start (Laka), so that a resumed game replays over it;
+    // the recording before the recorder, so that it speaks first at a game over.
+    auto& recording = rules.addComponent<GameRecording>();
+    recording.theme = theme;
+    recording.controller = &controller;
+    recording.referee = referee.getComponent<IAReferee>();
+    auto& recorder = rules.addComponent<GameRecorder>();
+    recording.recorder = &recorder;
+    ctl.recorder = &recorder;
+    ctl.recording = &recording;
+    for (int player = 1; player <= 2; ++player)
+        ctl.moveList[player - 1] = &addMoveList(sides, player, recorder, moveListStyle(c));
 
     // Pause menu, turned towards the player who opened it.
     GameObject& pause = modal("Pause menu", canvas);
@@ -792,6 +819,15 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     controller.endGameDialog = &end;
     endD.setActive(false);
 
+    auto& dialogMotion = canvas.addComponent<DialogMotion>();
+    dialogMotion.watch(pause, &pp);
+    dialogMotion.watch(drawD, &drawHalves);
+    dialogMotion.watch(giveUp, &giveUpHalves);
+    dialogMotion.watch(*ctl.endVeil);
+    dialogMotion.watch(endD);
+
+    addTakeBackControls(rules, themeBoard.board->gameObject(),
+                        {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     addOnlineGameParts(canvas, rules, drawD, ctl);
 }
 

@@ -35,6 +35,9 @@ class InGameSoundManager;
 class CallEndGame;
 class EndGameManager;
 class Spot;
+class GameRecorder;
+class GameRecording;
+class MoveList;
 namespace engine {
 class GameObject;
 }  // namespace engine
@@ -139,6 +142,10 @@ public:
     engine::Ref<engine::GameObject> velaBox;
     engine::Ref<engine::Text> velaName;
     engine::Ref<engine::Button> velaButton;
+    // The record of the game, its saving, and each player's move list.
+    engine::Ref<GameRecorder> recorder;
+    engine::Ref<GameRecording> recording;
+    std::array<engine::Ref<MoveList>, 2> moveList;
 
     // The point's centre on the screen (pixels, y up).
     engine::Vec2 pointOnScreen(int col, int row) const;

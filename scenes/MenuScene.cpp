@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "scenes/GameRecording.h"
 #include "scenes/GamesScene.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
@@ -114,6 +115,53 @@ void ratingPrompt(GameObject& canvas, const menukit::Dialogs& dialogs) {
     panel.setActive(false);
 }
 
+// A local game that was not finished (the game crashed, or was closed) is
+// offered again as the menu starts (its dialogs take questions only once
+// awake); no removes it. A damaged save is set aside as the menu is built,
+// and the menu opens as usual.
+class ResumeQuestion : public CloneableComponent<ResumeQuestion> {
+public:
+    menukit::Dialogs dialogs;
+    Ref<MenuSoundManager> sounds;
+    std::shared_ptr<GameInProgress> saved;
+
+    void onCloned(const CloneMap& map) override {
+        dialogs.manager = map.remap(dialogs.manager);
+        dialogs.question = map.remap(dialogs.question);
+        sounds = map.remap(sounds);
+    }
+
+protected:
+    void start() override {
+        const std::filesystem::path file = GameRecording::inProgressFile();
+        menukit::ask(
+            dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", "RESUME_MESSAGE",
+            [saved = saved, file](DialogAnswer a) {
+                if (a == DialogAnswer::YES) {
+                    const std::string theme = GameRecording::prepareResume(*saved);
+                    Log::info("menu: resuming the game in progress in " + theme);
+                    menukit::leaving([theme] { LoadScene::instance().callScene(theme); })();
+                } else if (a == DialogAnswer::NO) {
+                    removeGameInProgress(file);
+                }
+            });
+    }
+};
+
+// Whether a game is offered.
+bool resumeOffer(GameObject& canvas, const menukit::Dialogs& dialogs,
+                 const Ref<MenuSoundManager>& sounds) {
+    LoadedGame loaded = loadGameInProgress(GameRecording::inProgressFile());
+    if (!loaded.game) return false;
+    Log::info("menu: a game in progress is offered (" +
+              std::to_string(loaded.game->game.game.turns.size()) + " turns)");
+    auto& q = canvas.addComponent<ResumeQuestion>();
+    q.dialogs = dialogs;
+    q.sounds = sounds;
+    q.saved = std::make_shared<GameInProgress>(std::move(*loaded.game));
+    return true;
+}
+
 }  // namespace
 
 void buildMenuScene(SceneBuild& scene) {
@@ -174,7 +222,8 @@ void buildMenuScene(SceneBuild& scene) {
         menukit::text("Not yet", home, 80, 830, 760, 100, "MENU_NOT_YET", 32, p.mutedText, false,
                       TextAnchor::UpperCenter);
 
-    ratingPrompt(canvas, dialogs);
+    // The rating prompt waits while a game is offered: one question at a time.
+    if (!resumeOffer(canvas, dialogs, root.sounds)) ratingPrompt(canvas, dialogs);
 
     menukit::loadingPage(canvas, screens);
 }

@@ -89,7 +89,8 @@ void GameRecorder::turnStarted(int player) {
     if (record_.firstPlayer == 0) {
         record_.firstPlayer = player;
         record_.velaMaster = Board4::getInstance().velaMasterPlayer;
-        date_ = dateText(std::chrono::system_clock::now());
+        date_ = continuedDate_.empty() ? dateText(std::chrono::system_clock::now())
+                                       : std::exchange(continuedDate_, std::string());
     }
     turnOpen_ = false;
     onRecordChanged();
@@ -132,6 +133,39 @@ void GameRecorder::captureChosen(int col, int row) {
         engine::Log::error("game recorder: the chosen point " + pointName(col, row) +
                            " lies on neither line of " + writeTurn(Turn{{step}}));
     onRecordChanged();
+}
+
+bool GameRecorder::dropLastStep() {
+    if (!recording() || !turnOpen_ || record_.turns.empty()) return false;
+    std::vector<Step>& steps = record_.turns.back().steps;
+    steps.pop_back();
+    if (steps.empty()) {
+        record_.turns.pop_back();
+        turnOpen_ = false;
+    }
+    taken_.clear();
+    onRecordChanged();
+    return true;
+}
+
+bool GameRecorder::reopenLastChoice() {
+    if (!recording() || !turnOpen_ || record_.turns.empty()) return false;
+    Step& step = record_.turns.back().steps.back();
+    if (step.kind != CaptureKind::Approach && step.kind != CaptureKind::Withdrawal) return false;
+    step.kind = CaptureKind::Pending;
+    taken_.clear();
+    onRecordChanged();
+    return true;
+}
+
+bool GameRecorder::dropLastTurns(int count) {
+    if (!recording() || turnOpen_ || count < 0 ||
+        record_.turns.size() < static_cast<std::size_t>(count))
+        return false;
+    record_.turns.resize(record_.turns.size() - static_cast<std::size_t>(count));
+    taken_.clear();
+    onRecordChanged();
+    return true;
 }
 
 void GameRecorder::gameOver(int winner) {

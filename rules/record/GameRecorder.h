@@ -50,6 +50,22 @@ public:
     // The reason of the next game over, when its winner fits it (a give-up or
     // a timeout needs a winner, an agreed draw winner 3); then forgotten.
     void expectEnd(EndReason reason) { expectedEnd_ = reason; }
+    // A game resumed from a save is the saved game played on: its turns are
+    // replayed through the board, so the record rebuilds itself, and only the
+    // date of its first turn has to come from the save. Ignored when empty.
+    void continueFrom(std::string date) {
+        if (!date.empty()) continuedDate_ = std::move(date);
+    }
+
+    // Taking back, so the record matches the board again. Each answers false
+    // (and changes nothing) when the record has nothing of that kind to drop:
+    // no game written, the game over, or not the expected shape.
+    // The last step of the turn in progress; the turn goes with its only step.
+    bool dropLastStep();
+    // The choice of the turn's last step: it waits for its choice again.
+    bool reopenLastChoice();
+    // The last `count` whole turns, when the turn in progress has no step yet.
+    bool dropLastTurns(int count);
 
 protected:
     void onEnable() override;
@@ -74,4 +90,5 @@ private:
     bool ignoredReported_ = false;            // a step after the end was logged for this game
     EndReason expectedEnd_ = EndReason::None;
     std::filesystem::path savedFile_;
+    std::string continuedDate_;  // taken by the next game's first turn
 };

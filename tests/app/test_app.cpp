@@ -12,12 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
+#include "rules/record/GameInProgress.h"
 #include "scenes/SceneRegistry.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +230,70 @@ TEST_F(AppRun, HeadlessRunEndsCleanlyOnTermAndInt) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << game.output();
         EXPECT_NE(game.output().find(" updates, "), std::string::npos) << game.output();
     }
+}
+
+// A local game between two characters, killed outright between two turns,
+// starts again where the last save left it.
+TEST_F(AppRun, AGameKilledBetweenTwoTurnsContinuesFromItsLastSave) {
+    {
+        engine::Settings s(dir / "config" / "settings.json");
+        s.setString("nameJWhite", "Glutton(AI)");
+        s.setString("nameJBlack", "CareFree(AI)");
+        s.setString("miniName", "MICROCOSMOS");
+        s.setInt("playerMain", 2);
+        s.setInt("isOnline", 0);
+        ASSERT_TRUE(s.save());
+    }
+    const std::vector<std::string> folders = {"--config-dir", (dir / "config").string(),
+                                              "--data-dir", (dir / "data").string()};
+    auto args = [&](std::vector<std::string> a) {
+        a.insert(a.end(), folders.begin(), folders.end());
+        return a;
+    };
+    const fs::path save = dir / "data" / "game-in-progress.txt";
+    {
+        RunningGame game(args({"--headless", "--scene", "MICROCOSMOS"}));
+        ASSERT_TRUE(game.waitFor("game in progress: saved after turn 4")) << game.output();
+        ASSERT_EQ(::kill(game.pid(), SIGKILL), 0);
+        const int status = game.finish();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    std::ifstream in(save, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Parsed<GameInProgress> saved = parseGameInProgress(text.str());
+    ASSERT_TRUE(saved) << saved.error().text() << "\n" << text.str();
+    const GameRecord& record = saved.value().game.game;
+    ASSERT_GE(record.turns.size(), 4u);
+    EXPECT_EQ(record.firstPlayer, 2);
+    EXPECT_EQ(saved.value().game.whiteName, "Glutton(AI)");
+    // The position the save stands for, replayed apart from the game.
+    std::string expected;
+    const std::string moves = writeMoveText(record);
+    ASSERT_TRUE(parseMoveText(moves, {record.firstPlayer, record.velaMaster},
+                              [&](const Board& b, const Step&, std::size_t, std::size_t) {
+                                  expected.clear();
+                                  for (int r = 0; r < Board::rowsCount; ++r) {
+                                      if (r) expected += '/';
+                                      for (int c = 0; c < Board::colsCount; ++c) {
+                                          const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
+                                          expected += p == 1 ? 'w' : p == 2 ? 'b' : '.';
+                                      }
+                                  }
+                              }));
+    const std::string toMove = colourName(record.playerOfTurn(record.turns.size()));
+
+    RunningGame again(args({"--headless", "--continue"}));
+    ASSERT_TRUE(again.waitFor("game in progress: resumed, ")) << again.output();
+    ASSERT_TRUE(again.waitFor("\n")) << again.output();
+    const std::string& out = again.output();
+    const std::size_t at = out.find("game in progress: resumed, ");
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line, "game in progress: resumed, " + toMove + " to move; board " + expected);
+    // And it plays on into the same game.
+    const std::string next =
+        "game in progress: saved after turn " + std::to_string(record.turns.size() + 1);
+    ASSERT_TRUE(again.waitFor(next)) << again.output();
 }
 
 TEST_F(AppRun, VersionIsTheProjectVersion) {

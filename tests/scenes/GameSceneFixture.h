@@ -23,6 +23,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/StorageFolders.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Selectable.h"
@@ -40,6 +41,8 @@ inline void freshGameSettings() {
 class GameSceneFixture : public ::testing::Test {
 protected:
     GameSceneFixture() {
+        // The scene saves games into the data folder: never a real home's.
+        engine::StorageFolders::setDataDir(dataDir);
         engine::Resources::setRoot(QUILLON_ASSETS);
         engine::Screen::set(1920, 1080);
         engine::Input::instance().reset();
@@ -55,7 +58,12 @@ protected:
         PauseManager::isPaused = false;
         registerScenes(eng.scenes());
     }
-    ~GameSceneFixture() override { PauseManager::isPaused = false; }
+    ~GameSceneFixture() override {
+        PauseManager::isPaused = false;
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        engine::StorageFolders::setDataDir({});
+    }
 
     void load(const std::string& theme = "SIMPLEWOOD") {
         eng.scenes().loadScene(theme);
@@ -186,6 +194,13 @@ protected:
         return false;
     }
 
+    static std::filesystem::path testDataDir() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        return std::filesystem::path(::testing::TempDir()) /
+               ("game_scene_data_" + std::to_string(::getpid()) + "_" + name);
+    }
+    const std::filesystem::path dataDir = testDataDir();
     engine::Engine eng;
     engine::PointerRouter router{eng.world()};
     GameSceneController* ctl = nullptr;

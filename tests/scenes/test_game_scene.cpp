@@ -15,6 +15,7 @@
 #include "localization/TextLocalize.h"
 #include "rules/VelaRegistration.h"
 #include "scenes/Contrast.h"
+#include "scenes/MoveList.h"
 
 using engine::Color;
 using engine::Vec2;
@@ -106,8 +107,10 @@ TEST_F(GameScene, EveryTextItShowsHasAKeyWithATextInEveryLanguage) {
         ADD_FAILURE() << m.key << (m.absent ? " is not in the tables" : " has no text in" + langs);
     }
     // Every label is localized but the ones the scene fills with names.
-    const std::set<const engine::Text*> named = {ctl->name[0].get(), ctl->name[1].get(),
-                                                 ctl->winText.get(), ctl->velaName.get()};
+    std::set<const engine::Text*> named = {ctl->name[0].get(), ctl->name[1].get(),
+                                           ctl->winText.get(), ctl->velaName.get()};
+    // The move lists show the notation, the same in every language.
+    for (const auto& list : ctl->moveList) named.insert(list->text.get());
     for (const engine::Text* t : labels())
         if (!named.count(t)) {
             EXPECT_NE(t->gameObject().getComponent<TextLocalize>(), nullptr)

@@ -12,6 +12,7 @@
 #include "localization/LanguageManager.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
+#include "scenes/MoveList.h"
 
 namespace fs = std::filesystem;
 
@@ -138,6 +139,11 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         Board4::getInstance().nonHumanPlayer = 0;
         load("MICROCOSMOS");
         const std::string tag = std::string("MICROCOSMOS-") + language;
+        // Both move lists open over a few turns: the longest labels they hold.
+        for (const auto& list : ctl->moveList) click(list->toggle);
+        for (int k = 0; k < 12; ++k) personActs();
+        save(tag + "-moves", 1920, 1080);
+        for (const auto& list : ctl->moveList) click(list->toggle);
         click(ctl->pauseButton[0]);
         save(tag + "-pause", 1920, 1080);
         click(ctl->drawButton);

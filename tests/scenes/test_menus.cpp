@@ -16,11 +16,15 @@
 #include "engine/core/Log.h"
 #include "engine/device/Quality.h"
 #include "engine/net/WebBrowser.h"
+#include "engine/storage/StorageFolders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
 #include "localization/LocalizationCheck.h"
+#include "rules/board/Board4.h"
+#include "rules/record/GameInProgress.h"
+#include "scenes/GameRecording.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/RulesPager.h"
@@ -277,6 +281,97 @@ TEST_F(MenuFixture, TheQuitQuestionAsksBeforeQuitting) {
     click("Dialogs/Generic dialog/Window/Answers/Yes");
     frames(2);
     EXPECT_TRUE(eng.quitRequested());
+}
+
+// ---- the game in progress -------------------------------------------------------
+
+class ResumeOffer : public MenuFixture {
+protected:
+    ResumeOffer() {
+        std::filesystem::remove_all(dir);
+        engine::StorageFolders::setDataDir(dir);
+    }
+    ~ResumeOffer() override {
+        std::filesystem::remove_all(dir);
+        engine::StorageFolders::setDataDir({});
+    }
+    void write(const std::string& text) {
+        std::filesystem::create_directories(dir);
+        std::ofstream(GameRecording::inProgressFile(), std::ios::binary) << text;
+    }
+    static GameInProgress game() {
+        GameInProgress g;
+        g.texts = {{"nameJWhite", "Ravo"}, {"nameJBlack", "Noro"}, {"miniName", "OLDPAPER"}};
+        g.numbers = {{"playerMain", 1}};
+        g.game = {"Ravo", "Noro", "OLDPAPER", "2024-05-01T12:34:56Z", {}};
+        Parsed<GameRecord> r = parseMoveText("1. f3-e3W h4-g3A-f3W-f2A\n2. e3-f3W");
+        EXPECT_TRUE(r);
+        g.game.game = r.value();
+        return g;
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("menus-data-" + std::to_string(::getpid()));
+};
+
+// A save that does not read back is set aside, as it was, and the menu opens
+// without a question.
+TEST_F(ResumeOffer, ADamagedSaveIsSetAsideAndTheMenuOpens) {
+    const std::string good = writeGameInProgress(game());
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not a save", "garbage\n"},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"an illegal step", good.substr(0, good.rfind("e3-f3W")) + "e3-e2\n"},
+        {"a game already over", good + "white gives up\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.text);
+        LogCapture log;
+        open("Menu");
+        ++n;
+        const auto& dialogs = *eng.world().findComponent<UIDialogManager>();
+        EXPECT_FALSE(dialogs.dialogShown());
+        EXPECT_TRUE(at("Screens/Home").activeInHierarchy());
+        EXPECT_FALSE(std::filesystem::exists(GameRecording::inProgressFile()));
+        const auto aside = dir / ("game-in-progress.damaged-" + std::to_string(n) + ".txt");
+        ASSERT_TRUE(std::filesystem::exists(aside));
+        std::ifstream in(aside, std::ios::binary);
+        std::ostringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), c.text) << "kept as it was";
+        EXPECT_TRUE(log.contains("is set aside as"));
+    }
+}
+
+// A good save is offered: no removes it, yes opens its game where it stood.
+TEST_F(ResumeOffer, AGoodSaveIsOfferedAndResumedOrDropped) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        write(writeGameInProgress(game()));
+        open("Menu");
+        const auto& dialogs = *eng.world().findComponent<UIDialogManager>();
+        ASSERT_TRUE(dialogs.dialogShown());
+        EXPECT_EQ(dialogs.message->text(), "Continuer la partie en cours\u202F?");
+        click(yes ? "Dialogs/Generic dialog/Window/Answers/Yes"
+                  : "Dialogs/Generic dialog/Window/Answers/No");
+        frames(2);
+        if (!yes) {
+            EXPECT_FALSE(std::filesystem::exists(GameRecording::inProgressFile()));
+            EXPECT_EQ(scene(), "Menu");
+            continue;
+        }
+        ASSERT_TRUE(reach("OLDPAPER"));
+        EXPECT_EQ(engine::Settings::instance().getString("nameJBlack"), "Noro");
+        const Board4& b = Board4::getInstance();
+        EXPECT_EQ(b.currentPlayer, 2) << "white played the third turn: black to move";
+        EXPECT_EQ(b.getPawnAt(5, 2) & Board::MASK_PAWN, Board::PAWN_IS_WHITE) << "f3";
+        EXPECT_EQ(b.getPawnAt(4, 2) & Board::MASK_PAWN, 0u) << "e3";
+    }
 }
 
 // ---- the scenes the menu opens ------------------------------------------------
@@ -544,7 +639,8 @@ TEST_F(MenuFixture, TheRatingPromptComesAtItsLaunchAsTheMenusDialog) {
 // ---- what every scene shows -----------------------------------------------------
 
 TEST_F(MenuFixture, EveryKeyOfEveryMenuSceneHasATextInEveryLanguage) {
-    std::vector<std::string> keys = {"QUIT_TITLE", "QUIT_MESSAGE"};  // asked in code
+    std::vector<std::string> keys = {"QUIT_TITLE", "QUIT_MESSAGE", "RESUME_TITLE",
+                                     "RESUME_MESSAGE"};  // asked in code
     for (const char* name : kMenuScenes) {
         GameObject& root = built(name);
         const std::vector<std::string> used = LocalizedKeys(root);

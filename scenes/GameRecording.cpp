@@ -1,0 +1,196 @@
+#include "scenes/GameRecording.h"
+
+#include "ai/IAReferee.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/storage/Settings.h"
+#include "engine/storage/StorageFolders.h"
+#include "rules/GameController.h"
+#include "rules/VelaRegistration.h"
+#include "rules/board/Board4.h"
+#include "rules/record/GameRecorder.h"
+
+using namespace engine;
+
+namespace {
+
+// What a new start of the same game reads from the stored settings.
+constexpr const char* kTextKeys[] = {"nameJWhite", "nameJBlack", "miniName", "Vela",
+                                     VelaRegistration::kKey};
+constexpr const char* kNumberKeys[] = {"playerMain", "NbManches"};
+
+std::optional<GameInProgress>& pendingResume() {
+    static std::optional<GameInProgress> pending;
+    return pending;
+}
+
+// The first pawn a capture of this kind removes: the point the board asks
+// for when the step could capture both ways.
+std::pair<int, int> firstVictim(const Step& s) {
+    const uint8_t d = Board::computeDirection(s.fromCol, s.fromRow, s.toCol, s.toRow);
+    const Vector2 next = Board::computeInverseDirection(0, 0, d);
+    const int dc = static_cast<int>(next.x), dr = static_cast<int>(next.y);
+    return s.kind == CaptureKind::Approach ? std::pair{s.toCol + dc, s.toRow + dr}
+                                           : std::pair{s.fromCol - dc, s.fromRow - dr};
+}
+
+// The board in one line as the scene logs it: rows from the top, w, b or '.'.
+std::string boardLine(const Board& b) {
+    std::string out;
+    for (int r = 0; r < Board::rowsCount; ++r) {
+        if (r) out += '/';
+        for (int c = 0; c < Board::colsCount; ++c) {
+            const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
+            out += p == Board::PAWN_IS_WHITE ? 'w' : p == Board::PAWN_IS_BLACK ? 'b' : '.';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::filesystem::path GameRecording::gamesFolder() {
+    return StorageFolders::dataDir() / "games";
+}
+
+std::filesystem::path GameRecording::inProgressFile() {
+    return StorageFolders::dataDir() / "game-in-progress.txt";
+}
+
+void GameRecording::resumeNext(GameInProgress saved) {
+    pendingResume() = std::move(saved);
+}
+
+bool GameRecording::resumePending() {
+    return pendingResume().has_value();
+}
+
+void GameRecording::applySettings(const GameInProgress& saved) {
+    Settings& s = Settings::instance();
+    for (const auto& [key, value] : saved.texts) s.setString(key, value);
+    for (const auto& [key, value] : saved.numbers) s.setInt(key, value);
+    s.setInt("isOnline", 0);
+    s.save();
+}
+
+std::string GameRecording::prepareResume(GameInProgress saved) {
+    applySettings(saved);
+    std::string theme = saved.game.theme;
+    Settings::instance().setString("miniName", theme);
+    resumeNext(std::move(saved));
+    return theme;
+}
+
+GameInProgress GameRecording::snapshot() const {
+    GameInProgress saved;
+    const Settings& s = Settings::instance();
+    saved.computer = static_cast<int>(Board4::getInstance().nonHumanPlayer);
+    for (const char* key : kTextKeys)
+        if (s.hasKey(key)) saved.texts.emplace_back(key, s.getString(key));
+    for (const char* key : kNumberKeys)
+        if (s.hasKey(key)) saved.numbers.emplace_back(key, s.getInt(key));
+    if (const GameRecorder* r = recorder.get()) saved.game = r->gameFile();
+    return saved;
+}
+
+void GameRecording::leave() {
+    if (local() && !over_) removeGameInProgress(inProgressFile());
+}
+
+void GameRecording::onCloned(const CloneMap& map) {
+    recorder = map.remap(recorder);
+    controller = map.remap(controller);
+    referee = map.remap(referee);
+}
+
+bool GameRecording::local() const {
+    return Settings::instance().getInt("isOnline") != 1;
+}
+
+void GameRecording::onEnable() {
+    over_ = false;
+    if (GameRecorder* r = recorder.get()) {
+        const Settings& s = Settings::instance();
+        r->whiteName = s.getString("nameJWhite");
+        r->blackName = s.getString("nameJBlack");
+        r->theme = theme;
+        r->saveFolder = gamesFolder();
+    }
+    Board4& board = Board4::getInstance();
+    subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
+    subs_.add(board.onPlayerSwitched.subscribe([this](int) { turnSwitched(); }));
+}
+
+void GameRecording::onDisable() {
+    subs_.clear();
+}
+
+void GameRecording::start() {
+    if (std::optional<GameInProgress> saved = std::exchange(pendingResume(), std::nullopt))
+        replay(*saved);
+}
+
+void GameRecording::gameOver(int winner) {
+    GameRecorder* r = recorder.get();
+    if (!r || !r->recording()) return;
+    const Board4& b = Board4::getInstance();
+    if (winner == Board::PAWN_IS_BOTH) {
+        if (const GameController* c = controller.get())
+            if (c->drawAccepted1 && c->drawAccepted2) r->expectEnd(EndReason::DrawAgreed);
+    } else if (const IAReferee* ref = referee.get()) {
+        // The referee ends a computer turn that ran over its time with the
+        // same test, in the same frame.
+        const int computer = static_cast<int>(b.nonHumanPlayer);
+        if (computer != 0 && ref->turn == computer && b.currentPlayer == computer &&
+            winner == (~computer & 3) && time().time() - ref->IATime > ref->IAMaxTime)
+            r->expectEnd(EndReason::TimedOut);
+    }
+    if (local()) removeGameInProgress(inProgressFile());
+    over_ = true;
+}
+
+void GameRecording::turnSwitched() {
+    const GameRecorder* r = recorder.get();
+    if (!r || !r->recording() || over_ || replaying_ || !local() || r->record().turns.empty())
+        return;
+    if (saveGameInProgress(inProgressFile(), snapshot()))
+        Log::info("game in progress: saved after turn " + std::to_string(r->record().turns.size()));
+}
+
+void GameRecording::replay(const GameInProgress& saved) {
+    Board4& board = Board4::getInstance();
+    const GameRecord& game = saved.game.game;
+    Log::info("game in progress: resuming " + std::to_string(game.turns.size()) + " turns");
+    struct Replaying {
+        bool& flag;
+        explicit Replaying(bool& f) : flag(f) { flag = true; }
+        ~Replaying() { flag = false; }
+    } replaying(replaying_);
+    board.reset();
+    board.velaMasterPlayer = game.velaMaster;
+    if (GameRecorder* r = recorder.get()) r->continueFrom(saved.game.date);
+    board.switchPlayer(game.firstPlayer);
+    for (std::size_t t = 0; t < game.turns.size(); ++t) {
+        const int player = game.playerOfTurn(t);
+        if (t > 0 && board.currentPlayer != player) board.switchPlayer();
+        for (const Step& s : game.turns[t].steps) {
+            if (const int code = board.move(s.fromCol, s.fromRow, s.toCol, s.toRow)) {
+                Log::error("game in progress: the saved step " + writeTurn(Turn{{s}}) +
+                           " is refused by the board (" + std::to_string(code) +
+                           "); the game goes on from the turn before");
+                return;
+            }
+            if (board.isWaitingCapture && s.kind != CaptureKind::Pending) {
+                const auto [col, row] = firstVictim(s);
+                board.chooseCapture(col, row);
+            }
+        }
+    }
+    // Every saved turn was handed over: the save is written at the switch.
+    if (!game.turns.empty() && !board.isWaitingCapture &&
+        board.currentPlayer == game.playerOfTurn(game.turns.size() - 1))
+        board.switchPlayer();
+    Log::info(std::string("game in progress: resumed, ") + colourName(board.currentPlayer) +
+              " to move; board " + boardLine(board));
+}
