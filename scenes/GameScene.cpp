@@ -514,7 +514,7 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     // The end-of-turn control: the whole square takes the touch; the face
     // shows whether this side may use it.
     GameObject& endTurn =
-        box("End turn", side, (kSideW - kEndTurnSize) / 2, 32, kEndTurnSize, kEndTurnSize);
+        box("End turn", side, (kSideW - kEndTurnSize) / 2, 16, kEndTurnSize, kEndTurnSize);
     auto& hit = endTurn.addComponent<Image>();
     hit.color = {0, 0, 0, 0};
     hit.raycastTarget = true;
@@ -543,7 +543,7 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     dfn.button = &faceButton;
 
     Button& pause =
-        button("Pause", side, (kSideW - kPauseW) / 2, 312, kPauseW, GameTexts::pause, c, false);
+        button("Pause", side, (kSideW - kPauseW) / 2, 292, kPauseW, GameTexts::pause, c, false);
     pause.gameObject().addComponent<FilterPlayer>().owner = player;
     pause.gameObject().addComponent<CallPause>();
     pause.gameObject().addComponent<DisableForNonHuman>().player = player;

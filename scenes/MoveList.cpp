@@ -6,6 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
 #include "localization/TextLocalize.h"
+#include "rules/board/Board4.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/FitText.h"
 #include "scenes/UiKit.h"
@@ -21,8 +22,11 @@ constexpr float kPanelH = 540.0f - 2 * kMargin;
 constexpr float kTitleH = 64.0f;
 constexpr float kTextSize = 32.0f;
 constexpr float kPadding = 12.0f;
-// Under the side's pause control (which ends at 424 of the strip's 540).
-constexpr float kToggleY = 436.0f, kToggleW = 224.0f, kToggleH = 96.0f;
+// Beside the name plate (600 wide, centred) in the strip along the board's
+// edge (135 high), on the player's left: the other side holds the hint.
+constexpr float kStripH = (1080.0f - 810.0f) / 2;
+constexpr float kNameW = 600.0f, kGap = 16.0f;
+constexpr float kToggleW = 320.0f, kToggleH = 96.0f;
 
 GameObject& box(const std::string& name, GameObject& parent, float x, float y, float w, float h,
                 float turn = 0.0f) {
@@ -112,6 +116,14 @@ void MoveList::onEnable() {
     if (isOpen()) refresh();
 }
 
+void MoveList::update() {
+    Button* b = toggle.get();
+    if (!b) return;
+    const bool person = Board4::getInstance().nonHumanPlayer != player;
+    if (b->gameObject().activeSelf() != person) b->gameObject().setActive(person);
+    if (!person && isOpen()) setOpen(false);
+}
+
 void MoveList::onDisable() {
     subs_.clear();
 }
@@ -126,15 +138,15 @@ MoveList& addMoveList(GameObject& stage, int player, GameRecorder& recorder,
     root.setActive(false);
     auto& list = root.addComponent<MoveList>();
     list.recorder = &recorder;
+    list.player = player;
 
-    // The toggle sits in the player's own side strip, the panel in the other
-    // half of the same strip: white's strip is the left one, its controls
-    // in the lower half; black's the right one, its controls in the upper.
-    GameObject& side =
-        box(black ? "Black toggle strip" : "White toggle strip", root,
-            black ? 1920.0f - kSideW : 0.0f, black ? 0.0f : 540.0f, kSideW, 540.0f, turn);
-    GameObject& t =
-        box("Moves toggle", side, (kSideW - kToggleW) / 2, kToggleY, kToggleW, kToggleH);
+    // The toggle stands in the strip along the player's edge of the board,
+    // the panel in the empty half of the player's side strip: white's is the
+    // left one, its controls in the lower half; black's the right one, its
+    // controls in the upper.
+    const float toggleX = black ? 960.0f + kNameW / 2 + kGap : 960.0f - kNameW / 2 - kGap - kToggleW;
+    const float toggleY = black ? (kStripH - kToggleH) / 2 : 1080.0f - (kStripH + kToggleH) / 2;
+    GameObject& t = box("Moves toggle", root, toggleX, toggleY, kToggleW, kToggleH, turn);
     uikit::panel(t, style.control, 28).shaded = true;
     auto& button = t.addComponent<Button>();
     button.pressedTint = {190, 190, 190, 255};

@@ -1,6 +1,7 @@
 #pragma once
-// Each player's move list in the game scene: a small control in the player's
-// side strip opens, and closes again, a panel on that player's side of the
+// Each player's move list in the game scene: a small control in the strip
+// along the player's edge of the board, beside the name, opens, and closes
+// again, a panel on that player's side of the
 // board listing the game in the notation, one turn a line under its round
 // number, the turn being played as its steps come, and the result. The panel
 // stands in the strip beside the board, so it never hides a point; black's is
@@ -40,6 +41,7 @@ public:
     engine::Ref<engine::Button> toggle;
     engine::Ref<engine::ScrollRect> scroll;
     engine::Ref<engine::Text> text;
+    int player = 1;  // whose list; its toggle is hidden while the computer or the remote player has that side
 
     bool isOpen() const;
     void setOpen(bool open);
@@ -54,6 +56,7 @@ public:
 
 protected:
     void onEnable() override;
+    void update() override;
     void onDisable() override;
 
 private:
@@ -67,7 +70,9 @@ struct MoveListStyle {
     engine::Color caption;  // on the toggle
 };
 
-// The toggle in `player`'s side strip (under its pause control) and the
-// panel beside the board on that side, in the stage's reference units.
+// The toggle in the strip along `player`'s edge of the board, where a
+// computer's thinking sign stands on its side (a side that shows one has no
+// person to open a list), and the panel beside the board on that side, in the
+// stage's reference units.
 MoveList& addMoveList(engine::GameObject& stage, int player, GameRecorder& recorder,
                       const MoveListStyle& style);

@@ -117,9 +117,9 @@ TakeBackControls& addTakeBackControls(GameObject& rules, GameObject& boardRoot,
     auto& ctl = rules.addComponent<TakeBackControls>();
     ctl.takeBack = &tb;
     ctl.boardRoot = &boardRoot;
-    // Under the pause control of the same side, across the strip, a little lower than a
-    // standard control so the strip holds it.
-    constexpr float kHeight = 88.0f, kGap = 16.0f;
+    // Under the pause control of the same side, across the strip; a touch
+    // target as tall as the others.
+    constexpr float kHeight = 96.0f, kGap = 16.0f;
     for (int i = 0; i < 2; ++i) {
         Button* model = like[i];
         if (!model) continue;

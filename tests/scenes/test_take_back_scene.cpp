@@ -51,10 +51,11 @@ TEST_F(TakeBackScene, APersonTakesBackTheStepOfTheirTurnByTouch) {
     EXPECT_TRUE(board().state() == blackStart);
 }
 
-// The scene's recorder, when there is one, loses the step too.
+// The scene's recorder loses the step too.
 TEST_F(TakeBackScene, TheScenesRecorderFollows) {
     loadGame();
-    GameRecorder& recorder = engine::GameObject::create("Recorder").addComponent<GameRecorder>();
+    ASSERT_TRUE(ctl->recorder);
+    GameRecorder& recorder = *ctl->recorder;
     board().reset();  // a game the recorder sees from its start
     board().switchPlayer(1);
     frame();
