@@ -291,4 +291,15 @@ TEST_F(MasterGame, EveryGameOfASeriesHasAMasterThatPlays) {
     }
 }
 
+TEST_F(MasterGame, TheHintButtonsAreTouchTargets) {
+    sides("Joueur 1", "Joueur 2", nullptr);
+    load();
+    for (const auto& b : hint()->buttons) {
+        ASSERT_TRUE(b);
+        const auto* rt = b->gameObject().getComponent<engine::RectTransform>();
+        EXPECT_GE(rt->width(), 96) << b->gameObject().name();
+        EXPECT_GE(rt->height(), 96) << b->gameObject().name();
+    }
+}
+
 }  // namespace
