@@ -77,6 +77,7 @@ void HintControl::request() {
     engine::Log::info("hint: thinking for " +
                       std::string(b.currentPlayer == 1 ? "white" : "black"));
     worker_ = std::jthread([search, queue, position, limits, tag](std::stop_token token) {
+        lowerThinkingPriority();
         queue->push({tag, search->search(position, limits, token)});
     });
 }
