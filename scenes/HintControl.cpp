@@ -77,6 +77,7 @@ void HintControl::request() {
     engine::Log::info("hint: thinking for " +
                       std::string(b.currentPlayer == 1 ? "white" : "black"));
     worker_ = std::jthread([search, queue, position, limits, tag](std::stop_token token) {
+        lowerThinkingPriority();
         queue->push({tag, search->search(position, limits, token)});
     });
 }
@@ -142,8 +143,22 @@ void HintControl::draw(const std::vector<MasterStep>& steps) {
         fx->DrawLigne(rt->position(), static_cast<int>(Board::computeAngle(s.direction)), ++phase);
         fx->FxContainer = own;
     }
-    for (engine::Graphic* g : layer->getComponentsInChildren<engine::Graphic>(true))
-        g->color = g->color * tint;
+    // A played trail is the bare picture: the hint's is ringed by a dark halo
+    // beneath it, which keeps it readable on the light and the busy boards
+    // alike and tells it apart from the trails of the turn.
+    const std::vector<GameObject*> drawn = layer->children();
+    for (GameObject* picture : drawn) {
+        if (picture->destroyRequested()) continue;
+        for (engine::Graphic* g : picture->getComponentsInChildren<engine::Graphic>(true))
+            g->color = g->color * tint;
+        GameObject& ring = GameObject::instantiate(*picture, layer);
+        ring.setName("Halo");
+        ring.setSiblingIndex(0);
+        if (auto* rt = ring.getComponent<engine::RectTransform>())
+            rt->localScale = rt->localScale * kHaloScale;
+        for (engine::Graphic* g : ring.getComponentsInChildren<engine::Graphic>(true))
+            g->color = halo;
+    }
     shown_ = steps;
     engine::Log::info(line);
     onHintShown(shown_);
@@ -176,7 +191,7 @@ HintControl& addHintControl(GameObject& canvas, GameSceneController& scene) {
     // Beside the player's name, on the player's right, where only a
     // computer's thinking sign would stand (and a person's side has none);
     // turned with that side, styled as its pause button.
-    constexpr float kW = 360, kH = 80, kGap = 16;
+    constexpr float kW = 360, kH = 96, kGap = 16;  // a full touch target
     for (int i = 0; i < 2; ++i) {
         const engine::Text* name = scene.name[i].get();
         GameObject* plate = name ? name->gameObject().parent() : nullptr;

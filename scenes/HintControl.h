@@ -3,7 +3,7 @@
 // along that person's edge of the board (turned with that side, as the name
 // is), that asks the master's
 // search for a turn and draws it on the board as the trail it would leave,
-// with the theme's trail picture, fainter than a real trail.
+// with the theme's trail picture over a dark halo that a real trail lacks.
 //
 // Only the person to move sees their button, only in a local game and never
 // on the computer's side; it can be used at the start of a turn (a turn under
@@ -43,7 +43,9 @@ public:
     engine::Ref<engine::GameObject> trails;              // holds the hint's trail pictures
     // The board's points, [row][column], whose trail drawing the hint borrows.
     std::array<std::array<engine::Ref<FxGlobalManager>, 9>, 5> points;
-    engine::Color tint{255, 255, 255, 150};
+    engine::Color tint{255, 255, 255, 255};
+    engine::Color halo{24, 16, 8, 190};  // under each picture, a little larger
+    static constexpr float kHaloScale = 1.3f;
     long nodes = kNodes;
     std::chrono::milliseconds timeCap = kTimeCap;
 

@@ -275,17 +275,23 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     whileEmpty.shown = &prompt.gameObject();
 
     // The master's strength, under the name while the slot holds it.
-    GameObject& strength = uikit::element("MasterStrength", c, 272, 220, 500, 84);
+    // Full touch height between the name and the first-player row; the
+    // captions take nearly the whole segment, so "Antonony" keeps one line.
+    GameObject& strength =
+        uikit::element("MasterStrength", c, 272, 232, 500, uikit::kControlHeight);
     auto& levels = strength.addComponent<ToggleGroup>();
     constexpr std::array<const char*, 3> kLevelKeys{"SETUP_MASTER_EASY", "SETUP_MASTER_MEDIUM",
                                                     "SETUP_MASTER_STRONG"};
+    constexpr float kSegment = 164, kSegmentGap = 4;
     for (std::size_t i = 0; i < kLevelKeys.size(); ++i) {
-        Toggle& t = uikit::segment(kLevelKeys[i], strength, static_cast<float>(i) * 170, 0, 160,
+        Toggle& t = uikit::segment(kLevelKeys[i], strength,
+                                   static_cast<float>(i) * (kSegment + kSegmentGap), 0, kSegment,
                                    kLevelKeys[i], levels);
-        t.gameObject().getComponent<RectTransform>()->sizeDelta.y = 84;
         for (const char* part : {"Off/Text", "On/Text"})
-            if (GameObject* label = t.gameObject().findChild(part))
+            if (GameObject* label = t.gameObject().findChild(part)) {
+                label->getComponent<RectTransform>()->sizeDelta.x = -8;
                 localize(*label->getComponent<Text>());
+            }
         s.strength[i] = &t;
     }
     auto& choice = c.addComponent<MasterStrengthChoice>();
@@ -295,7 +301,7 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     for (std::size_t i = 0; i < s.strength.size(); ++i) choice.toggles[i] = s.strength[i];
     strength.setActive(false);
 
-    s.first = &uikit::checkbox("FirstPlayer", c, 272, 320, 500, "SETUP_FIRST_PLAYER");
+    s.first = &uikit::checkbox("FirstPlayer", c, 272, 336, 500, "SETUP_FIRST_PLAYER");
     localize(*s.first->gameObject().findChild("Label")->getComponent<Text>());
     s.first->setGroup(&group);
     return s;

@@ -1,5 +1,11 @@
 #include "ai/master/MasterPlayer.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "ai/master/MasterCheck.h"
@@ -48,6 +54,14 @@ MasterStrength storedMasterStrength() {
     engine::Log::warning(std::string("Master(AI): stored strength \"") + stored +
                          "\" is not easy, medium or strong; playing medium");
     return MasterStrength::Medium;
+}
+
+void lowerThinkingPriority() {
+    // On Linux a nice value belongs to the thread named by its id.
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(now + 10, 19));
 }
 
 // --- The queue -------------------------------------------------------------------
@@ -165,6 +179,7 @@ void MasterPlayer::startThinking() {
     MasterSearch* search = search_.get();
     MasterResultQueue* queue = &queue_;
     worker_ = std::jthread([search, queue, position, limits, turn](std::stop_token stop) {
+        lowerThinkingPriority();
         queue->push({turn, search->search(position, limits, stop)});
     });
 }

@@ -46,6 +46,12 @@ std::optional<MasterStrength> masterStrengthNamed(std::string_view name);
 inline constexpr const char* kMasterStrengthKey = "masterStrength";
 MasterStrength storedMasterStrength();
 
+// Called first on a thinking thread: it yields the cores to the frame's
+// thread (a nice value below the process's), so a search that keeps a core
+// busy never delays a frame where the cores are few. Harmless where the
+// system refuses.
+void lowerThinkingPriority();
+
 // What the thinking thread hands to the main thread, tagged with the turn it
 // belongs to so a late answer to a turn that is over is dropped.
 class MasterResultQueue {

@@ -3,9 +3,13 @@
 // ends or the component is disabled; it gives up without a move; its
 // manager wakes it from the stored names.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "ai/master/MasterCheck.h"
 #include "ai/master/MasterPlayer.h"
@@ -231,3 +235,20 @@ TEST_F(MasterDriver, ItsManagerWakesItAtTheStoredStrength) {
 }
 
 }  // namespace
+
+// A thinking thread gives way to the frame's thread, and only itself.
+TEST(MasterThinkingPriority, IsLowerOnTheThinkingThreadOnly) {
+    const auto niceOf = [] {
+        return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    };
+    const int main = niceOf();
+    int thinking = main;
+    std::thread([&] {
+        lowerThinkingPriority();
+        thinking = niceOf();
+    }).join();
+    if (main < 19) {
+        EXPECT_GT(thinking, main);
+    }
+    EXPECT_EQ(niceOf(), main);
+}

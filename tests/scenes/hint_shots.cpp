@@ -1,7 +1,7 @@
 // hint_shots FOLDER: a game scene of two people, headless, with the hint of
-// white's first turn drawn, in each language, saved as
-// FOLDER/<language>-hint.png for looking it over by eye (the command line of
-// the game has no way to press a button). Not a test: it checks nothing.
+// white's first turn drawn, in each language on one theme and on each theme
+// in English, saved as FOLDER/<theme>-<language>-hint.png for looking it over by eye (the command
+// line of the game has no way to press a button). Not a test: it checks nothing.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,11 +29,19 @@ int main(int argc, char** argv) {
     Settings::useFile(out / "settings.json");
     Resources::setRoot(QUILLON_ASSETS);
     const fs::path assets(QUILLON_ASSETS);
-    for (const char* language : {"Français", "English", "Malagasy"}) {
+    struct Shot {
+        const char* language;
+        const char* theme;
+    };
+    // Each language on one theme, and the trail on every theme.
+    const Shot shots[] = {{"Français", "SIMPLEWOOD"}, {"English", "SIMPLEWOOD"},
+                          {"Malagasy", "SIMPLEWOOD"}, {"English", "MICROCOSMOS"},
+                          {"English", "OLDPAPER"},    {"English", "SWEETCANDY"}};
+    for (const auto& [language, theme] : shots) {
         Engine eng;
         PlatformOptions o;
         o.headless = true;
-        o.spriteFolders = {assets / "ui", assets / "themes", assets / "themes" / "SIMPLEWOOD"};
+        o.spriteFolders = {assets / "ui", assets / "themes", assets / "themes" / theme};
         Platform platform(o);
         if (!platform.attach(eng)) return 1;
         registerScenes(eng.scenes());
@@ -44,7 +52,7 @@ int main(int argc, char** argv) {
         s.setInt("playerMain", 1);
         s.setInt("isOnline", 0);
         Board4::getInstance().nonHumanPlayer = 0;
-        eng.scenes().loadScene("SIMPLEWOOD");
+        eng.scenes().loadScene(theme);
         for (int i = 0; i < 30; ++i) eng.runFrame(1.0 / 60.0);
         HintControl* hint = eng.world().findComponent<HintControl>();
         if (!hint) return 1;
@@ -54,7 +62,7 @@ int main(int argc, char** argv) {
             eng.runFrame(1.0 / 60.0);
         }
         for (int i = 0; i < 10; ++i) eng.runFrame(1.0 / 60.0);
-        const fs::path file = out / (std::string(language) + "-hint.png");
+        const fs::path file = out / (std::string(theme) + "-" + language + "-hint.png");
         if (!platform.saveScreenshot(file.string()))
             std::fprintf(stderr, "not saved: %s\n", file.c_str());
         platform.detach(eng);

@@ -221,4 +221,85 @@ TEST_F(MasterGame, OnlineThereIsNoHint) {
     EXPECT_FALSE(h->thinking());
 }
 
+// The pause stops game time: an answer that comes while the pause menu is
+// open is held until it closes.
+TEST_F(MasterGame, AnAnswerThatComesDuringThePauseIsPlayedOnlyAfterIt) {
+    sides("Joueur 1", "Master(AI)", "easy");
+    load();
+    MasterPlayer* m = master();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(personActs());
+    while (board().currentPlayer == 1 && personActs()) {
+    }
+    frames(2);
+    ASSERT_EQ(board().currentPlayer, 2);
+    click(ctl->pauseButton[0]);
+    frames(2);
+    ASSERT_TRUE(PauseManager::isPaused);
+    m->waitForThought();
+    const int moves = board().moveCount;
+    frames(600);
+    EXPECT_EQ(board().currentPlayer, 2);
+    EXPECT_EQ(board().moveCount, moves) << "a step while paused";
+    click(ctl->resumeButton);
+    EXPECT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000));
+}
+
+// The board outlives the scene: a game where the computer had white leaves
+// its colour behind, which must not turn the next game's view.
+TEST_F(MasterGame, TheLastGamesComputerColourDoesNotTurnTheView) {
+    board().nonHumanPlayer = 1;
+    sides("Joueur 1", "Master(AI)", "easy");
+    load();
+    frames(5);
+    EXPECT_EQ(board().nonHumanPlayer, 2);
+    EXPECT_EQ(engine::Screen::orientation(), engine::Orientation::LandscapeLeft);
+}
+
+// A series against the master: each "Play again" builds a new scene whose
+// master wakes again, opens (it has white) and plays, with no thought of the
+// last game's master left behind.
+TEST_F(MasterGame, EveryGameOfASeriesHasAMasterThatPlays) {
+    sides("Master(AI)", "Joueur 2", "easy");
+    engine::Settings::instance().setInt("NbManches", 3);
+    load();
+    for (int game = 1; game <= 3; ++game) {
+        SCOPED_TRACE(game);
+        MasterPlayer* m = master();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->gameObject().activeInHierarchy());
+        EXPECT_EQ(m->IAColor, 1);
+        log.clear();
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (m->thinking()) m->waitForThought();
+                return board().currentPlayer == 2;
+            },
+            3000))
+            << "the master did not play its opening turn";
+        EXPECT_EQ(linesWith("Master(AI) plays"), 1);
+        click(ctl->pauseButton[1]);
+        click(ctl->giveUpButton);
+        click(ctl->confirmGiveUp[1]);
+        frames(2);
+        ASSERT_TRUE(endDialogShown());
+        EXPECT_FALSE(m->thinking());
+        click(ctl->playAgainButton);
+        frames(3);
+        ctl = eng.world().findComponent<GameSceneController>();
+        ASSERT_NE(ctl, nullptr);
+    }
+}
+
+TEST_F(MasterGame, TheHintButtonsAreTouchTargets) {
+    sides("Joueur 1", "Joueur 2", nullptr);
+    load();
+    for (const auto& b : hint()->buttons) {
+        ASSERT_TRUE(b);
+        const auto* rt = b->gameObject().getComponent<engine::RectTransform>();
+        EXPECT_GE(rt->width(), 96) << b->gameObject().name();
+        EXPECT_GE(rt->height(), 96) << b->gameObject().name();
+    }
+}
+
 }  // namespace

@@ -32,6 +32,7 @@
 #include "screens/UIScreen.h"
 #include "screens/UIScreenManager.h"
 #include "setup/LoadScene.h"
+#include "setup/MasterStrengthChoice.h"
 #include "setup/SceneButtons.h"
 #include "startup/AutoQualitySettings.h"
 #include "startup/BugReport.h"
@@ -705,6 +706,41 @@ TEST_F(MenuFixture, NoLabelOverflowsItsBoxInAnyLanguage) {
         for (const std::string& o : overflowing(*platform, at("Dialogs")))
             ADD_FAILURE() << language << ", quit question: " << o;
         if (std::string(language) == "Malagasy") shot("quit-question-mg");
+    }
+}
+
+// The master's strength row, shown under each card that names it: each
+// toggle a touch target, each word on one line, in every language.
+TEST_F(MenuFixture, TheMastersStrengthTogglesFitAndAreTouchSized) {
+    for (const char* language : kLanguages) {
+        Settings& s = Settings::instance();
+        s.setString("Langue", language);
+        s.setString("nameJ1", "Master(AI)");
+        s.setString("nameJ2", "Master(AI)");
+        GameObject& root = built("Launcher");
+        frames(30);  // past the page's opening fade, for the pictures
+        const auto choices = root.getComponentsInChildren<MasterStrengthChoice>(true);
+        ASSERT_EQ(choices.size(), 2u);
+        for (const MasterStrengthChoice* c : choices) {
+            GameObject* row = c->row.get();
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->activeInHierarchy()) << language;
+            for (const auto& t : c->toggles) {
+                ASSERT_TRUE(t);
+                // The caption drawn while the toggle is off; the one drawn
+                // while it is on is the same text on the accent.
+                GameObject* off = t->gameObject().findChild("Off");
+                ASSERT_NE(off, nullptr);
+                for (const std::string& o : overflowing(*platform, *off))
+                    ADD_FAILURE() << language << ", strength: " << o;
+                const auto* rt = t->gameObject().getComponent<RectTransform>();
+                EXPECT_GE(rt->width(), 96) << language << " " << t->gameObject().name();
+                EXPECT_GE(rt->height(), 96) << language << " " << t->gameObject().name();
+            }
+        }
+        if (std::string(language) == "Malagasy") shot("setup-master-mg");
+        if (std::string(language) == "Français") shot("setup-master-fr");
+        if (std::string(language) == "English") shot("setup-master-en");
     }
 }
 
