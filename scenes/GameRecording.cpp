@@ -85,7 +85,10 @@ std::string GameRecording::prepareResume(GameInProgress saved) {
 GameInProgress GameRecording::snapshot() const {
     GameInProgress saved;
     const Settings& s = Settings::instance();
+    // Two characters can play each other, and the board names only one.
     saved.computer = static_cast<int>(Board4::getInstance().nonHumanPlayer);
+    if (s.getString("nameJWhite").find("(AI)") != std::string::npos) saved.computer |= 1;
+    if (s.getString("nameJBlack").find("(AI)") != std::string::npos) saved.computer |= 2;
     for (const char* key : kTextKeys)
         if (s.hasKey(key)) saved.texts.emplace_back(key, s.getString(key));
     for (const char* key : kNumberKeys)

@@ -6,6 +6,7 @@
 #include "GameSceneFixture.h"
 #include "ai/IAReferee.h"
 #include "engine/ui/Widgets.h"
+#include "rules/TakeBack.h"
 #include "rules/record/GameInProgress.h"
 #include "rules/record/GameRecorder.h"
 #include "rules/record/GameStore.h"
@@ -284,4 +285,17 @@ TEST_F(GameRecord_, ALocalGameResumesWhereItStood) {
         frames(2);
         EXPECT_FALSE(fs::exists(file));
     }
+}
+
+// Two characters playing each other: the save says so.
+TEST_F(GameRecord_, TwoComputerCharactersAreBothInTheSave) {
+    engine::Settings& s = engine::Settings::instance();
+    s.setString("nameJWhite", "Glutton(AI)");
+    s.setString("nameJBlack", "Traveller(AI)");
+    load();
+    ASSERT_TRUE(runUntil([&] { return ctl->recorder->record().turns.size() >= 3; }, 5000));
+    frames(2);
+    Parsed<GameInProgress> saved = parseGameInProgress(readAll(GameRecording::inProgressFile()));
+    ASSERT_TRUE(saved) << saved.error().text();
+    EXPECT_EQ(saved.value().computer, 3);
 }

@@ -70,7 +70,7 @@ TEST(GameInProgressText, ReadsBackAsWrittenWhateverTheNamesHold) {
         ASSERT_TRUE(back) << back.error().text() << "\n" << text;
         EXPECT_EQ(back.value(), saved) << text;
     }
-    for (const int computer : {0, 1, 2}) {
+    for (const int computer : {0, 1, 2, 3}) {
         GameInProgress saved = sample();
         saved.computer = computer;
         const Parsed<GameInProgress> back = parseGameInProgress(writeGameInProgress(saved));
