@@ -12,6 +12,7 @@
 #include "rules/record/GameStore.h"
 #include "scenes/GameRecording.h"
 #include "scenes/MoveList.h"
+#include "scenes/TakeBackControls.h"
 
 namespace fs = std::filesystem;
 
@@ -298,4 +299,69 @@ TEST_F(GameRecord_, TwoComputerCharactersAreBothInTheSave) {
     Parsed<GameInProgress> saved = parseGameInProgress(readAll(GameRecording::inProgressFile()));
     ASSERT_TRUE(saved) << saved.error().text();
     EXPECT_EQ(saved.value().computer, 3);
+}
+
+// A turn pair taken back is gone from the save at once, not only once the
+// next turn ends: a crash right after the take-back must not bring it back.
+// The open move list follows the take-back too, and so does a resumed game.
+TEST_F(GameRecord_, ATakeBackReachesTheSaveAndTheMoveList) {
+    engine::Settings& s = engine::Settings::instance();
+    s.setString("nameJWhite", "Ravo");
+    s.setString("nameJBlack", "Glutton(AI)");
+    load();
+    // White's turns by the person, black's by the character, until white has
+    // played `turns` turns.
+    auto playWhite = [&](int turns) {
+        for (int t = 0; t < turns; ++t) {
+            ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000));
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    if (board().currentPlayer == 1) personActs();
+                    return board().currentPlayer == 2;
+                },
+                500));
+        }
+        ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000));
+    };
+    playWhite(3);
+    ASSERT_FALSE(endDialogShown());
+    const fs::path file = GameRecording::inProgressFile();
+    auto savedTurns = [&] {
+        Parsed<GameInProgress> p = parseGameInProgress(readAll(file));
+        EXPECT_TRUE(p) << p.error().text();
+        return p ? p.value().game.game.turns : std::vector<Turn>{};
+    };
+    ASSERT_EQ(savedTurns().size(), 6u);
+    MoveList& list = *ctl->moveList[0];
+    click(list.toggle);
+    ASSERT_TRUE(list.isOpen());
+
+    auto takeBackByTouch = [&] {
+        TakeBackControls* controls = eng.world().findComponent<TakeBackControls>();
+        ASSERT_NE(controls, nullptr);
+        ASSERT_TRUE(controls->button[0]->interactable);
+        click(controls->button[0]);
+        frames(2);
+    };
+    takeBackByTouch();
+    EXPECT_EQ(ctl->recorder->record().turns.size(), 4u);
+    EXPECT_EQ(savedTurns(), ctl->recorder->record().turns);
+    EXPECT_EQ(list.text->text(), MoveList::listText(ctl->recorder->record()));
+
+    // Resumed, the game can be taken back further, and the save follows.
+    eng.scenes().loadScene("void");
+    frames(2);
+    board().reset();
+    LoadedGame loaded = loadGameInProgress(file);
+    ASSERT_TRUE(loaded.game);
+    load(GameRecording::prepareResume(*loaded.game));
+    frames(2);
+    ASSERT_EQ(board().currentPlayer, 1);
+    const TakeBack* takeBack = eng.world().findComponent<TakeBack>();
+    ASSERT_NE(takeBack, nullptr);
+    std::string why;
+    ASSERT_TRUE(takeBack->canTakeBackTurnPair(&why)) << why;
+    takeBackByTouch();
+    EXPECT_EQ(ctl->recorder->record().turns.size(), 2u);
+    EXPECT_EQ(savedTurns(), ctl->recorder->record().turns);
 }
