@@ -5,6 +5,7 @@
 
 #include "GameSceneFixture.h"
 #include "ai/IAReferee.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Widgets.h"
 #include "rules/TakeBack.h"
 #include "rules/record/GameInProgress.h"
@@ -142,12 +143,36 @@ TEST(MoveListText, RoundsTurnsAndLongChains) {
         parseMoveText("1. f3-e3W h4-g3A-f3W-f2A\n2. e3-f3W\nblack gives up");
     ASSERT_TRUE(parsed) << parsed.error().text();
     const std::string text = MoveList::listText(parsed.value());
-    EXPECT_EQ(text, "1. f3-e3W\n    h4-g3A\n    -f3W-f2A\n2. e3-f3W\nblack gives up");
-    // The moves' lines fit; the result may wrap between its words.
+    const std::string in = "\u00a0\u00a0\u00a0\u00a0";  // no-break spaces
+    EXPECT_EQ(text, "1. f3-e3W\n" + in + "h4-g3A\n" + in + "-f3W-f2A\n2. e3-f3W\nblack gives up");
+    // The moves' lines fit, in characters; the result may wrap between its words.
+    auto chars = [](std::string_view s) {
+        return std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    };
     for (std::size_t at = 0, end; at < text.rfind('\n'); at = end + 1) {
         end = std::min(text.find('\n', at), text.size());
-        EXPECT_LE(end - at, MoveList::kLineChars) << text.substr(at, end - at);
+        EXPECT_LE(chars(std::string_view(text).substr(at, end - at)),
+                  static_cast<long>(MoveList::kLineChars))
+            << text.substr(at, end - at);
     }
+
+    // Laid out as the panel lays it out, wrapped at its width, black's lines
+    // keep their indentation.
+    struct EveryCharTen : engine::TextMetrics {
+        int width(std::string_view s, bool) const override {
+            return 10 * static_cast<int>(std::count_if(s.begin(), s.end(),
+                                                       [](char c) { return (c & 0xC0) != 0x80; }));
+        }
+        int height() const override { return 32; }
+        int lineSkip() const override { return 36; }
+    } metrics;
+    engine::TextStyle style;
+    style.wrapWidth = 220;
+    const engine::TextLayout layout = engine::layoutText(text, style, metrics);
+    ASSERT_EQ(layout.lines.size(), 5u);
+    EXPECT_EQ(layout.lines[0].width, 90) << "1. f3-e3W";
+    EXPECT_EQ(layout.lines[1].width, 100) << "the indentation and h4-g3A";
+    EXPECT_EQ(layout.lines[2].width, 120) << "the indentation and -f3W-f2A";
 }
 
 // The move list of each side opens and closes on its own, follows every step
