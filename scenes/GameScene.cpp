@@ -8,6 +8,7 @@
 #include "ai/AICharacters.h"
 #include "ai/AIManager.h"
 #include "ai/IAReferee.h"
+#include "ai/master/MasterPlayer.h"
 #include "audio/MusicManager.h"
 #include "board_view/BoardLayout.h"
 #include "board_view/CallEndGame.h"
@@ -44,6 +45,7 @@
 #include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
 #include "scenes/GameRecording.h"
+#include "scenes/HintControl.h"
 #include "scenes/MoveList.h"
 #include "scenes/OnlineGameParts.h"
 #include "scenes/TakeBackControls.h"
@@ -696,6 +698,10 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);
     ai.addComponent<AIManager>();
+    // Under the five's manager, so the end of the game stops it with them.
+    GameObject& master = GameObject::create("MasterManager", &ai);
+    MasterCharacter::add(master, MasterStrength::Medium);
+    master.addComponent<MasterManager>();
     GameObject& referee = GameObject::create("Referee", &canvas);
     referee.addComponent<IAReferee>();
     ctl.computer = {&ai, &referee};
@@ -829,6 +835,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     addTakeBackControls(rules, themeBoard.board->gameObject(),
                         {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     addOnlineGameParts(canvas, rules, drawD, ctl);
+    addHintControl(canvas, ctl);
 }
 
 void buildVoidScene(SceneBuild& scene) {

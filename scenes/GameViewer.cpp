@@ -293,20 +293,26 @@ void buildViewerScene(SceneBuild& scene) {
             }
         };
     };
-    constexpr float kW = 208, kGap = 15;
-    menukit::button("Start", controls, 0, 0, kW, "VIEWER_START", false, act(&GameViewer::toStart));
-    menukit::button("Step back", controls, kW + kGap, 0, kW, "VIEWER_STEP_BACK", false,
+    // Widths by what the longest of the three languages needs at the
+    // smallest size, with room on each side.
+    constexpr float kGap = 20;
+    constexpr float kStartW = 250, kBackW = 220, kForwardW = 212, kEndW = 160, kPlayW = 178;
+    float x = 0;
+    const auto next = [&x](float w) { return std::exchange(x, x + w + kGap); };
+    menukit::button("Start", controls, next(kStartW), 0, kStartW, "VIEWER_START", false,
+                    act(&GameViewer::toStart));
+    menukit::button("Step back", controls, next(kBackW), 0, kBackW, "VIEWER_STEP_BACK", false,
                     act(&GameViewer::stepBack));
-    menukit::button("Step forward", controls, 2 * (kW + kGap), 0, kW, "VIEWER_STEP_FORWARD", false,
-                    act(&GameViewer::stepForward));
-    menukit::button("End", controls, 3 * (kW + kGap), 0, kW, "VIEWER_END", false,
+    menukit::button("Step forward", controls, next(kForwardW), 0, kForwardW, "VIEWER_STEP_FORWARD",
+                    false, act(&GameViewer::stepForward));
+    menukit::button("End", controls, next(kEndW), 0, kEndW, "VIEWER_END", false,
                     act(&GameViewer::toEnd));
-    Button& playB =
-        menukit::button("Play", controls, 4 * (kW + kGap), 0, kW, "VIEWER_PLAY", true, [v] {
-            if (GameViewer* g = v.get()) g->play();
-        });
+    const float playX = next(kPlayW);
+    Button& playB = menukit::button("Play", controls, playX, 0, kPlayW, "VIEWER_PLAY", true, [v] {
+        if (GameViewer* g = v.get()) g->play();
+    });
     Button& pauseB =
-        menukit::button("Pause", controls, 4 * (kW + kGap), 0, kW, "VIEWER_PAUSE", true, [v] {
+        menukit::button("Pause", controls, playX, 0, kPlayW, "VIEWER_PAUSE", true, [v] {
             if (GameViewer* g = v.get()) g->pause();
         });
     viewer.playButton = &playB.gameObject();
@@ -321,14 +327,14 @@ void buildViewerScene(SceneBuild& scene) {
     }
 
     GameObject& paceRow = uikit::element("Pace", stage, 40, 950, 1100, 96);
-    GameObject& paceLabel = uikit::element("Pace plate", paceRow, 0, 0, 420, 96);
+    GameObject& paceLabel = uikit::element("Pace plate", paceRow, 0, 0, 480, 96);
     uikit::panel(paceLabel, p.panel, 24).raycastTarget = false;
-    menukit::text("Label", paceLabel, 24, 0, 372, 96, "VIEWER_PACE", 32, p.text, true);
+    menukit::text("Label", paceLabel, 24, 0, 432, 96, "VIEWER_PACE", 32, p.text, true);
     auto& group = paceRow.addComponent<ToggleGroup>();
     const char* paceKeys[] = {"PACE_HALF_SECOND", "PACE_ONE_SECOND", "PACE_TWO_SECONDS"};
     const char* paceNames[] = {"Half second", "One second", "Two seconds"};
     for (std::size_t i = 0; i < std::size(GameViewer::kPaces); ++i) {
-        Toggle& t = uikit::segment(paceNames[i], paceRow, 444 + static_cast<float>(i) * 220, 0, 204,
+        Toggle& t = uikit::segment(paceNames[i], paceRow, 504 + static_cast<float>(i) * 200, 0, 184,
                                    paceKeys[i], group);
         for (Text* label : t.gameObject().getComponentsInChildren<Text>(true))
             menukit::localize(*label);
@@ -357,16 +363,32 @@ void buildViewerScene(SceneBuild& scene) {
             img.sprite = player == 1 ? pawns.whiteSprite : pawns.blackSprite;
         else if (anySpot)
             img.sprite = player == 1 ? anySpot->whiteSprite : anySpot->blackSprite;
+        // Cut to fit at the smallest size; the font then grows while it fits.
         Text& name = uikit::label(player == 1 ? "White name" : "Black name", card, 112, y, 564, 88,
-                                  player == 1 ? game.whiteName : game.blackName, 40, p.text, true);
-        name.gameObject().addComponent<FitText>().largest = 40;
+                                  "", 32, p.text, true);
+        name.wrap = false;
+        ComposedText::on(name, [n = player == 1 ? game.whiteName : game.blackName] {
+            Text smallest;
+            smallest.fontSize = 32;
+            smallest.bold = true;
+            return oneLine(n, smallest, 564 * 0.94f);
+        });
+        auto& fit = name.gameObject().addComponent<FitText>();
+        fit.largest = 40;
+        fit.smallest = 32;
     }
     if (shown) {
-        ComposedText::on(uikit::label("Result", card, 24, 212, 652, 64, "", 36, p.accent, true),
-                         [game] { return gameResult(game); });
-        ComposedText::on(
-            uikit::label("Facts", card, 24, 276, 652, 56, "", 32, p.mutedText),
-            [game] { return gameDate(game.date) + "  \u00b7  " + gameTheme(game.theme); });
+        resultOn(uikit::label("Result", card, 24, 212, 652, 64, "", 36, p.accent, true), game)
+            .wrap = false;
+        Text& facts = uikit::label("Facts", card, 24, 276, 652, 56, "", 32, p.mutedText);
+        facts.wrap = false;
+        const Ref<Text> factsRef(&facts);
+        ComposedText::on(facts, [factsRef, game] {
+            const std::string date = gameDate(game.date) + "  \u00b7  ";
+            const Text* t = factsRef.get();
+            return date + (t ? oneLine(gameTheme(game.theme), *t, 652 * 0.94f - t->widthOf(date))
+                             : gameTheme(game.theme));
+        });
     } else {
         menukit::text("Nothing", card, 24, 212, 652, 120, "VIEWER_NOTHING", 36, p.mutedText);
     }

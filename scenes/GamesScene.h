@@ -29,7 +29,6 @@ inline constexpr const char* kGamesScene = "Games";
 std::filesystem::path savedGamesFolder();
 
 // The texts of a row, in the selected language.
-std::string gamePlayers(const GameFile& game);
 // The header's UTC date in local time, "2024-05-01 14:34"; the text itself
 // when it is not a date.
 std::string gameDate(const std::string& utc);
@@ -37,6 +36,15 @@ std::string gameDate(const std::string& utc);
 std::string gameResult(const GameFile& game);
 // The theme's localized name; the stored name when it is not a theme of ours.
 std::string gameTheme(const std::string& theme);
+
+// A name or other stored text on one line of `label`, at the label's size:
+// line breaks, tabs and other controls shown as spaces, and the end cut off
+// with "…" when it is wider than `width`. Names come from other devices
+// and from files given to import, so their length is anybody's.
+std::string oneLine(const std::string& text, const engine::Text& label, float width);
+// The game's result on `label`, again at every change of language, with the
+// name in it cut so that the result keeps to one line.
+engine::Text& resultOn(engine::Text& label, const GameFile& game);
 
 // A label whose text is made from localized texts and data (a result with a
 // player's name): made when the label starts, once the language is in force,

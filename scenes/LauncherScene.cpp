@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ai/AICharacters.h"
+#include "ai/master/MasterPlayer.h"
 #include "board_view/Pion.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
@@ -25,6 +26,7 @@
 #include "setup/EnvoyerNum.h"
 #include "setup/Launcher.h"
 #include "setup/LoadingChoixPion.h"
+#include "setup/MasterStrengthChoice.h"
 #include "setup/NotifyName.h"
 #include "setup/NotifyPawnNumber.h"
 #include "setup/NumPlayerSave.h"
@@ -44,6 +46,7 @@ std::vector<std::string> PlayerListFiller::names() const {
     std::vector<std::string> out;
     if (const PersitanceChecker* s = store.get()) out = s->names();
     for (std::string_view c : AICharacters::kNames) out.emplace_back(c);
+    out.emplace_back(MasterPlayer::kName);
     return out;
 }
 
@@ -241,6 +244,7 @@ struct Slot {
     Image* preview = nullptr;
     Button* pawns = nullptr;
     Toggle* first = nullptr;
+    std::array<Toggle*, 3> strength{};  // the master's: easy, medium, strong
 };
 
 // One player's card: header, pawn preview, name and pawn buttons, first-player check.
@@ -269,6 +273,27 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     auto& whileEmpty = c.addComponent<ShowWhileEmpty>();
     whileEmpty.watched = s.nameText;
     whileEmpty.shown = &prompt.gameObject();
+
+    // The master's strength, under the name while the slot holds it.
+    GameObject& strength = uikit::element("MasterStrength", c, 272, 220, 500, 84);
+    auto& levels = strength.addComponent<ToggleGroup>();
+    constexpr std::array<const char*, 3> kLevelKeys{"SETUP_MASTER_EASY", "SETUP_MASTER_MEDIUM",
+                                                    "SETUP_MASTER_STRONG"};
+    for (std::size_t i = 0; i < kLevelKeys.size(); ++i) {
+        Toggle& t = uikit::segment(kLevelKeys[i], strength, static_cast<float>(i) * 170, 0, 160,
+                                   kLevelKeys[i], levels);
+        t.gameObject().getComponent<RectTransform>()->sizeDelta.y = 84;
+        for (const char* part : {"Off/Text", "On/Text"})
+            if (GameObject* label = t.gameObject().findChild(part))
+                localize(*label->getComponent<Text>());
+        s.strength[i] = &t;
+    }
+    auto& choice = c.addComponent<MasterStrengthChoice>();
+    choice.slotKey =
+        number == 1 ? Launcher::KEY_PLAYER_NAME_SELECT_1 : Launcher::KEY_PLAYER_NAME_SELECT_2;
+    choice.row = &strength;
+    for (std::size_t i = 0; i < s.strength.size(); ++i) choice.toggles[i] = s.strength[i];
+    strength.setActive(false);
 
     s.first = &uikit::checkbox("FirstPlayer", c, 272, 320, 500, "SETUP_FIRST_PLAYER");
     localize(*s.first->gameObject().findChild("Label")->getComponent<Text>());
@@ -630,6 +655,10 @@ void buildLauncherScene(SceneBuild& scene) {
     refs.pawns2 = black.pawns;
     refs.start = &start;
     refs.whiteFirst = white.first;
+    for (std::size_t i = 0; i < 3; ++i) {
+        refs.strength1[i] = white.strength[i];
+        refs.strength2[i] = black.strength[i];
+    }
     refs.blackFirst = black.first;
     refs.games = &games;
     refs.clearVela = &clearVela;

@@ -13,6 +13,7 @@
 // The small components below are the scene's glue between the set-up
 // components and the widgets; the scene tests reach every part through
 // LauncherSceneRefs.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ class SelectBoard;
 class UIDialogManager;
 
 // Refills the player list each time it opens: one entry per profile, then the
-// five computer characters, copied from `entryTemplate` (inactive).
+// five computer characters and the master, copied from `entryTemplate`
+// (inactive).
 class PlayerListFiller : public engine::CloneableComponent<PlayerListFiller> {
 public:
     engine::Ref<engine::GameObject> content;
@@ -148,6 +150,8 @@ class LauncherSceneRefs : public engine::CloneableComponent<LauncherSceneRefs> {
 public:
     engine::Ref<engine::Button> name1, name2, pawns1, pawns2, chooseBoard, start, profiles;
     engine::Ref<engine::Toggle> whiteFirst, blackFirst;
+    // The master's strength on each card: easy, medium, strong.
+    std::array<engine::Ref<engine::Toggle>, 3> strength1, strength2;
     engine::Ref<engine::InputField> games;
     engine::Ref<engine::Button> clearVela;
     engine::Ref<engine::Text> velaShown;

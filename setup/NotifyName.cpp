@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ai/AICharacters.h"
+#include "ai/master/MasterPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -24,7 +25,14 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool isCharacter(std::string_view name) {
     return std::find(AICharacters::kNames.begin(), AICharacters::kNames.end(), name) !=
-           AICharacters::kNames.end();
+               AICharacters::kNames.end() ||
+           name == MasterPlayer::kName;
+}
+
+// A slot that a computer plays: a character's name, an older level name, or
+// any stored name the game scene would wake a computer for.
+bool isComputerSide(std::string_view name) {
+    return NotifyName::isComputerName(name) || name.find("(AI)") != std::string_view::npos;
 }
 
 // The slot name label of that object; the one the scene set when there is none.
@@ -43,7 +51,7 @@ bool NotifyName::isComputerName(std::string_view candidate) {
         if (equalsIgnoringCase(candidate, n)) return true;
     for (std::string_view n : kOldComputerNames)
         if (equalsIgnoringCase(candidate, n)) return true;
-    return false;
+    return equalsIgnoringCase(candidate, MasterPlayer::kName);
 }
 
 void NotifyName::awake() {
@@ -81,8 +89,11 @@ void NotifyName::SetNamePlayer() {
         engine::Text* own = (numPlayer == 1 ? label1AModifier : label2AModifier).get();
         const engine::Text* otherLabel = (numPlayer == 1 ? label2AModifier : label1AModifier).get();
         const std::string other = otherLabel ? otherLabel->text() : std::string();
-        const bool accepted = other.find("AI") == std::string::npos && other != nameplayer &&
-                              !(isComputerName(other) && isComputerName(nameplayer));
+        // Only a second computer side is refused: a person may always face
+        // the computer, whichever slot was named first.
+        const bool accepted =
+            other != nameplayer &&
+            !(isComputerSide(other) && (isComputerSide(name()) || isComputerSide(nameplayer)));
         if (accepted) {
             const char* key = numPlayer == 1 ? Launcher::KEY_PLAYER_NAME_SELECT_1
                                              : Launcher::KEY_PLAYER_NAME_SELECT_2;

@@ -8,8 +8,9 @@
 // is marked unavailable and cannot be pressed.
 //
 // Picking an entry names the slot being chosen, unless the other slot holds
-// a name with "AI" in it, the same name, or both would be computer names: a
-// game set up here has at most one computer side and two distinct names. A
+// the same name, or both slots would be played by the computer: a game set
+// up here has at most one computer side and two distinct names. A person can
+// always be picked against the computer, whichever slot was named first. A
 // refused pick changes nothing and says nothing.
 #include <array>
 #include <cstdint>
@@ -40,8 +41,8 @@ public:
     // The entry is a theme thumbnail: as SelectBoard, without saving.
     void SetBoardSelected();
 
-    // Compared without regard to ASCII letter case: the five characters and
-    // the three level names of older versions.
+    // Compared without regard to ASCII letter case: the five characters, the
+    // master and the three level names of older versions.
     static bool isComputerName(std::string_view name);
     static constexpr std::array<std::string_view, 3> kOldComputerNames{"Easy AI", "Medium AI",
                                                                        "Difficult AI"};

@@ -40,6 +40,16 @@ std::optional<MasterStrength> masterStrengthNamed(std::string_view name) {
     return std::nullopt;
 }
 
+MasterStrength storedMasterStrength() {
+    const engine::Settings& settings = engine::Settings::instance();
+    if (!settings.hasKey(kMasterStrengthKey)) return MasterStrength::Medium;
+    const std::string stored = settings.getString(kMasterStrengthKey);
+    if (auto s = masterStrengthNamed(stored)) return *s;
+    engine::Log::warning(std::string("Master(AI): stored strength \"") + stored +
+                         "\" is not easy, medium or strong; playing medium");
+    return MasterStrength::Medium;
+}
+
 // --- The queue -------------------------------------------------------------------
 
 void MasterResultQueue::push(Item item) {
@@ -61,6 +71,11 @@ std::optional<MasterResultQueue::Item> MasterResultQueue::tryPop() {
 void MasterResultQueue::waitNonEmpty(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, stop, [this] { return !items_.empty(); });
+}
+
+bool MasterResultQueue::waitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_for(lock, limit, [this] { return !items_.empty(); });
 }
 
 void MasterResultQueue::clear() {
@@ -235,6 +250,10 @@ void MasterManager::start() {
                 continue;
             }
             player->IAColor = colour;
+            player->strength = storedMasterStrength();
+            engine::Log::info(std::string(MasterPlayer::kName) + " wakes for " +
+                              (colour == 1 ? "white" : "black") + ", " +
+                              masterStrengthName(player->strength));
             child->setActive(true);
         }
     }

@@ -13,6 +13,7 @@
 // when the game ends, and when the component is disabled or destroyed.
 //
 // Three strengths, by node budget, each capped at 2 s of thinking.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -38,6 +39,13 @@ MasterLevel masterLevel(MasterStrength s);
 const char* masterStrengthName(MasterStrength s);
 std::optional<MasterStrength> masterStrengthNamed(std::string_view name);
 
+// The strength chosen in the set-up, stored under this key as
+// masterStrengthName's word. Missing or unknown, it reads as medium (and an
+// unknown value is logged), so a hand-edited or older settings file still
+// gives a game.
+inline constexpr const char* kMasterStrengthKey = "masterStrength";
+MasterStrength storedMasterStrength();
+
 // What the thinking thread hands to the main thread, tagged with the turn it
 // belongs to so a late answer to a turn that is over is dropped.
 class MasterResultQueue {
@@ -50,6 +58,8 @@ public:
     std::optional<Item> tryPop();
     // Blocks until an item is there or `stop` fires (tools; never the game).
     void waitNonEmpty(std::stop_token stop = {});
+    // The same for at most `limit`; true when an item is there.
+    bool waitFor(std::chrono::milliseconds limit);
     void clear();
 
 private:
@@ -120,9 +130,9 @@ engine::GameObject& add(engine::GameObject& parent, MasterStrength strength);
 }
 
 // Wakes the Master(AI) children of its object for the colours whose stored
-// names ("nameJWhite", "nameJBlack") name it, as AIManager does for the five
-// characters (and, like it, never in an online game). A scene adds it next to
-// AIManager with the character as a child.
+// names ("nameJWhite", "nameJBlack") name it, at the stored strength, as
+// AIManager does for the five characters (and, like it, never in an online
+// game). A scene adds it next to AIManager with the character as a child.
 class MasterManager : public engine::Component {
 protected:
     void start() override;

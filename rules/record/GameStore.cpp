@@ -1,6 +1,7 @@
 #include "rules/record/GameStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +42,17 @@ bool writeAll(int fd, std::string_view data) {
 
 // The whole file, or nullopt with the reason.
 std::optional<std::string> readFile(const fs::path& file, std::string& why) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a pipe or a device waits for nobody; only
+    // a plain file is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
         return std::nullopt;
     }
     std::string text;

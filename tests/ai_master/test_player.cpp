@@ -188,4 +188,46 @@ TEST_F(MasterDriver, ItsManagerWakesItFromTheStoredNames) {
     }
 }
 
+// The strength chosen in the set-up reaches the character the manager wakes;
+// a missing value is medium, a damaged one too, and that one is logged.
+TEST_F(MasterDriver, ItsManagerWakesItAtTheStoredStrength) {
+    struct Case {
+        const char* stored;  // nullptr: no value
+        MasterStrength expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"easy", MasterStrength::Easy, false},     {"medium", MasterStrength::Medium, false},
+        {"strong", MasterStrength::Strong, false}, {nullptr, MasterStrength::Medium, false},
+        {"Strong", MasterStrength::Medium, true},  {"", MasterStrength::Medium, true},
+        {"hard", MasterStrength::Medium, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        log.clear();
+        engine::Settings& s = engine::Settings::instance();
+        s.deleteAll();
+        s.setString("nameJWhite", "Ann");
+        s.setString("nameJBlack", "Master(AI)");
+        if (c.stored) s.setString(kMasterStrengthKey, c.stored);
+        engine::GameObject& managerObject = engine::GameObject::create("MasterManager");
+        // Made at another strength: the stored one must win.
+        engine::GameObject& character = MasterCharacter::add(
+            managerObject,
+            c.expected == MasterStrength::Easy ? MasterStrength::Strong : MasterStrength::Easy);
+        character.getComponent<MasterPlayer>()->useEndgames = false;
+        managerObject.addComponent<MasterManager>();
+        engine.runFrame(0.02);
+        ASSERT_TRUE(character.activeSelf());
+        EXPECT_EQ(character.getComponent<MasterPlayer>()->strength, c.expected);
+        EXPECT_EQ(log.contains(engine::LogLevel::Warning, "stored strength"), c.warned);
+        engine.world().clear();
+    }
+    // A value stored with another type reads as damaged too.
+    engine::Settings::instance().setInt(kMasterStrengthKey, 2);
+    log.clear();
+    EXPECT_EQ(storedMasterStrength(), MasterStrength::Medium);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "stored strength"));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -454,13 +455,18 @@ TEST_F(AppRun, ReplayOfAMissingOrDamagedFileSaysWhyAndImportsNothing) {
     std::ofstream(bad) << damaged;
     const fs::path later = dir / "later.txt";
     std::ofstream(later) << "Quillon game 2\n";
+    // A pipe nobody writes to would hold the start for ever.
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         fs::path file;
         const char* why;
     };
-    for (const Case& c : {Case{dir / "nowhere.txt", "No such file or directory"},
-                          Case{bad, "line 11, column 4: the step e3-e2 is not allowed"},
-                          Case{later, "a game file of a later format"}, Case{dir, "a folder"}}) {
+    for (const Case& c :
+         {Case{dir / "nowhere.txt", "No such file or directory"},
+          Case{bad, "line 11, column 4: the step e3-e2 is not allowed"},
+          Case{later, "a game file of a later format"}, Case{dir, "a folder"},
+          Case{pipe, "not a regular file"}, Case{"/dev/zero", "not a regular file"}}) {
         const GameRun r =
             runGame("--headless --frames 2 --replay " + c.file.string() + " " + folders());
         EXPECT_EQ(r.code, 2) << r.output;

@@ -9,6 +9,7 @@
 #include "board_view/Spot.h"
 #include "engine/storage/StorageFolders.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "rules/board/Board4.h"
 #include "rules/record/GameFile.h"
@@ -80,6 +81,16 @@ std::vector<CellGrid> cellsByHand(const GameRecord& record) {
     return out;
 }
 
+// A label's text on one line inside its box, at a readable size.
+testing::AssertionResult onOneLine(const Text& t) {
+    const RectTransform* rt = t.gameObject().getComponent<RectTransform>();
+    const float need = t.preferredSize(0).x;
+    if (t.text().find('\n') == std::string::npos && rt && need <= rt->width() && t.fontSize >= 32)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << t.text() << "\" needs " << need << " of "
+                                       << (rt ? rt->width() : 0) << " at " << t.fontSize;
+}
+
 class GamesFixture : public MenuFixture {
 protected:
     GamesFixture() : data(fs::temp_directory_path() / ("games-" + std::to_string(::getpid()))) {
@@ -143,6 +154,84 @@ TEST_F(GamesFixture, ListsTheSavedGamesNewestFirstAndSkipsDamagedFiles) {
     ASSERT_TRUE(reach(kGamesScene));
     escape();
     EXPECT_TRUE(reach("Menu"));
+}
+
+TEST_F(GamesFixture, NamesOfAnyLengthOrWithLineBreaksKeepTheRowsOnOneLineInEachLanguage) {
+    struct Names {
+        std::string white, black;
+    };
+    const Names names[] = {
+        {std::string(24, 'W'), std::string(24, 'M')},  // as long as a name field takes
+        {"Rakotondrazafindrabe Andry", "Andrianampoinimerina Ravo"},
+        {"Ravo", std::string(300, 'x')},  // from a file given to import
+        {"two\nlines", "tab\there\u2028"},
+    };
+    for (const Names& n : names) {
+        GameFile g = fixtureGame(n.white);
+        g.blackName = n.black;
+        ASSERT_TRUE(store().save(g));
+    }
+    const std::string rows = "Screens/List/Games/Content/Game ";
+    for (const char* language : {"Français", "English", "Malagasy"}) {
+        Settings::instance().setString("Langue", language);
+        open(kGamesScene);
+        frames(3);
+        for (int i = 1; i <= 4; ++i)
+            for (const char* label : {"Players", "Result", "Date", "Theme"})
+                EXPECT_TRUE(onOneLine(get<Text>(rows + std::to_string(i) + "/" + label)))
+                    << language << ", row " << i << ", " << label;
+        // Newest first: the names with breaks are on the first row, as spaces.
+        EXPECT_EQ(textOf(rows + "1/Players"), "two lines  \u2013  tab here ");
+        // A short name stays whole beside a cut one.
+        const std::string third = textOf(rows + "2/Players");
+        EXPECT_EQ(third.rfind("Ravo  \u2013  xxx", 0), 0u) << third;
+        EXPECT_EQ(third.substr(third.size() - 3), "\u2026") << third;
+
+        click(rows + "4");
+        ASSERT_TRUE(reach(kViewerScene));
+        frames(3);
+        for (const char* label : {"White name", "Black name", "Result", "Facts"})
+            EXPECT_TRUE(onOneLine(get<Text>(std::string("Screens/Viewer/Stage/Game/") + label)))
+                << language << ", " << label;
+    }
+}
+
+TEST_F(GamesFixture, TheViewersControlsHoldTheirLabelsOnOneLineWithRoomInEachLanguage) {
+    ASSERT_TRUE(store().save(fixtureGame()));
+    const std::string stage = "Screens/Viewer/Stage/";
+    for (const char* language : {"Français", "English", "Malagasy"}) {
+        Settings::instance().setString("Langue", language);
+        openFirstGame();
+        frames(3);
+        // The controls shown, paused and then playing (the pause button
+        // takes the play button's place).
+        const auto check = [&](const char* when) {
+            int seen = 0;
+            for (const char* row : {"Controls", "Pace"})
+                for (Selectable* c : at(stage + row).getComponentsInChildren<Selectable>()) {
+                    const std::string name = c->gameObject().name();
+                    const RectTransform* rt = c->gameObject().getComponent<RectTransform>();
+                    ASSERT_NE(rt, nullptr);
+                    EXPECT_GE(rt->width(), 96) << name;
+                    EXPECT_GE(rt->height(), 96) << name;
+                    for (Text* t : c->gameObject().getComponentsInChildren<Text>()) {
+                        ++seen;
+                        EXPECT_TRUE(onOneLine(*t)) << language << ", " << when << ", " << name;
+                        // Some room on each side, not the label touching the edges.
+                        EXPECT_LE(t->preferredSize(0).x + 2 * 16, rt->width())
+                            << language << ", " << when << ", " << name << ": " << t->text();
+                    }
+                }
+            EXPECT_GE(seen, 8) << language << ", " << when;  // a label on every one
+        };
+        check("paused");
+        click(stage + "Controls/Play");
+        frames(3);
+        check("playing");
+        EXPECT_TRUE(onOneLine(get<Text>(stage + "Pace/Pace plate/Label"))) << language;
+        click(stage + "Back");
+        ASSERT_TRUE(reach(kGamesScene));
+    }
 }
 
 TEST_F(GamesFixture, WithoutSavedGamesTheListSaysSoInEachLanguage) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ai/AIManager.h"
+#include "ai/master/MasterPlayer.h"
 #include "board_view/GameDescriptor.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -100,11 +102,33 @@ protected:
             if (!e->destroyRequested()) out.push_back(e->name());
         return out;
     }
+    // Drags the player list up, as a finger would, until the entry is in view.
+    void reveal(const GameObject& e) {
+        const GameObject* view = refs->playerList->parent();
+        engine::Vec2 k[4];
+        view->getComponent<engine::RectTransform>()->worldCorners(k);
+        const float bottom = std::min(k[0].y, k[2].y), top = std::max(k[0].y, k[2].y);
+        const engine::Vec2 mid{(k[0].x + k[2].x) / 2, (bottom + top) / 2};
+        for (int i = 0; i < 12; ++i) {
+            const float y = centre(e).y;
+            if (y > bottom + 48 && y < top - 48) return;
+            const float way = y <= bottom + 48 ? 40.0f : -40.0f;  // up to bring it up
+            router.pointerDown(0, mid);
+            frame();
+            for (int s = 1; s <= 4; ++s) {
+                router.pointerMove(0, mid + engine::Vec2{0, way * s});
+                frame();
+            }
+            router.pointerUp(0, mid + engine::Vec2{0, way * 4});
+            settle();
+        }
+    }
     void pickName(const engine::Ref<engine::Button>& slot, const std::string& name) {
         tap(slot);
         settle();
         GameObject* e = entry(name);
         ASSERT_NE(e, nullptr) << name;
+        reveal(*e);
         tap(*e);
         settle();
     }
@@ -206,16 +230,110 @@ TEST_F(LauncherScene, TheOtherSlotsPlayerIsMarkedAndARefusedPickKeepsTheListOpen
     EXPECT_FALSE(shown(refs->nameDialog));
     EXPECT_EQ(slotName(2), "CareFree(AI)");
 
-    // Against a computer, slot 1 cannot be changed until slot 2 is a person.
+    // Against a computer, slot 1 takes another person but not a second computer.
     tap(refs->name1);
     settle();
-    tap(*entry("Joueur 2"));
+    tap(*entry("Traveller(AI)"));
     settle();
     EXPECT_TRUE(shown(refs->nameDialog));
     EXPECT_EQ(slotName(1), "Joueur 1");
+    tap(*entry("Joueur 2"));
+    settle();
+    EXPECT_FALSE(shown(refs->nameDialog));
+    EXPECT_EQ(slotName(1), "Joueur 2");
+    tap(refs->name1);
+    settle();
     tap(refs->closeNames);
     settle();
     EXPECT_FALSE(shown(refs->nameDialog));
+}
+
+// Black's player chosen before white's, a person or a computer character:
+// white's list must still take a person (and refuse a second computer).
+TEST_F(LauncherScene, PickingBlackFirstLeavesWhitesListWorking) {
+    for (const std::string black : {"Joueur 1", "Glutton(AI)", "Master(AI)"}) {
+        SCOPED_TRACE(black);
+        settings().deleteAll();
+        load();
+        pickName(refs->name2, black);
+        EXPECT_EQ(slotName(2), black);
+        EXPECT_FALSE(shown(refs->nameDialog));
+        if (black != "Joueur 1") {
+            tap(refs->name1);
+            settle();
+            reveal(*entry("Mixed(AI)"));
+            tap(*entry("Mixed(AI)"));
+            settle();
+            EXPECT_TRUE(shown(refs->nameDialog)) << "two computer sides";
+            EXPECT_EQ(slotName(1), "");
+            tap(refs->closeNames);
+            settle();
+        }
+        pickName(refs->name1, "Joueur 2");
+        EXPECT_EQ(slotName(1), "Joueur 2");
+        EXPECT_FALSE(shown(refs->nameDialog));
+        settings().reload();
+        EXPECT_EQ(settings().getString("nameJ1"), "Joueur 2");
+        EXPECT_EQ(settings().getString("nameJ2"), black);
+    }
+}
+
+// The master's strength shows on the card of its side only, follows the
+// stored value (a damaged one shows as medium) and reaches the game.
+TEST_F(LauncherScene, TheMastersStrengthIsChosenOnItsCardAndReachesTheGame) {
+    load();
+    auto rowShown = [](const std::array<engine::Ref<engine::Toggle>, 3>& t) {
+        return t[0]->gameObject().activeInHierarchy();
+    };
+    EXPECT_FALSE(rowShown(refs->strength1));
+    EXPECT_FALSE(rowShown(refs->strength2));
+    pickName(refs->name1, "Joueur 1");
+    pickName(refs->name2, "Master(AI)");
+    EXPECT_EQ(slotName(2), "Master(AI)");
+    EXPECT_FALSE(rowShown(refs->strength1));
+    ASSERT_TRUE(rowShown(refs->strength2));
+    EXPECT_TRUE(refs->strength2[1]->isOn()) << "medium until one is chosen";
+    // The captions are localized.
+    EXPECT_EQ(refs->strength2[0]
+                  ->gameObject()
+                  .findChild("Off/Text")
+                  ->getComponent<engine::Text>()
+                  ->text(),
+              "Facile");
+    tap(refs->strength2[2]->gameObject());
+    frame();
+    settings().reload();
+    EXPECT_EQ(settings().getString("masterStrength"), "strong");
+    EXPECT_TRUE(refs->strength2[2]->isOn());
+    EXPECT_FALSE(refs->strength2[1]->isOn());
+    settings().setString("masterStrength", "fortissimo");
+    frame();
+    EXPECT_TRUE(refs->strength2[1]->isOn());
+    tap(refs->strength2[0]->gameObject());
+    frame();
+    tap(refs->strength2[2]->gameObject());
+    frame();
+
+    tap(refs->start);
+    for (int i = 0; i < 30 && !eng.scenes().isLoaded("SIMPLEWOOD"); ++i) frame();
+    ASSERT_TRUE(eng.scenes().isLoaded("SIMPLEWOOD"));
+    frames(3);
+    auto* master = eng.world().findComponent<MasterPlayer>(true);
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(master->gameObject().activeInHierarchy());
+    EXPECT_EQ(master->IAColor, 2);
+    EXPECT_EQ(master->strength, MasterStrength::Strong);
+    // Leave before it thinks long: the scene unloads it.
+    eng.world().clear();
+}
+
+// A person named for the master's slot hides the choice again.
+TEST_F(LauncherScene, TheStrengthChoiceGoesWithTheMaster) {
+    load();
+    pickName(refs->name1, "Master(AI)");
+    EXPECT_TRUE(refs->strength1[0]->gameObject().activeInHierarchy());
+    pickName(refs->name1, "Joueur 1");
+    EXPECT_FALSE(refs->strength1[0]->gameObject().activeInHierarchy());
 }
 
 TEST_F(LauncherScene, ThePawnListShowsTheThemesPawnsAndBlocksTheOtherSlotsOne) {
@@ -268,9 +386,9 @@ TEST_F(LauncherScene, ProfilesAddedOrDeletedAreTheNamesTheListOffers) {
 
     tap(refs->name1);
     settle();
-    EXPECT_EQ(entryNames(),
-              (std::vector<std::string>{"Joueur 2", "Fara", "CareFree(AI)", "Glutton(AI)",
-                                        "Traveller(AI)", "Conqueror(AI)", "Mixed(AI)"}));
+    EXPECT_EQ(entryNames(), (std::vector<std::string>{"Joueur 2", "Fara", "CareFree(AI)",
+                                                      "Glutton(AI)", "Traveller(AI)",
+                                                      "Conqueror(AI)", "Mixed(AI)", "Master(AI)"}));
 }
 
 TEST_F(LauncherScene, TheVelaRegistrationIsShownAndCleared) {

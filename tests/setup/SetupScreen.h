@@ -149,12 +149,12 @@ private:
         launcher->pawns = &screen->addComponent<Pion>();
         slotButtons = &screen->addComponent<EnvoyerNum>();
 
-        // The player list: three people and the five characters.
+        // The player list: three people, the five characters and the master.
         nameList = &layer("NameList", *screen);
         nameList->setActive(false);
         std::vector<std::string> names(std::begin(kPeople), std::end(kPeople));
-        for (const char* c :
-             {"CareFree(AI)", "Glutton(AI)", "Traveller(AI)", "Conqueror(AI)", "Mixed(AI)"})
+        for (const char* c : {"CareFree(AI)", "Glutton(AI)", "Traveller(AI)", "Conqueror(AI)",
+                              "Mixed(AI)", "Master(AI)"})
             names.push_back(c);
         float y = 400;
         for (const std::string& n : names) {

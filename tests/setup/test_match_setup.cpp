@@ -243,16 +243,21 @@ TEST_P(Picks, ANameIsRefusedWhenItWouldRepeatOrGiveTwoComputerSides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Picks,
-    ::testing::Values(PickCase{"APerson", 1, "Soa", "Rija", true},
-                      PickCase{"AComputerAgainstAPerson", 1, "Soa", "Traveller(AI)", true},
-                      PickCase{"APersonForSlot2", 2, "Soa", "Rija", true},
-                      PickCase{"TheOtherSlotsName", 1, "Soa", "Soa", false},
-                      PickCase{"TheOtherSlotsNameForSlot2", 2, "Rija", "Rija", false},
-                      PickCase{"AnyoneAgainstAComputer", 2, "Glutton(AI)", "Rija", false},
-                      PickCase{"AComputerAgainstAComputer", 1, "Mixed(AI)", "CareFree(AI)", false},
-                      // Older level names count as computers, in any case.
-                      PickCase{"AComputerAgainstAnOldLevelName", 1, "medium ai", "Conqueror(AI)",
-                               false}),
+    ::testing::Values(
+        PickCase{"APerson", 1, "Soa", "Rija", true},
+        PickCase{"AComputerAgainstAPerson", 1, "Soa", "Traveller(AI)", true},
+        PickCase{"APersonForSlot2", 2, "Soa", "Rija", true},
+        PickCase{"TheOtherSlotsName", 1, "Soa", "Soa", false},
+        PickCase{"TheOtherSlotsNameForSlot2", 2, "Rija", "Rija", false},
+        // The other side's list still takes a person once a
+        // computer is set, whichever side was set first.
+        PickCase{"APersonAgainstAComputer", 2, "Glutton(AI)", "Rija", true},
+        PickCase{"APersonAgainstTheMaster", 1, "Master(AI)", "Rija", true},
+        PickCase{"AComputerAgainstAPersonNamedWithAI", 1, "RAIN", "Traveller(AI)", true},
+        PickCase{"TheMasterAgainstAComputer", 2, "Glutton(AI)", "Master(AI)", false},
+        PickCase{"AComputerAgainstAComputer", 1, "Mixed(AI)", "CareFree(AI)", false},
+        // Older level names count as computers, in any case.
+        PickCase{"AComputerAgainstAnOldLevelName", 1, "medium ai", "Conqueror(AI)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupScreen, AComputerCharacterIsStoredUnderItsExactName) {

@@ -1,0 +1,158 @@
+// Frame times of a game scene in the software renderer at 1920 x 1080 (update
+// and draw), headless, while "Master(AI)" thinks at its strong level on its
+// own thread and while the person's hint is computed on another. White is the
+// master; black asks for a hint at the start of each of its turns and plays
+// the suggested turn. Games follow one another until enough frames of both
+// kinds were seen. The pauses between steps, when nobody thinks, pass in
+// long frames that are not measured. Prints the median, p99 and largest time
+// of the 1/60 s frames during the master's thinking, during the hint's, and of
+// both, and checks that no frame took over 20 ms (exit 1 otherwise).
+//
+//   bench_gamescene_master [--frames N] [--games N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ai/master/MasterPlayer.h"
+#include "board_view/EndGameManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Resources.h"
+#include "engine/device/Platform.h"
+#include "engine/storage/Settings.h"
+#include "rules/board/Board4.h"
+#include "scenes/GameScene.h"
+#include "scenes/HintControl.h"
+#include "scenes/SceneRegistry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Figures {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    double at(double q) {
+        if (ms.empty()) return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+    }
+    void print(const char* what) {
+        std::printf("%-22s %7zu frames  median %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what,
+                    ms.size(), at(0.5), at(0.99), ms.empty() ? 0.0 : at(1.0));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    constexpr int kTurns = 80;
+    size_t wanted = 300;  // frames during each kind of thinking
+    int games = 4;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--frames") wanted = std::strtoul(argv[i + 1], nullptr, 10);
+        if (a == "--games") games = std::atoi(argv[i + 1]);
+    }
+    engine::Resources::setRoot(QUILLON_ASSETS);
+    const fs::path dir = fs::temp_directory_path() / "bench_gamescene_master";
+    fs::create_directories(dir);
+    engine::Settings& settings = engine::Settings::useFile(dir / "settings.json");
+    settings.deleteAll();
+    settings.setString("nameJWhite", "Master(AI)");
+    settings.setString("nameJBlack", "Joueur 2");
+    settings.setString(kMasterStrengthKey, "strong");
+    settings.setInt("playerMain", 1);
+    settings.setInt("isOnline", 0);
+    settings.setString("Langue", "English");
+
+    engine::Engine eng;
+    engine::PlatformOptions o;
+    o.headless = true;
+    o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "ui");
+    for (std::string_view t : kGameThemes)
+        o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "themes" / std::string(t));
+    engine::Platform platform(o);
+    if (!platform.attach(eng)) {
+        std::fprintf(stderr, "no headless display\n");
+        return 2;
+    }
+    registerScenes(eng.scenes());
+    // The tables are read or built before the first game, as a later run finds them.
+    MasterEndgames::sharedWait();
+
+    Figures master, hint, all;
+    Board4& board = Board4::getInstance();
+    int played = 0;
+    for (; played < games && (master.ms.size() < wanted || hint.ms.size() < wanted); ++played) {
+        board.nonHumanPlayer = 0;
+        eng.scenes().loadScene("SIMPLEWOOD");
+        for (int i = 0; i < 3; ++i) eng.runFrame(1.0 / 60);
+        auto* m = eng.world().findComponent<MasterPlayer>();
+        auto* h = eng.world().findComponent<HintControl>();
+        auto* ctl = eng.world().findComponent<GameSceneController>();
+        if (!m || !h || !ctl) {
+            std::fprintf(stderr, "the game scene has no master, hint or controller\n");
+            return 2;
+        }
+        std::vector<MasterStep> pending;
+        bool asked = false;
+        // A game that goes round in circles ends after kTurns turns.
+        int switches = 0;
+        auto counted = board.onPlayerSwitched.subscribe([&switches](int) { ++switches; });
+        for (int f = 0; f < 100000 && switches < kTurns; ++f) {
+            if (ctl->endDialog && ctl->endDialog->gameObject().activeInHierarchy()) break;
+            // The person: a hint at the start of its turn, then its steps, one a frame.
+            if (board.currentPlayer == 2) {
+                if (!asked && board.moveCount == 0 && !board.isWaitingCapture) {
+                    h->request();
+                    asked = h->thinking();
+                } else if (!pending.empty()) {
+                    const MasterStep s = pending.front();
+                    pending.erase(pending.begin());
+                    if (board.move(s.col, s.row, s.direction) != 0) {
+                        std::fprintf(stderr, "the board refused a step of the hint\n");
+                        return 2;
+                    }
+                    if (pending.empty()) board.switchPlayer(1);
+                }
+            } else {
+                asked = false;
+            }
+            const bool masterThinking = m->thinking();
+            const bool hintThinking = h->thinking();
+            // The pauses between steps pass in long frames, which are not
+            // measured: the figures are of the frames that run beside a thought.
+            if (!masterThinking && !hintThinking) {
+                eng.runFrame(0.1);
+                continue;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            eng.runFrame(1.0 / 60);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            all.add(ms);
+            if (masterThinking) master.add(ms);
+            if (hintThinking) hint.add(ms);
+            if (hintThinking && !h->thinking() && !h->shown().empty()) pending = h->shown();
+            if (hintThinking && !h->thinking() && h->shown().empty()) {
+                std::fprintf(stderr, "the hint gave no turn\n");
+                return 2;
+            }
+        }
+    }
+    platform.detach(eng);
+    std::printf("%d games, Master(AI) strong against the hint's turns\n", played);
+    master.print("master thinking");
+    hint.print("hint thinking");
+    all.print("all measured frames");
+    const double worst = std::max({master.at(1.0), hint.at(1.0)});
+    const bool ok = worst <= 20.0;
+    std::printf("no frame over 20 ms while thinking: %s (largest %.2f ms)\n", ok ? "yes" : "NO",
+                worst);
+    return ok ? 0 : 1;
+}

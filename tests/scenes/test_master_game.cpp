@@ -1,0 +1,224 @@
+// "Master(AI)" in a game scene: a whole game against it with time moved by
+// hand, its thinking stopped when the game ends and when the scene unloads
+// in the middle of a thought; and the hint control, whose search runs on a
+// real thread while the test waits for it against a deadline of game time.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "GameSceneFixture.h"
+#include "ai/master/MasterPlayer.h"
+#include "board_view/FxGlobalManager.h"
+#include "engine/core/Log.h"
+#include "scenes/HintControl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MasterGame : public GameSceneFixture {
+protected:
+    engine::LogCapture log;
+
+    void sides(const std::string& white, const std::string& black, const char* strength) {
+        engine::Settings& s = engine::Settings::instance();
+        s.setString("nameJWhite", white);
+        s.setString("nameJBlack", black);
+        s.setInt("playerMain", 1);
+        s.setInt("isOnline", 0);
+        if (strength) s.setString(kMasterStrengthKey, strength);
+    }
+    MasterPlayer* master() { return eng.world().findComponent<MasterPlayer>(true); }
+    HintControl* hint() { return eng.world().findComponent<HintControl>(); }
+
+    // Frames whose length is the real time that passed, each waiting for the
+    // hint's answer for at most a frame's time; false when `done` did not
+    // hold within `gameSeconds` of game time.
+    template <class F>
+    bool realTimeUntil(F done, double gameSeconds) {
+        const double end = eng.time().time() + gameSeconds;
+        auto last = std::chrono::steady_clock::now();
+        while (!done()) {
+            if (eng.time().time() > end) return false;
+            if (HintControl* h = hint()) h->waitForAnswer(20ms);
+            const auto now = std::chrono::steady_clock::now();
+            eng.runFrame(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        return true;
+    }
+
+    int linesWith(std::string_view text) const {
+        int n = 0;
+        for (const auto& l : log.lines()) n += l.text.find(text) != std::string::npos;
+        return n;
+    }
+    int hintPictures() {
+        int n = 0;
+        for (engine::GameObject* o : hint()->trails->children())
+            if (!o->destroyRequested()) ++n;
+        return n;
+    }
+    // The suggested turn played on a copy of the game board, step by step.
+    bool legalTurn(const std::vector<MasterStep>& steps) {
+        Board copy = static_cast<const Board&>(board());
+        for (const MasterStep& s : steps)
+            if (copy.move(s.col, s.row, s.direction) != 0) return false;
+        return copy.moveCount > 0 && !copy.isWaitingCapture;
+    }
+};
+
+TEST_F(MasterGame, APersonPlaysItToTheEndAndTheEndStopsIt) {
+    sides("Joueur 1", "Master(AI)", "easy");
+    load();
+    MasterPlayer* m = master();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->gameObject().activeInHierarchy());
+    EXPECT_EQ(m->IAColor, 2);
+    EXPECT_EQ(m->strength, MasterStrength::Easy);
+    EXPECT_EQ(board().nonHumanPlayer, 2);
+    int masterTurns = 0;
+    bool wasThinking = false;
+    for (int i = 0; i < 400000 && !endDialogShown(); ++i) {
+        if (board().currentPlayer == 2) {
+            // Its thinking costs no game time: the frames wait for the answer.
+            if (m->thinking()) {
+                if (!wasThinking) ++masterTurns;
+                wasThinking = true;
+                m->waitForThought();
+            } else {
+                wasThinking = false;
+            }
+            frame();
+        } else if (!personActs()) {
+            frame();
+        }
+    }
+    ASSERT_TRUE(endDialogShown());
+    EXPECT_GT(masterTurns, 3);
+    EXPECT_TRUE(log.contains("Master(AI) plays"));
+    frames(2);
+    // The end stops it with the five characters.
+    EXPECT_FALSE(m->gameObject().activeInHierarchy());
+    EXPECT_FALSE(m->thinking());
+    EXPECT_EQ(ctl->endDialog->winner, board().countPawn(1) == 0 ? 2 : 1);
+}
+
+TEST_F(MasterGame, ItIsNotWokenOnlineNorForAnotherName) {
+    for (const auto& [black, online] : {std::pair{"Master(AI)", 1}, std::pair{"Glutton(AI)", 0}}) {
+        SCOPED_TRACE(black);
+        sides("Joueur 1", black, nullptr);
+        engine::Settings::instance().setInt("isOnline", online);
+        load();
+        ASSERT_NE(master(), nullptr);
+        EXPECT_FALSE(master()->gameObject().activeInHierarchy());
+    }
+}
+
+TEST_F(MasterGame, UnloadingTheSceneInTheMiddleOfAThoughtStopsAndJoinsIt) {
+    sides("Joueur 1", "Master(AI)", "strong");
+    load();
+    MasterPlayer* m = master();
+    ASSERT_NE(m, nullptr);
+    // A thought that would run for minutes unless it is stopped.
+    m->nodesOverride = 1L << 40;
+    m->timeCap = std::chrono::minutes(10);
+    ASSERT_TRUE(personActs());
+    while (board().currentPlayer == 1 && personActs()) {
+    }
+    ASSERT_EQ(board().currentPlayer, 2);
+    ASSERT_TRUE(m->thinking());
+    frames(3);
+    EXPECT_TRUE(m->thinking());
+    eng.scenes().loadScene("void");
+    frames(2);
+    EXPECT_EQ(eng.world().findComponent<MasterPlayer>(true), nullptr);
+    EXPECT_FALSE(eng.scenes().isLoaded("SIMPLEWOOD"));
+}
+
+TEST_F(MasterGame, AHintIsALegalTurnDrawnWithinASecondAndGoesWithTheNextStep) {
+    sides("Joueur 1", "Joueur 2", nullptr);
+    load();
+    HintControl* h = hint();
+    ASSERT_NE(h, nullptr);
+    for (int turn = 1; turn <= 3; ++turn) {
+        SCOPED_TRACE(turn);
+        const int me = board().currentPlayer;
+        // Only the person to move has the button.
+        EXPECT_TRUE(h->buttons[me - 1]->gameObject().activeInHierarchy());
+        EXPECT_FALSE(h->buttons[2 - me]->gameObject().activeInHierarchy());
+        log.clear();
+        click(h->buttons[me - 1]);
+        ASSERT_TRUE(h->thinking());
+        // A second press while it thinks starts nothing.
+        click(h->buttons[me - 1]);
+        EXPECT_TRUE(realTimeUntil([&] { return !h->shown().empty(); }, 1.0))
+            << "no hint within a second of game time";
+        ASSERT_FALSE(h->shown().empty());
+        EXPECT_EQ(linesWith("hint: thinking"), 1);
+        EXPECT_TRUE(legalTurn(h->shown()));
+        EXPECT_GT(hintPictures(), 0);
+        // The trail starts on a pawn of the person to move.
+        EXPECT_EQ(pawnAt(h->shown().front().col, h->shown().front().row),
+                  static_cast<uint32_t>(me));
+        EXPECT_FALSE(h->buttons[me - 1]->interactable);
+        // The person steps: the hint goes.
+        ASSERT_TRUE(personActs());
+        frame();
+        EXPECT_TRUE(h->shown().empty());
+        EXPECT_EQ(hintPictures(), 0);
+        while (board().currentPlayer == me && personActs()) {
+        }
+        frames(2);
+        ASSERT_NE(board().currentPlayer, me);
+    }
+}
+
+TEST_F(MasterGame, AThoughtForATurnThatIsOverIsDropped) {
+    sides("Joueur 1", "Joueur 2", nullptr);
+    load();
+    HintControl* h = hint();
+    h->nodes = 1L << 40;  // long enough that the step comes first
+    h->timeCap = std::chrono::minutes(10);
+    click(h->buttons[0]);
+    ASSERT_TRUE(h->thinking());
+    ASSERT_TRUE(personActs());
+    EXPECT_FALSE(h->thinking());
+    frames(5);
+    EXPECT_TRUE(h->shown().empty());
+    EXPECT_EQ(hintPictures(), 0);
+}
+
+TEST_F(MasterGame, AgainstTheComputerOnlyThePersonHasAHint) {
+    sides("Joueur 1", "Master(AI)", "easy");
+    load();
+    HintControl* h = hint();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->buttons[0]->gameObject().activeInHierarchy());
+    EXPECT_FALSE(h->buttons[1]->gameObject().activeInHierarchy());
+    ASSERT_TRUE(personActs());
+    while (board().currentPlayer == 1 && personActs()) {
+    }
+    frames(2);
+    ASSERT_EQ(board().currentPlayer, 2);
+    // While the computer plays, neither side offers one.
+    EXPECT_FALSE(h->buttons[0]->gameObject().activeInHierarchy());
+    EXPECT_FALSE(h->buttons[1]->gameObject().activeInHierarchy());
+    h->request();
+    EXPECT_FALSE(h->thinking());
+}
+
+TEST_F(MasterGame, OnlineThereIsNoHint) {
+    sides("Joueur 1", "Joueur 2", nullptr);
+    engine::Settings::instance().setInt("isOnline", 1);
+    load();
+    HintControl* h = hint();
+    ASSERT_NE(h, nullptr);
+    frames(2);
+    EXPECT_FALSE(h->buttons[0]->gameObject().activeInHierarchy());
+    EXPECT_FALSE(h->buttons[1]->gameObject().activeInHierarchy());
+    h->request();
+    EXPECT_FALSE(h->thinking());
+}
+
+}  // namespace
