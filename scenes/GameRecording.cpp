@@ -85,7 +85,10 @@ std::string GameRecording::prepareResume(GameInProgress saved) {
 GameInProgress GameRecording::snapshot() const {
     GameInProgress saved;
     const Settings& s = Settings::instance();
+    // Two characters can play each other, and the board names only one.
     saved.computer = static_cast<int>(Board4::getInstance().nonHumanPlayer);
+    if (s.getString("nameJWhite").find("(AI)") != std::string::npos) saved.computer |= 1;
+    if (s.getString("nameJBlack").find("(AI)") != std::string::npos) saved.computer |= 2;
     for (const char* key : kTextKeys)
         if (s.hasKey(key)) saved.texts.emplace_back(key, s.getString(key));
     for (const char* key : kNumberKeys)
@@ -110,12 +113,14 @@ bool GameRecording::local() const {
 
 void GameRecording::onEnable() {
     over_ = false;
+    savedTurns_ = 0;
     if (GameRecorder* r = recorder.get()) {
         const Settings& s = Settings::instance();
         r->whiteName = s.getString("nameJWhite");
         r->blackName = s.getString("nameJBlack");
         r->theme = theme;
         r->saveFolder = gamesFolder();
+        subs_.add(r->onRecordChanged.subscribe([this] { recordChanged(); }));
     }
     Board4& board = Board4::getInstance();
     subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
@@ -154,8 +159,25 @@ void GameRecording::turnSwitched() {
     const GameRecorder* r = recorder.get();
     if (!r || !r->recording() || over_ || replaying_ || !local() || r->record().turns.empty())
         return;
-    if (saveGameInProgress(inProgressFile(), snapshot()))
-        Log::info("game in progress: saved after turn " + std::to_string(r->record().turns.size()));
+    if (saveGameInProgress(inProgressFile(), snapshot())) {
+        savedTurns_ = r->record().turns.size();
+        Log::info("game in progress: saved after turn " + std::to_string(savedTurns_));
+    }
+}
+
+// Turns taken back are no longer the game: the file must not bring them back
+// if the game is closed before the next turn ends.
+void GameRecording::recordChanged() {
+    const GameRecorder* r = recorder.get();
+    if (!r || !r->recording() || over_ || replaying_ || !local()) return;
+    const std::size_t turns = r->record().turns.size();
+    if (turns >= savedTurns_) return;
+    savedTurns_ = turns;
+    if (turns == 0) {
+        removeGameInProgress(inProgressFile());
+    } else if (saveGameInProgress(inProgressFile(), snapshot())) {
+        Log::info("game in progress: saved after taking back, " + std::to_string(turns) + " turns");
+    }
 }
 
 void GameRecording::replay(const GameInProgress& saved) {
@@ -167,6 +189,7 @@ void GameRecording::replay(const GameInProgress& saved) {
         explicit Replaying(bool& f) : flag(f) { flag = true; }
         ~Replaying() { flag = false; }
     } replaying(replaying_);
+    savedTurns_ = game.turns.size();
     board.reset();
     board.velaMasterPlayer = game.velaMaster;
     if (GameRecorder* r = recorder.get()) r->continueFrom(saved.game.date);

@@ -59,10 +59,12 @@ protected:
 private:
     void gameOver(int winner);
     void turnSwitched();
+    void recordChanged();
     bool local() const;
     void replay(const GameInProgress& saved);
 
     engine::SubscriptionSet subs_;
     bool over_ = false;
-    bool replaying_ = false;  // the saved turns are played again, not new ones
+    bool replaying_ = false;      // the saved turns are played again, not new ones
+    std::size_t savedTurns_ = 0;  // the turns in the file as last written
 };

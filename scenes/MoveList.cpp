@@ -40,10 +40,14 @@ GameObject& box(const std::string& name, GameObject& parent, float x, float y, f
 }  // namespace
 
 std::string MoveList::listText(const GameRecord& record) {
+    // No-break spaces: the text's layout drops ordinary ones at a line's
+    // start, and black's reply would stand flush left under white's turn.
+    const std::string indent = "\u00a0\u00a0\u00a0\u00a0";
+    constexpr std::size_t kIndentChars = 4;
     std::string out;
     for (std::size_t t = 0; t < record.turns.size(); ++t) {
-        std::string line = t % 2 == 0 ? std::to_string(t / 2 + 1) + ". " : "    ";
-        const std::size_t start = line.size();
+        std::string line = t % 2 == 0 ? std::to_string(t / 2 + 1) + ". " : indent;
+        const std::size_t start = t % 2 == 0 ? line.size() : kIndentChars;
         const std::string turn = writeTurn(record.turns[t]);
         // Broken after a step's letters, before its '-', so that each line
         // but the last ends a step.
@@ -56,7 +60,7 @@ std::string MoveList::listText(const GameRecord& record) {
                 end = cut != std::string::npos && cut > from + 2 ? cut : turn.find('-', from + 3);
                 if (end == std::string::npos) end = turn.size();
             }
-            if (from > 0) line = "    ";
+            if (from > 0) line = indent;
             line += turn.substr(from, end - from);
             out += line + "\n";
             from = end;
@@ -144,7 +148,8 @@ MoveList& addMoveList(GameObject& stage, int player, GameRecorder& recorder,
     // the panel in the empty half of the player's side strip: white's is the
     // left one, its controls in the lower half; black's the right one, its
     // controls in the upper.
-    const float toggleX = black ? 960.0f + kNameW / 2 + kGap : 960.0f - kNameW / 2 - kGap - kToggleW;
+    const float toggleX =
+        black ? 960.0f + kNameW / 2 + kGap : 960.0f - kNameW / 2 - kGap - kToggleW;
     const float toggleY = black ? (kStripH - kToggleH) / 2 : 1080.0f - (kStripH + kToggleH) / 2;
     GameObject& t = box("Moves toggle", root, toggleX, toggleY, kToggleW, kToggleH, turn);
     uikit::panel(t, style.control, 28).shaded = true;

@@ -41,7 +41,8 @@ public:
     engine::Ref<engine::Button> toggle;
     engine::Ref<engine::ScrollRect> scroll;
     engine::Ref<engine::Text> text;
-    int player = 1;  // whose list; its toggle is hidden while the computer or the remote player has that side
+    int player = 1;  // whose list; its toggle is hidden while the computer or the remote player has
+                     // that side
 
     bool isOpen() const;
     void setOpen(bool open);
@@ -49,7 +50,8 @@ public:
     void refresh();
 
     // The list's text: "12. f3-e3W" for the first player's turn of a round,
-    // the other's indented under it, chains broken between steps.
+    // the other's indented under it (four no-break spaces), chains broken
+    // between steps.
     static std::string listText(const GameRecord& record);
 
     void onCloned(const engine::CloneMap& map) override;

@@ -59,7 +59,8 @@ std::optional<std::pair<std::string, std::string_view>> quotedPrefix(std::string
 
 std::string writeGameInProgress(const GameInProgress& saved) {
     std::string out = kHead + std::to_string(GameInProgress::kFormat) + "\n";
-    out += std::string("Computer: ") + colourName(saved.computer) + "\n";
+    out += std::string("Computer: ") + (saved.computer == 3 ? "both" : colourName(saved.computer)) +
+           "\n";
     for (const auto& [key, value] : saved.texts)
         out += "Text: " + ::quoted(key) + " " + ::quoted(value) + "\n";
     for (const auto& [key, value] : saved.numbers)
@@ -96,9 +97,13 @@ Parsed<GameInProgress> parseGameInProgress(std::string_view text) {
             const std::string_view v = l.substr(10);
             if (computerSeen) return fail(line, 1, "the field 'Computer' is given twice");
             computerSeen = true;
-            saved.computer = v == "white" ? 1 : v == "black" ? 2 : v == "none" ? 0 : -1;
+            saved.computer = v == "white"   ? 1
+                             : v == "black" ? 2
+                             : v == "both"  ? 3
+                             : v == "none"  ? 0
+                                            : -1;
             if (saved.computer < 0)
-                return fail(line, 11, "expected white, black or none after 'Computer: '");
+                return fail(line, 11, "expected white, black, both or none after 'Computer: '");
         } else if (l.starts_with("Text: ")) {
             auto key = quotedPrefix(l.substr(6), error);
             if (!key) return fail(line, 7, error);

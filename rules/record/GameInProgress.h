@@ -31,7 +31,7 @@
 struct GameInProgress {
     static constexpr int kFormat = 1;
 
-    int computer = 0;  // the colour the computer plays, 0 for two people
+    int computer = 0;  // the colours the computer plays: 1 white, 2 black, 3 both, 0 for two people
     std::vector<std::pair<std::string, std::string>> texts;  // stored text settings
     std::vector<std::pair<std::string, int>> numbers;        // stored number settings
     GameFile game;                                           // not finished

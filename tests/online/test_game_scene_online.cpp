@@ -5,9 +5,13 @@
 
 #include "OnlineFixture.h"
 #include "engine/core/SceneManager.h"
+#include "engine/storage/StorageFolders.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
 #include "online/RoomInfoDisplay.h"
+#include "rules/record/GameRecorder.h"
+#include "rules/record/GameStore.h"
+#include "scenes/GameRecording.h"
 #include "scenes/GameScene.h"
 
 namespace online_test {
@@ -101,6 +105,28 @@ TEST_F(GameSceneOnline, ALocalGameKeepsTheOnlineObjectOffAndMakesNoConnection) {
     frames(3);
     EXPECT_EQ(SmartFoxManager::existing(), nullptr)
         << "leaving a local game does not touch online play";
+}
+
+// An online game that ends lands in the folder of finished games like a local
+// one, and no game in progress is kept for it.
+TEST_F(GameSceneOnline, AFinishedOnlineGameIsStoredAndNotOfferedAgain) {
+    const std::filesystem::path data = std::filesystem::path(::testing::TempDir()) /
+                                       ("quillon-online-store-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    engine::StorageFolders::setDataDir(data);
+    Peer& peer = startOnline();
+    const std::filesystem::path inProgress = GameRecording::inProgressFile();
+    peerJoins(peer, "Lobby");  // the opponent leaves: a draw
+    ASSERT_TRUE(runUntil([&] { return !scene().recorder->savedFile().empty(); }));
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].file, scene().recorder->savedFile());
+    EXPECT_EQ(writeResult(games[0].game.game.result), "draw");
+    EXPECT_EQ(games[0].game.theme, "SIMPLEWOOD");
+    EXPECT_FALSE(std::filesystem::exists(inProgress));
+    frames(60);
+    EXPECT_EQ(GameStore(GameRecording::gamesFolder()).list().size(), 1u) << "saved once";
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

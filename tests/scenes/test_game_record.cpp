@@ -5,12 +5,15 @@
 
 #include "GameSceneFixture.h"
 #include "ai/IAReferee.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Widgets.h"
+#include "rules/TakeBack.h"
 #include "rules/record/GameInProgress.h"
 #include "rules/record/GameRecorder.h"
 #include "rules/record/GameStore.h"
 #include "scenes/GameRecording.h"
 #include "scenes/MoveList.h"
+#include "scenes/TakeBackControls.h"
 
 namespace fs = std::filesystem;
 
@@ -140,12 +143,36 @@ TEST(MoveListText, RoundsTurnsAndLongChains) {
         parseMoveText("1. f3-e3W h4-g3A-f3W-f2A\n2. e3-f3W\nblack gives up");
     ASSERT_TRUE(parsed) << parsed.error().text();
     const std::string text = MoveList::listText(parsed.value());
-    EXPECT_EQ(text, "1. f3-e3W\n    h4-g3A\n    -f3W-f2A\n2. e3-f3W\nblack gives up");
-    // The moves' lines fit; the result may wrap between its words.
+    const std::string in = "\u00a0\u00a0\u00a0\u00a0";  // no-break spaces
+    EXPECT_EQ(text, "1. f3-e3W\n" + in + "h4-g3A\n" + in + "-f3W-f2A\n2. e3-f3W\nblack gives up");
+    // The moves' lines fit, in characters; the result may wrap between its words.
+    auto chars = [](std::string_view s) {
+        return std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    };
     for (std::size_t at = 0, end; at < text.rfind('\n'); at = end + 1) {
         end = std::min(text.find('\n', at), text.size());
-        EXPECT_LE(end - at, MoveList::kLineChars) << text.substr(at, end - at);
+        EXPECT_LE(chars(std::string_view(text).substr(at, end - at)),
+                  static_cast<long>(MoveList::kLineChars))
+            << text.substr(at, end - at);
     }
+
+    // Laid out as the panel lays it out, wrapped at its width, black's lines
+    // keep their indentation.
+    struct EveryCharTen : engine::TextMetrics {
+        int width(std::string_view s, bool) const override {
+            return 10 * static_cast<int>(std::count_if(s.begin(), s.end(),
+                                                       [](char c) { return (c & 0xC0) != 0x80; }));
+        }
+        int height() const override { return 32; }
+        int lineSkip() const override { return 36; }
+    } metrics;
+    engine::TextStyle style;
+    style.wrapWidth = 220;
+    const engine::TextLayout layout = engine::layoutText(text, style, metrics);
+    ASSERT_EQ(layout.lines.size(), 5u);
+    EXPECT_EQ(layout.lines[0].width, 90) << "1. f3-e3W";
+    EXPECT_EQ(layout.lines[1].width, 100) << "the indentation and h4-g3A";
+    EXPECT_EQ(layout.lines[2].width, 120) << "the indentation and -f3W-f2A";
 }
 
 // The move list of each side opens and closes on its own, follows every step
@@ -284,4 +311,82 @@ TEST_F(GameRecord_, ALocalGameResumesWhereItStood) {
         frames(2);
         EXPECT_FALSE(fs::exists(file));
     }
+}
+
+// Two characters playing each other: the save says so.
+TEST_F(GameRecord_, TwoComputerCharactersAreBothInTheSave) {
+    engine::Settings& s = engine::Settings::instance();
+    s.setString("nameJWhite", "Glutton(AI)");
+    s.setString("nameJBlack", "Traveller(AI)");
+    load();
+    ASSERT_TRUE(runUntil([&] { return ctl->recorder->record().turns.size() >= 3; }, 5000));
+    frames(2);
+    Parsed<GameInProgress> saved = parseGameInProgress(readAll(GameRecording::inProgressFile()));
+    ASSERT_TRUE(saved) << saved.error().text();
+    EXPECT_EQ(saved.value().computer, 3);
+}
+
+// A turn pair taken back is gone from the save at once, not only once the
+// next turn ends: a crash right after the take-back must not bring it back.
+// The open move list follows the take-back too, and so does a resumed game.
+TEST_F(GameRecord_, ATakeBackReachesTheSaveAndTheMoveList) {
+    engine::Settings& s = engine::Settings::instance();
+    s.setString("nameJWhite", "Ravo");
+    s.setString("nameJBlack", "Glutton(AI)");
+    load();
+    // White's turns by the person, black's by the character, until white has
+    // played `turns` turns.
+    auto playWhite = [&](int turns) {
+        for (int t = 0; t < turns; ++t) {
+            ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000));
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    if (board().currentPlayer == 1) personActs();
+                    return board().currentPlayer == 2;
+                },
+                500));
+        }
+        ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000));
+    };
+    playWhite(3);
+    ASSERT_FALSE(endDialogShown());
+    const fs::path file = GameRecording::inProgressFile();
+    auto savedTurns = [&] {
+        Parsed<GameInProgress> p = parseGameInProgress(readAll(file));
+        EXPECT_TRUE(p) << p.error().text();
+        return p ? p.value().game.game.turns : std::vector<Turn>{};
+    };
+    ASSERT_EQ(savedTurns().size(), 6u);
+    MoveList& list = *ctl->moveList[0];
+    click(list.toggle);
+    ASSERT_TRUE(list.isOpen());
+
+    auto takeBackByTouch = [&] {
+        TakeBackControls* controls = eng.world().findComponent<TakeBackControls>();
+        ASSERT_NE(controls, nullptr);
+        ASSERT_TRUE(controls->button[0]->interactable);
+        click(controls->button[0]);
+        frames(2);
+    };
+    takeBackByTouch();
+    EXPECT_EQ(ctl->recorder->record().turns.size(), 4u);
+    EXPECT_EQ(savedTurns(), ctl->recorder->record().turns);
+    EXPECT_EQ(list.text->text(), MoveList::listText(ctl->recorder->record()));
+
+    // Resumed, the game can be taken back further, and the save follows.
+    eng.scenes().loadScene("void");
+    frames(2);
+    board().reset();
+    LoadedGame loaded = loadGameInProgress(file);
+    ASSERT_TRUE(loaded.game);
+    load(GameRecording::prepareResume(*loaded.game));
+    frames(2);
+    ASSERT_EQ(board().currentPlayer, 1);
+    const TakeBack* takeBack = eng.world().findComponent<TakeBack>();
+    ASSERT_NE(takeBack, nullptr);
+    std::string why;
+    ASSERT_TRUE(takeBack->canTakeBackTurnPair(&why)) << why;
+    takeBackByTouch();
+    EXPECT_EQ(ctl->recorder->record().turns.size(), 2u);
+    EXPECT_EQ(savedTurns(), ctl->recorder->record().turns);
 }
