@@ -38,6 +38,7 @@
 #include "rules/GameController.h"
 #include "rules/MatchLogger.h"
 #include "rules/MatchSetter.h"
+#include "rules/TakeBack.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
 #include "rules/record/GameRecorder.h"
@@ -832,8 +833,10 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     dialogMotion.watch(*ctl.endVeil);
     dialogMotion.watch(endD);
 
-    addTakeBackControls(rules, themeBoard.board->gameObject(),
-                        {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
+    TakeBackControls& takeBack = addTakeBackControls(
+        rules, themeBoard.board->gameObject(), {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
+    // Whatever takes a step back, the record loses it too.
+    if (TakeBack* tb = takeBack.takeBack.get()) tb->recorder = &recorder;
     addOnlineGameParts(canvas, rules, drawD, ctl);
     addHintControl(canvas, ctl);
 }

@@ -112,21 +112,9 @@ void TakeBackControls::takenBack(TakeBackKind kind) {
                 steps.push_back({s.col, s.row, s.angle, s.count});
         redrawBoardView(*root, steps);
     }
-    // The game in progress is saved at the end of every turn: the turns taken
-    // back must not come back when the game is continued after a crash.
-    if (kind == TakeBackKind::TurnPair) resaveGameInProgress();
+    // The game in progress follows on its own: GameRecording rewrites the
+    // save when the record loses turns.
     refresh();
-}
-
-void TakeBackControls::resaveGameInProgress() {
-    const GameRecording* recording = scenes().findComponent<GameRecording>();
-    const GameRecorder* r = recording ? recording->recorder.get() : nullptr;
-    if (!r || !r->recording()) return;
-    if (r->record().turns.empty())
-        removeGameInProgress(GameRecording::inProgressFile());  // as before the first turn
-    else if (saveGameInProgress(GameRecording::inProgressFile(), recording->snapshot()))
-        Log::info("game in progress: saved after taking back, " +
-                  std::to_string(r->record().turns.size()) + " turns");
 }
 
 void TakeBackControls::onCloned(const CloneMap& map) {

@@ -44,7 +44,6 @@ protected:
 private:
     void refresh();
     void takenBack(TakeBackKind kind);
-    void resaveGameInProgress();
     engine::SubscriptionSet subs_;
 };
 
