@@ -22,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/StorageFolders.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "gameserver/client/Client.h"
@@ -94,9 +95,15 @@ protected:
     std::filesystem::path file = std::filesystem::temp_directory_path() /
                                  ("quillon-online-" + std::to_string(::getpid()) + "-" +
                                   std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".json");
+    // A game the scene finishes is saved in here, never in a real home's folder.
+    std::filesystem::path dataDir = std::filesystem::path(::testing::TempDir()) /
+                                    ("quillon-online-data-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::vector<std::unique_ptr<Peer>> peers;
 
     explicit OnlineFixture(std::vector<std::string> serverArgs = {}) : server(serverArgs) {
+        std::filesystem::remove_all(dataDir);
+        engine::StorageFolders::setDataDir(dataDir);
         engine::Settings::useFile(file).deleteAll();
         settings().setString(GameServerAddress::kHostKey, "127.0.0.1");
         settings().setInt(GameServerAddress::kPortKey, server.port());
@@ -113,6 +120,9 @@ protected:
         board.reset();
         GameServerAddress::clearOverride();
         std::filesystem::remove(file);
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+        engine::StorageFolders::setDataDir({});
     }
 
     engine::Settings& settings() { return engine::Settings::instance(); }

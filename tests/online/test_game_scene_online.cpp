@@ -28,6 +28,16 @@ protected:
     GameSceneOnline() { registerGameScenes(engine.scenes()); }
 
     GameSceneController& scene() { return *engine.scenes().findComponent<GameSceneController>(); }
+    // A game saved by a test belongs in a temporary folder, never the user's.
+    static bool temporary(const std::filesystem::path& saved) {
+        const auto inside = [&](const std::filesystem::path& folder) {
+            return saved.lexically_normal().string().starts_with(
+                (folder.lexically_normal() / "").string());
+        };
+        const std::filesystem::path users = engine::StorageFolders::fromEnvironment(
+            "QUILLON_DATA_DIR", "XDG_DATA_HOME", ".local/share");
+        return inside(::testing::TempDir()) && !inside(users);
+    }
     engine::GameObject* onlineObject() { return engine.scenes().find("OnlineManager", true); }
 
     // The device ("Dev", white) and the peer in "Room 1", the game loaded.
@@ -101,6 +111,8 @@ TEST_F(GameSceneOnline, ALocalGameKeepsTheOnlineObjectOffAndMakesNoConnection) {
     press(scene().acceptDraw[0].get());
     board().endGame(Board::PAWN_IS_WHITE);
     ASSERT_TRUE(runUntil([&] { return scene().endMenuButton->gameObject().activeInHierarchy(); }));
+    ASSERT_TRUE(runUntil([&] { return !scene().recorder->savedFile().empty(); }));
+    EXPECT_TRUE(temporary(scene().recorder->savedFile())) << scene().recorder->savedFile();
     press(scene().endMenuButton.get());
     frames(3);
     EXPECT_EQ(SmartFoxManager::existing(), nullptr)
@@ -110,10 +122,6 @@ TEST_F(GameSceneOnline, ALocalGameKeepsTheOnlineObjectOffAndMakesNoConnection) {
 // An online game that ends lands in the folder of finished games like a local
 // one, and no game in progress is kept for it.
 TEST_F(GameSceneOnline, AFinishedOnlineGameIsStoredAndNotOfferedAgain) {
-    const std::filesystem::path data = std::filesystem::path(::testing::TempDir()) /
-                                       ("quillon-online-store-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    engine::StorageFolders::setDataDir(data);
     Peer& peer = startOnline();
     const std::filesystem::path inProgress = GameRecording::inProgressFile();
     peerJoins(peer, "Lobby");  // the opponent leaves: a draw
@@ -121,12 +129,12 @@ TEST_F(GameSceneOnline, AFinishedOnlineGameIsStoredAndNotOfferedAgain) {
     const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0].file, scene().recorder->savedFile());
+    EXPECT_TRUE(temporary(games[0].file)) << games[0].file;
     EXPECT_EQ(writeResult(games[0].game.game.result), "draw");
     EXPECT_EQ(games[0].game.theme, "SIMPLEWOOD");
     EXPECT_FALSE(std::filesystem::exists(inProgress));
     frames(60);
     EXPECT_EQ(GameStore(GameRecording::gamesFolder()).list().size(), 1u) << "saved once";
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace
