@@ -149,6 +149,7 @@ const std::vector<Option>& table() {
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions out;
+    bool replayStepGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg == "-h") arg = "--help";
@@ -187,8 +188,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             out.error = e;
             return out;
         }
+        replayStepGiven = replayStepGiven || std::string_view(opt->name) == "--replay-step";
     }
-    if (!out.options.replay.empty() && !out.options.scene.empty())
+    if (replayStepGiven && out.options.replay.empty())
+        out.error = "--replay-step needs --replay FILE (the game to open at that step)";
+    else if (!out.options.replay.empty() && !out.options.scene.empty())
         out.error = "--replay opens the game viewer; it cannot go with --scene";
     else if (!out.options.screenshot.empty() && out.options.frames == 0)
         out.error = "--screenshot needs --frames N (the frame to save)";

@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"--server host:70000 --help", 2, "not 'host:70000'"},
         ExitCase{"--host-room guest --help", 2, "--host-room is host or client, not 'guest'"},
         ExitCase{"--max-turns 0 --help", 2, "1 or more, not '0'"},
-        ExitCase{"--max-turns 12x --help", 2, "not '12x'"}));
+        ExitCase{"--max-turns 12x --help", 2, "not '12x'"},
+        // A step with nothing to replay would otherwise start the game as if
+        // the option were not there; 0 is the step taken when none is given.
+        ExitCase{"--headless --frames 2 --replay-step 3", 2, "--replay-step needs --replay FILE"},
+        ExitCase{"--replay-step=0 --help", 2, "--replay-step needs --replay FILE"}));
 
 // A windowed run that cannot show its window stops at once and says how to
 // run without one, instead of running unseen on SDL's invisible driver.
