@@ -24,7 +24,9 @@ bool refusal(std::string* why, const char* reason) {
 }  // namespace
 
 bool TakeBack::onlineGame() {
-    return engine::Settings::instance().getInt("isOnline") != 0;
+    // Exactly 1, as for the link to the peer: any other value has no peer
+    // that a take-back would leave behind.
+    return engine::Settings::instance().getInt("isOnline") == 1;
 }
 
 bool TakeBack::computerPlays(const Board& board, int colour) {

@@ -81,6 +81,7 @@ public:
     // Whether a computer character plays `colour` in this game: its stored
     // name names one, or it is the board's non-human colour in a local game.
     static bool computerPlays(const Board& board, int colour);
+    // Stored "isOnline" is exactly 1: the one rule the recording keeps too.
     static bool onlineGame();
 
     void onCloned(const engine::CloneMap& map) override;

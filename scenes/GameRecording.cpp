@@ -7,6 +7,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/storage/StorageFolders.h"
 #include "rules/GameController.h"
+#include "rules/TakeBack.h"
 #include "rules/VelaRegistration.h"
 #include "rules/board/Board4.h"
 #include "rules/record/GameRecorder.h"
@@ -108,7 +109,7 @@ void GameRecording::onCloned(const CloneMap& map) {
 }
 
 bool GameRecording::local() const {
-    return Settings::instance().getInt("isOnline") != 1;
+    return !TakeBack::onlineGame();
 }
 
 void GameRecording::onEnable() {

@@ -237,6 +237,22 @@ TEST_F(TakeBackTest, StepIsRefusedWhereItMustBe) {
     }
 }
 
+// Only 1 makes a game online, as for the online link and the recording of
+// the game: any other stored value is a local game, and steps are taken back.
+TEST_F(TakeBackTest, OnlyAStoredOneIsAnOnlineGame) {
+    settings().setString("nameJWhite", "Ann");
+    settings().setString("nameJBlack", "Bob");
+    for (const int stored : {0, 2, -1}) {
+        SCOPED_TRACE(stored);
+        settings().setInt("isOnline", stored);
+        startTurn(kChain, Board::PAWN_IS_WHITE);
+        ASSERT_EQ(game.move(0, 2, 1, 2), 0);
+        EXPECT_TRUE(takeBack.canTakeBackStep());
+        EXPECT_TRUE(takeBack.takeBackStep());
+    }
+    settings().setInt("isOnline", 0);
+}
+
 // Against a computer character: the person, before moving, goes back to the
 // start of their previous turn; the record loses both turns.
 TEST_F(TakeBackTest, TurnPairAgainstAComputerGoesBackToThePersonsPreviousTurn) {
