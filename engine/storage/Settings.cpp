@@ -1,9 +1,5 @@
 #include "engine/storage/Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/StorageFolders.h"
 
 namespace engine {
@@ -117,20 +114,6 @@ std::optional<std::string> newerFormatOnDisk(const fs::path& file) {
     return format->dump();
 }
 
-// Writes all of data to fd; false on any short or failed write.
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes bytes to a fresh <file>.damaged-<UTC time> (never over an older one)
 // and makes it durable; the path, or nothing with error set.
 std::optional<fs::path> keepCopy(const fs::path& file, const std::string& bytes,
@@ -138,18 +121,10 @@ std::optional<fs::path> keepCopy(const fs::path& file, const std::string& bytes,
     const std::string base = file.string() + ".damaged-" + utcStamp();
     for (int n = 0; n < 1000; ++n) {
         const fs::path aside = n == 0 ? base : base + "-" + std::to_string(n);
-        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            error = std::strerror(errno);
-            return std::nullopt;
-        }
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        const int savedErrno = errno;
-        ::close(fd);
+        const AtomicWrite written = writeFileAtomically(aside, bytes, false);
+        if (written.outcome == AtomicWrite::Outcome::NameTaken) continue;
         if (written) return aside;
-        error = std::strerror(savedErrno);
-        ::unlink(aside.c_str());
+        error = written.error;
         return std::nullopt;
     }
     error = "no free name for the copy";
@@ -310,44 +285,19 @@ bool Settings::write(const Values& entries) const {
     std::error_code ec;
     const fs::path dir = file_.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
-    // A fresh name per save: two saves of one file at once (two holders, two
-    // threads) must not write into the same temporary file.
-    std::string tmpName = file_.string() + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Log::error("Settings: cannot write a temporary file next to " + file_.string() + ": " +
-                   std::strerror(errno));
-        return false;
-    }
-    const fs::path tmp = tmpName;
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!written) {
-        Log::error("Settings: writing " + tmp.string() + " failed: " + std::strerror(savedErrno));
-        fs::remove(tmp, ec);
-        return false;
-    }
-    // Checked last, so that only a write in the last moment can slip past.
-    if (const auto newer = newerFormatOnDisk(file_)) {
-        Log::error("Settings: not saving over " + file_.string() +
-                   ": it was written by a newer version of the game (format " + *newer +
-                   ") since it was loaded");
-        fs::remove(tmp, ec);
-        return false;
-    }
-    if (::rename(tmp.c_str(), file_.c_str()) != 0) {
-        Log::error("Settings: cannot replace " + file_.string() + ": " + std::strerror(errno));
-        fs::remove(tmp, ec);
-        return false;
-    }
-    // Make the rename itself durable.
-    if (const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    // The format on disk is checked last, once the new text is safe, so that
+    // only a write in the last moment can slip past.
+    const AtomicWrite written = writeFileAtomically(file_, text, true, [this] {
+        const auto newer = newerFormatOnDisk(file_);
+        if (newer)
+            Log::error("Settings: not saving over " + file_.string() +
+                       ": it was written by a newer version of the game (format " + *newer +
+                       ") since it was loaded");
+        return !newer;
+    });
+    if (written.outcome == AtomicWrite::Outcome::Failed)
+        Log::error("Settings: cannot save " + file_.string() + ": " + written.error);
+    return bool(written);
 }
 
 void Settings::reload() {

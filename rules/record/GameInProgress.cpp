@@ -1,15 +1,11 @@
 #include "rules/record/GameInProgress.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -21,19 +17,6 @@ constexpr std::uintmax_t kLargestFile = 1 << 20;
 
 NotationError fail(int line, int column, std::string message) {
     return NotationError{line, column, std::move(message)};
-}
-
-bool writeAll(int fd, std::string_view data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A quoted value at the start of `rest`: the value and what follows it.
@@ -145,28 +128,10 @@ bool saveGameInProgress(const fs::path& file, const GameInProgress& saved) {
     std::error_code ec;
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     fs::create_directories(folder, ec);
-    const fs::path temp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        engine::Log::error("game in progress: cannot write " + temp.string() + ": " +
-                           std::strerror(errno));
+    const engine::AtomicWrite written = engine::writeFileAtomically(file, text, true);
+    if (!written) {
+        engine::Log::error("game in progress: cannot save " + file.string() + ": " + written.error);
         return false;
-    }
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), file.c_str()) != 0) {
-        engine::Log::error("game in progress: cannot save " + file.string() + ": " +
-                           std::strerror(written ? errno : writeErrno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself must reach the disk, or a crash could bring back the
-    // previous turn's file, or none.
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
     }
     return true;
 }

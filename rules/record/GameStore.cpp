@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +26,6 @@ constexpr int kNumberDigits = 8;
 constexpr std::uintmax_t kLargestFile = 1 << 20;
 // Names tried when other savers keep taking the next number.
 constexpr int kNameAttempts = 1000;
-
-bool writeAll(int fd, std::string_view data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The whole file, or nullopt with the reason.
 std::optional<std::string> readFile(const fs::path& file, std::string& why) {
@@ -75,14 +62,6 @@ std::optional<std::string> readFile(const fs::path& file, std::string& why) {
     }
     ::close(fd);
     return text;
-}
-
-bool syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 // The game in one file, or nullopt with a log line saying why it is skipped.
@@ -201,52 +180,25 @@ std::optional<fs::path> GameStore::save(const GameFile& game) {
         return std::nullopt;
     }
 
-    // A name no game file can have, unique to this save.
-    static std::atomic<unsigned> serial{0};
-    const fs::path temp =
-        folder_ / (".game-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        engine::Log::error("game store: cannot write " + temp.string() + ": " +
-                           std::strerror(errno));
-        return std::nullopt;
-    }
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    ::close(fd);
-    if (!written) {
-        engine::Log::error("game store: cannot write " + temp.string() + ": " +
-                           std::strerror(writeErrno));
-        ::unlink(temp.c_str());
-        return std::nullopt;
-    }
-
-    // link() gives the file its name only when the name is free, so a game
-    // saved at the same moment by another process is never replaced.
+    // Never over a file already there: a game saved at the same moment by
+    // another process takes the number, and this one tries the next.
     const std::vector<Named> existing = names();
     unsigned long long number = existing.empty() ? 1 : existing.front().number + 1;
     std::optional<fs::path> saved;
     for (int attempt = 0; attempt < kNameAttempts && !saved; ++attempt, ++number) {
         const fs::path target = folder_ / fileName(number);
-        if (::link(temp.c_str(), target.c_str()) == 0) {
+        const engine::AtomicWrite written = engine::writeFileAtomically(target, text, false);
+        if (written.outcome == engine::AtomicWrite::Outcome::Written) {
             saved = target;
-        } else if (errno != EEXIST) {
-            // A file system without hard links: rename, after a look that the
-            // name is free.
-            std::error_code existsError;
-            if (fs::exists(target, existsError) || existsError) continue;
-            if (::rename(temp.c_str(), target.c_str()) == 0) saved = target;
-            break;
+        } else if (written.outcome != engine::AtomicWrite::Outcome::NameTaken) {
+            engine::Log::error("game store: " + written.error);
+            return std::nullopt;
         }
     }
-    ::unlink(temp.c_str());
     if (!saved) {
         engine::Log::error("game store: found no free name for a game in " + folder_.string());
         return std::nullopt;
     }
-    if (!syncFolder(folder_))
-        engine::Log::warning("game store: cannot sync " + folder_.string() + ": " +
-                             std::strerror(errno));
     prune();
     return saved;
 }
