@@ -11,6 +11,7 @@
 #include "rules/VelaRegistration.h"
 #include "rules/board/Board4.h"
 #include "rules/record/GameRecorder.h"
+#include "scenes/BoardLine.h"
 
 using namespace engine;
 
@@ -34,19 +35,6 @@ std::pair<int, int> firstVictim(const Step& s) {
     const int dc = static_cast<int>(next.x), dr = static_cast<int>(next.y);
     return s.kind == CaptureKind::Approach ? std::pair{s.toCol + dc, s.toRow + dr}
                                            : std::pair{s.fromCol - dc, s.fromRow - dr};
-}
-
-// The board in one line as the scene logs it: rows from the top, w, b or '.'.
-std::string boardLine(const Board& b) {
-    std::string out;
-    for (int r = 0; r < Board::rowsCount; ++r) {
-        if (r) out += '/';
-        for (int c = 0; c < Board::colsCount; ++c) {
-            const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
-            out += p == Board::PAWN_IS_WHITE ? 'w' : p == Board::PAWN_IS_BLACK ? 'b' : '.';
-        }
-    }
-    return out;
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
 #include "rules/record/GameRecorder.h"
+#include "scenes/BoardLine.h"
 #include "scenes/Contrast.h"
 #include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
@@ -156,15 +157,7 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// An element placed by its top-left corner in the parent (y down), turning about its centre.
-GameObject& box(const std::string& name, GameObject& parent, float x, float y, float w, float h,
-                float turn = 0.0f) {
-    GameObject& o = GameObject::create(name, &parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.place({0, 1}, {x + w / 2, -(y + h / 2)}, {w, h});
-    rt.localRotation = turn;
-    return o;
-}
+using uikit::box;
 
 // The reference area, 1920 x 1080, centred on its parent: what is laid out
 // in reference units stays together around the board when the screen is
@@ -237,19 +230,6 @@ void defaultName(Settings& s, const char* settingKey, const char* textKey) {
 
 const char* sideName(int player) {
     return player == 1 ? "white" : player == 2 ? "black" : "nobody";
-}
-
-// The board in one line, rows from the top separated by '/': w, b or '.'.
-std::string boardLine(const Board& b) {
-    std::string out;
-    for (int r = 0; r < Board::rowsCount; ++r) {
-        if (r) out += '/';
-        for (int c = 0; c < Board::colsCount; ++c) {
-            const uint32_t p = b.getPawnAt(c, r) & Board::MASK_PAWN;
-            out += p == Board::PAWN_IS_WHITE ? 'w' : p == Board::PAWN_IS_BLACK ? 'b' : '.';
-        }
-    }
-    return out;
 }
 
 }  // namespace

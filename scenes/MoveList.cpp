@@ -28,14 +28,7 @@ constexpr float kStripH = (1080.0f - 810.0f) / 2;
 constexpr float kNameW = 600.0f, kGap = 16.0f;
 constexpr float kToggleW = 320.0f, kToggleH = 96.0f;
 
-GameObject& box(const std::string& name, GameObject& parent, float x, float y, float w, float h,
-                float turn = 0.0f) {
-    GameObject& o = GameObject::create(name, &parent);
-    auto& rt = o.addComponent<RectTransform>();
-    rt.place({0, 1}, {x + w / 2, -(y + h / 2)}, {w, h});
-    rt.localRotation = turn;
-    return o;
-}
+using uikit::box;
 
 }  // namespace
 

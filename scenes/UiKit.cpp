@@ -28,6 +28,15 @@ GameObject& element(const std::string& name, GameObject& parent, float x, float 
     return o;
 }
 
+GameObject& box(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+                float turn) {
+    GameObject& o = GameObject::create(name, &parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.place({0, 1}, {x + w / 2, -(y + h / 2)}, {w, h});
+    rt.localRotation = turn;
+    return o;
+}
+
 Image& panel(GameObject& o, Color c, float radius) {
     auto& img = o.addComponent<Image>();
     img.color = c;

@@ -52,6 +52,10 @@ engine::GameObject& canvas(const std::string& name, engine::Color background);
 // An element placed by its top-left corner inside parent.
 engine::GameObject& element(const std::string& name, engine::GameObject& parent, float x, float y,
                             float w, float h);
+// The same place, turning by `turn` about its centre (a side of the board
+// turned to face the player across it).
+engine::GameObject& box(const std::string& name, engine::GameObject& parent, float x, float y,
+                        float w, float h, float turn = 0.0f);
 engine::Image& panel(engine::GameObject& o, engine::Color c, float radius = 24.0f);
 engine::Text& label(const std::string& name, engine::GameObject& parent, float x, float y, float w,
                     float h, const std::string& text, float size = kTextSize,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/GameSceneBench.h"
 #include "board_view/BoardLayout.h"
 #include "board_view/PawnMotion.h"
 #include "engine/core/Engine.h"
@@ -27,12 +28,7 @@ static void BM_GameSceneDragFrame(benchmark::State& state) {
     engine::Settings::useFile(fs::temp_directory_path() / "bench_gamescene_settings.json")
         .deleteAll();
     engine::Engine eng;
-    engine::PlatformOptions o;
-    o.headless = true;
-    o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "ui");
-    for (std::string_view t : kGameThemes)
-        o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "themes" / std::string(t));
-    engine::Platform platform(o);
+    engine::Platform platform(headlessGameSceneOptions());
     if (!platform.attach(eng)) {
         state.SkipWithError("no headless display");
         return;
@@ -87,12 +83,7 @@ static void BM_GameSceneGlideFrame(benchmark::State& state) {
     engine::Settings::useFile(fs::temp_directory_path() / "bench_gamescene_settings.json")
         .deleteAll();
     engine::Engine eng;
-    engine::PlatformOptions o;
-    o.headless = true;
-    o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "ui");
-    for (std::string_view t : kGameThemes)
-        o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "themes" / std::string(t));
-    engine::Platform platform(o);
+    engine::Platform platform(headlessGameSceneOptions());
     if (!platform.attach(eng)) {
         state.SkipWithError("no headless display");
         return;

@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "ai/master/MasterPlayer.h"
+#include "bench/GameSceneBench.h"
 #include "board_view/EndGameManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/StorageFolders.h"
 #include "rules/board/Board4.h"
 #include "scenes/GameScene.h"
 #include "scenes/HintControl.h"
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
     engine::Resources::setRoot(QUILLON_ASSETS);
     const fs::path dir = fs::temp_directory_path() / "bench_gamescene_master";
     fs::create_directories(dir);
+    // The games played here are saved like any other: beside the settings,
+    // not among the user's own.
+    engine::StorageFolders::setDataDir(dir / "data");
     engine::Settings& settings = engine::Settings::useFile(dir / "settings.json");
     settings.deleteAll();
     settings.setString("nameJWhite", "Master(AI)");
@@ -70,12 +75,7 @@ int main(int argc, char** argv) {
     settings.setString("Langue", "English");
 
     engine::Engine eng;
-    engine::PlatformOptions o;
-    o.headless = true;
-    o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "ui");
-    for (std::string_view t : kGameThemes)
-        o.spriteFolders.push_back(fs::path(QUILLON_ASSETS) / "themes" / std::string(t));
-    engine::Platform platform(o);
+    engine::Platform platform(headlessGameSceneOptions());
     if (!platform.attach(eng)) {
         std::fprintf(stderr, "no headless display\n");
         return 2;
