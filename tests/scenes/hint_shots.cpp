@@ -15,19 +15,15 @@
 #include "scenes/GameScene.h"
 #include "scenes/HintControl.h"
 #include "scenes/SceneRegistry.h"
+#include "tests/scenes/ShotsStart.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const fs::path out = argv[1];
-    fs::create_directories(out);
-    Settings::useFile(out / "settings.json");
-    Resources::setRoot(QUILLON_ASSETS);
+    const std::optional<fs::path> folder = startShots(argc, argv);
+    if (!folder) return 2;
+    const fs::path& out = *folder;
     const fs::path assets(QUILLON_ASSETS);
     struct Shot {
         const char* language;

@@ -19,20 +19,16 @@
 #include "screens/UIScreenManager.h"
 #include "startup/BugReport.h"
 #include "startup/CallToActionManager.h"
+#include "tests/scenes/ShotsStart.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const fs::path out = argv[1];
-    fs::create_directories(out);
+    const std::optional<fs::path> folder = startShots(argc, argv);
+    if (!folder) return 2;
+    const fs::path& out = *folder;
     const fs::path settings = out / "settings.json";
-    Settings::useFile(settings);
-    Resources::setRoot(QUILLON_ASSETS);
     const fs::path assets(QUILLON_ASSETS);
     for (const char* language : {"Français", "English", "Malagasy"}) {
         Engine eng;
