@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Plays the start of a game between two people in a real window on a private
 # Xvfb display, with the mouse as a person would: pawns dragged point to point,
-# a capture chosen by touching a marked pawn, both end-of-turn controls, and a
-# chain of captures in one turn. Each accepted move is checked in the game's
-# log (the board after it), and the board on the screen in screenshots taken
-# with ImageMagick's import. Every wait is for a log line, never a fixed time.
+# a capture chosen by touching a marked pawn, both end-of-turn controls, a
+# chain of captures in one turn, and white's move list opened and closed. Each
+# accepted move is checked in the game's log (the board after it), and the
+# board and the move list on the screen in screenshots taken with
+# ImageMagick's import. Every wait is for a log line, never a fixed time.
 # Exits 77 (skipped) only when Xvfb cannot start here.
 set -u
 quillon=$1
@@ -91,6 +92,51 @@ done
   "a white pawn $white, the opening's 8,2 $board_at_8_2"
 end_turn white
 expect_log "game scene: turn to black" 2
+
+# White's move list: its toggle stands left of white's name plate in the
+# strip under the board; the panel opens in the left column, top half, over
+# the table. Three places near the panel's foot, clear of its lines: the same
+# colour all three once it shows, and the table's colours again once it is
+# closed.
+moves_toggle() { touch_at "$(ref_x 484)" "$(ref_y 1012)"; }
+panel_colours() {  # name
+  echo "$(colour_px "$1" "$(ref_x 40)" "$(ref_y 490)")/$(colour_px "$1" "$(ref_x 142)" "$(ref_y 490)")/$(colour_px "$1" "$(ref_x 240)" "$(ref_y 490)")"
+}
+one_colour() {  # "c1/c2/c3"
+  local c1 c2 c3
+  IFS=/ read -r c1 c2 c3 <<<"$1"
+  same_colour "$c1" "$c2" && same_colour "$c1" "$c3"
+}
+same_colours() {  # "a1/a2/a3" "b1/b2/b3"
+  local a1 a2 a3 b1 b2 b3
+  IFS=/ read -r a1 a2 a3 <<<"$1"
+  IFS=/ read -r b1 b2 b3 <<<"$2"
+  same_colour "$a1" "$b1" && same_colour "$a2" "$b2" && same_colour "$a3" "$b3"
+}
+shot list_closed
+table=$(panel_colours list_closed)
+moves_toggle
+shown=
+for _ in $(seq 50); do
+  shot list_open
+  open=$(panel_colours list_open)
+  # The middle place: the table's edge at the left one is nearly as dark as the panel.
+  if one_colour "$open" && ! same_colour "$(cut -d/ -f2 <<<"$open")" "$(cut -d/ -f2 <<<"$table")"; then
+    shown=1
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "the move list did not show: $open where the table shows $table"
+moves_toggle
+gone=
+for _ in $(seq 50); do
+  shot list_closed_again
+  again=$(panel_colours list_closed_again)
+  same_colours "$again" "$table" && { gone=1; break; }
+  sleep 0.1
+done
+[ -n "$gone" ] || fail "the move list did not close: $again where the table showed $table"
 
 grep -F 'game scene:' "$log"
 echo "PASS"
