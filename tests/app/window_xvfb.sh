@@ -12,40 +12,19 @@ game=
 xvfb=
 wm=
 trap '[ -n "$game" ] && kill -KILL $game 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/game.log" ] && cat "$work/game.log"; exit 1; }
 
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-for tool in xdotool xprop xwininfo openbox; do
-  command -v $tool >/dev/null || fail "$tool is missing (scripts/setup installs it)"
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
+needs_tools xdotool xprop xwininfo openbox
+start_xvfb
+export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 
-# Xvfb picks a free display itself and writes its number: no race with other
-# tests starting their own.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  kill -0 $xvfb 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"; exit 77; }
-export DISPLAY=:$(head -1 "$work/display")
-export SDL_AUDIODRIVER=dummy QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
-
-wait_log() {  # pattern: the game's log has it (the game writes it line by line)
-  for _ in $(seq 400); do grep -q "$1" "$work/game.log" && return 0; sleep 0.05; done
-  return 1
-}
 geometry() {  # window id -> "X Y W H"
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
-start_game() {
-  "$quillon" --scene sandbox >"$work/game.log" 2>&1 &
-  game=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon' | head -1)
+open_window() {
+  start_game --scene sandbox
+  wid=$(game_window 20)
   [ -n "$wid" ] || fail "the window did not appear"
   wait_log "Display:" || fail "no frame drawn"
 }
@@ -59,7 +38,7 @@ stop_game() {
   grep -q "sandbox: .* updates" "$work/game.log" || fail "the scene was not torn down"
 }
 
-start_game
+open_window
 title=$(xprop -id "$wid" _NET_WM_NAME)
 [ "$title" = '_NET_WM_NAME(UTF8_STRING) = "Quillon 0.1"' ] || fail "title: $title"
 xprop -id "$wid" _NET_WM_ICON | head -1 | grep -q "Icon (128 x 128)" || fail "no window icon"
@@ -79,7 +58,7 @@ for kv in windowX:40 windowY:60 windowWidth:1024 windowHeight:576; do
     fail "${kv%%:*} not remembered: $(cat "$work/config/settings.json")"
 done
 
-start_game
+open_window
 got=$(geometry "$wid")
 [ "$got" = "40 60 1024 576" ] || fail "second start at $got, not where the window was left"
 echo "second window: $got"
@@ -102,12 +81,12 @@ framed() {  # window id: waits until the window manager has framed it
   done
   fail "the window manager did not frame the window"
 }
-start_game
+open_window
 framed "$wid"
 xdotool windowmove --sync "$wid" 300 200
 left=$(geometry "$wid")
 stop_game
-start_game
+open_window
 framed "$wid"
 for _ in $(seq 100); do  # until the window manager has placed it
   got=$(geometry "$wid")

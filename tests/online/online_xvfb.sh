@@ -17,34 +17,15 @@ work=$(mktemp -d)
 server= xvfb= a= b=
 trap 'kill $a $b $server $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
-for tool in xdotool import convert; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
+needs_tools xdotool import convert
+# Each window writes its own log: the last lines of both.
 fail() {
   echo "FAIL: $1"
   for f in a b; do echo "--- window $f (last lines)"; tail -n 30 "$work/$f.log" 2>/dev/null; done
   exit 1
 }
-
-# Xvfb picks a free display itself and writes its number: no race with other
-# tests starting their own at the same moment.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  kill -0 $xvfb 2>/dev/null || break
-  sleep 0.05
-done
-display=:$(head -1 "$work/display" 2>/dev/null)
-if [ "$display" = ":" ] || ! kill -0 $xvfb 2>/dev/null || ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
-  echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"
-  exit 77
-fi
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
+start_xvfb
 
 stdbuf -oL -eL "$server_bin" --port 0 --config "$zones" >"$work/server.log" 2>&1 &
 server=$!
@@ -70,7 +51,7 @@ EOF
 }
 start a 0
 a=$!
-wid_a=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1)
+wid_a=$(game_window 20)
 [ -n "$wid_a" ] || fail "the first window did not appear"
 start b 960
 b=$!
@@ -82,24 +63,19 @@ for _ in $(seq 200); do
 done
 [ -n "$wid_b" ] || fail "the second window did not appear"
 
-wait_log() {  # file pattern [tries of 0.05 s]
-  for _ in $(seq "${3:-400}"); do grep -q -- "$2" "$work/$1.log" && return 0; sleep 0.05; done
-  return 1
+# The log of window a or b holds the pattern, within `tries` x 0.05 s (20 s unless told).
+wait_in() {  # a|b pattern [tries]
+  log=$work/$1.log wait_log "$2" 1 "${3:-400}"
 }
-wait_log a "Display:" && wait_log b "Display:" || fail "no frames drawn"
+wait_in a "Display:" && wait_in b "Display:" || fail "no frames drawn"
 
-# Reference units (1920 x 1080) to the window's pixels.
-geometry() {  # wid -> sets K
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  K=$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { a = w / 1920; b = h / 1080; print (a < b) ? a : b }')
+# Two windows: each helper here names the window it works in.
+at_in() {  # wid x y (reference units)
+  fit_window "$1"
+  xdotool mousemove --window "$1" "$(ref_x "$2")" "$(ref_y "$3")"
 }
-px() { awk -v v="$1" -v k="$K" 'BEGIN { printf "%d", v * k }'; }
-at() {  # wid x y
-  geometry "$1"
-  xdotool mousemove --window "$1" "$(px "$2")" "$(px "$3")"
-}
-click() { at "$@"; sleep 0.15; xdotool click 1; sleep 0.2; }
-shot() {  # wid file
+click_in() { at_in "$@"; sleep 0.15; xdotool click 1; sleep 0.2; }
+shot_in() {  # wid file
   import -window "$1" "$work/$2" 2>/dev/null || fail "no screenshot of $2"
   [ -n "${QUILLON_XVFB_SHOTS:-}" ] && mkdir -p "$QUILLON_XVFB_SHOTS" && cp "$work/$2" "$QUILLON_XVFB_SHOTS/"
   return 0
@@ -111,60 +87,60 @@ shot() {  # wid file
 turned() { [ "$1" = "$wid_b" ]; }
 pcx() { if turned "$1"; then echo $((420 + 135 * (8 - $2))); else echo $((420 + 135 * $2)); fi; }
 pcy() { if turned "$1"; then echo $((270 + 135 * (4 - $2))); else echo $((270 + 135 * $2)); fi; }
-drag() {  # wid col row col row
+drag_in() {  # wid col row col row
   local x0 y0 x1 y1
   x0=$(pcx "$1" "$2") y0=$(pcy "$1" "$3") x1=$(pcx "$1" "$4") y1=$(pcy "$1" "$5")
-  at "$1" "$x0" "$y0"; sleep 0.15
+  at_in "$1" "$x0" "$y0"; sleep 0.15
   xdotool mousedown 1; sleep 0.1
   for s in 1 2 3 4 5 6; do
-    at "$1" $((x0 + (x1 - x0) * s / 6)) $((y0 + (y1 - y0) * s / 6)); sleep 0.05
+    at_in "$1" $((x0 + (x1 - x0) * s / 6)) $((y0 + (y1 - y0) * s / 6)); sleep 0.05
   done
   sleep 0.1
   xdotool mouseup 1; sleep 0.3
 }
 # The colour of the board at a point in a screenshot: pawn or no pawn.
 pixel() {  # wid file col row
-  geometry "$1"
-  convert "$work/$2" -format "%[pixel:p{$(px "$(pcx "$1" "$3")"),$(px "$(pcy "$1" "$4")")}]" info:
+  fit_window "$1"
+  convert "$work/$2" -format "%[pixel:p{$(ref_x "$(pcx "$1" "$3")"),$(ref_y "$(pcy "$1" "$4")")}]" info:
 }
 
-wait_log a "OnlineLobby: ONLINE_CONNECTING" 100 && shot "$wid_a" lobby-connecting.png
+wait_in a "OnlineLobby: ONLINE_CONNECTING" 100 && shot_in "$wid_a" lobby-connecting.png
 
 # Name and connection, in each window.
 for w in a b; do
   wid=$([ $w = a ] && echo "$wid_a" || echo "$wid_b")
-  wait_log $w "OnlineLobby: ONLINE_READY" || fail "window $w never connected to the server"
-  click "$wid" 960 404
+  wait_in $w "OnlineLobby: ONLINE_READY" || fail "window $w never connected to the server"
+  click_in "$wid" 960 404
   xdotool type --window "$wid" --delay 60 "$([ $w = a ] && echo Rabe || echo Soa)"
-  click "$wid" 960 548
-  wait_log $w "OnlineLobby: ONLINE_LOGGED_IN" || fail "window $w did not log in"
-  wait_log $w "OnlineLobby: 12 room lines" || fail "window $w shows no room lines"
+  click_in "$wid" 960 548
+  wait_in $w "OnlineLobby: ONLINE_LOGGED_IN" || fail "window $w did not log in"
+  wait_in $w "OnlineLobby: 12 room lines" || fail "window $w shows no room lines"
 done
 sleep 0.5
-shot "$wid_a" lobby-rooms.png
+shot_in "$wid_a" lobby-rooms.png
 
 # The host-room lobby of both windows, and its chat: the first window says
 # hello, the second sees it; then both go back to the room list.
-click "$wid_b" 1548 708
-click "$wid_a" 1548 708
-for w in a b; do wait_log $w "Displaying the lobby" || fail "window $w shows no host-room lobby"; done
+click_in "$wid_b" 1548 708
+click_in "$wid_a" 1548 708
+for w in a b; do wait_in $w "Displaying the lobby" || fail "window $w shows no host-room lobby"; done
 sleep 0.5
-click "$wid_a" 1274 944
+click_in "$wid_a" 1274 944
 xdotool type --window "$wid_a" --delay 60 "Salama!"
-click "$wid_a" 1676 944
-wait_log a "send Message chat" || fail "the chat message was not sent"
+click_in "$wid_a" 1676 944
+wait_in a "send Message chat" || fail "the chat message was not sent"
 sleep 1
-shot "$wid_b" lobby-chat.png
-for wid in "$wid_a" "$wid_b"; do click "$wid" 216 88; done
+shot_in "$wid_b" lobby-chat.png
+for wid in "$wid_a" "$wid_b"; do click_in "$wid" 216 88; done
 
 
 # "Join" on the first line (Room 1): the first window waits, the second comes.
-click "$wid_a" 992 284
+click_in "$wid_a" 992 284
 sleep 1
-shot "$wid_a" lobby-waiting.png
-click "$wid_b" 992 284
-wait_log a "Playing white in Room 1" || fail "the first window did not start the game as white"
-wait_log b "Playing black in Room 1" || fail "the second window did not start the game as black"
+shot_in "$wid_a" lobby-waiting.png
+click_in "$wid_b" 992 284
+wait_in a "Playing white in Room 1" || fail "the first window did not start the game as white"
+wait_in b "Playing black in Room 1" || fail "the second window did not start the game as black"
 # What a screenshot shows at a point: w (a white pawn), b (a black pawn) or
 # e (the empty point's dark hole), from the red level at its centre.
 point() {  # wid file col row
@@ -176,7 +152,7 @@ expect_board() {  # wid file description "c r w|b|e" ...
   local wid=$1 file=$2 what=$3 ok c r want got
   shift 3
   for _ in $(seq 60); do
-    shot "$wid" "$file"
+    shot_in "$wid" "$file"
     ok=1
     for cond in "$@"; do
       read -r c r want <<<"$cond"
@@ -193,23 +169,23 @@ expect_board() {  # wid file description "c r w|b|e" ...
 expect_board "$wid_b" before-b.png "the start position" "4 3 w" "4 2 e" "4 1 b" "4 0 b"
 
 # White: (4, 3) to the centre, taking (4, 1) and (4, 0); then "End turn".
-drag "$wid_a" 4 3 4 2
-click "$wid_a" 142 736
-wait_log b "Move 0 from (3, 4) to (2, 4)" || fail "black's window did not replay white's move"
-wait_log b "Move 1 " || fail "black's window did not see white's turn end"
+drag_in "$wid_a" 4 3 4 2
+click_in "$wid_a" 142 736
+wait_in b "Move 0 from (3, 4) to (2, 4)" || fail "black's window did not replay white's move"
+wait_in b "Move 1 " || fail "black's window did not see white's turn end"
 expect_board "$wid_b" after-white-b.png "white's move" "4 3 e" "4 2 w" "4 1 e" "4 0 e"
 
 # Black: (3, 1) to (4, 0), withdrawing from (2, 2), (1, 3), (0, 4); its
 # "End turn" is at the bottom left of its own window.
 expect_board "$wid_a" before-a.png "white's move" "4 2 w" "4 1 e" "3 1 b" "2 2 w"
-drag "$wid_b" 3 1 4 0
-click "$wid_b" 142 736
-wait_log a "Move 0 from (1, 3) to (0, 4)" || fail "white's window did not replay black's move"
+drag_in "$wid_b" 3 1 4 0
+click_in "$wid_b" 142 736
+wait_in a "Move 0 from (1, 3) to (0, 4)" || fail "white's window did not replay black's move"
 expect_board "$wid_a" after-black-a.png "black's move" "3 1 e" "4 0 b" "2 2 e" "1 3 e" "0 4 e"
 
 # White again: (4, 2) up to (4, 1), taking black's pawn on (4, 0).
-drag "$wid_a" 4 2 4 1
-click "$wid_a" 142 736
-wait_log b "Move 0 from (2, 4) to (1, 4)" || fail "black's window did not replay white's second move"
+drag_in "$wid_a" 4 2 4 1
+click_in "$wid_a" 142 736
+wait_in b "Move 0 from (2, 4) to (1, 4)" || fail "black's window did not replay white's second move"
 expect_board "$wid_b" black-side-game.png "white's second move" "4 2 e" "4 1 w" "4 0 e"
 echo "PASS"

@@ -14,52 +14,17 @@ trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (scripts/setup installs it)"; exit 1; }
-command -v xclip >/dev/null || { echo "FAIL: xclip is missing (scripts/setup installs it)"; exit 1; }
-command -v xmodmap >/dev/null || { echo "FAIL: xmodmap is missing (scripts/setup installs it)"; exit 1; }
-
-# Xvfb picks a free display itself and writes its number: no race with other
-# tests starting their own at the same moment.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  kill -0 $xvfb 2>/dev/null || break
-  sleep 0.05
-done
-display=:$(head -1 "$work/display" 2>/dev/null)
-if [ "$display" = ":" ] || ! kill -0 $xvfb 2>/dev/null || ! DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1; then
-  echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"
-  exit 77
-fi
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
+needs_tools xdotool xclip xmodmap
+start_xvfb
 export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 
-# Line-buffered so the log can be read while the game runs.
-stdbuf -oL -eL "$quillon" --scene gallery >"$work/game.log" 2>&1 &
-game=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1)
-if [ -z "$wid" ]; then
-  echo "FAIL: the window did not appear"; cat "$work/game.log"; exit 1
-fi
-# Wait until frames are being drawn.
-for _ in $(seq 200); do grep -q "Display:" "$work/game.log" && break; sleep 0.05; done
+start_game --scene gallery
+wid=$(game_window 20)
+[ -n "$wid" ] || fail "the window did not appear"
+wait_log "Display:" || fail "no frame drawn"
+fit_window "$wid"
 
-eval "$(xdotool getwindowgeometry --shell "$wid")"   # WIDTH HEIGHT
-scale() { awk -v v="$1" -v s="$2" 'BEGIN { printf "%d", v * s }'; }
-# The gallery is laid out on 1920 x 1080 reference units, scaled to fit.
-k=$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { a = w / 1920; b = h / 1080; print (a < b) ? a : b }')
-at() { xdotool mousemove --window "$wid" "$(scale "$1" "$k")" "$(scale "$2" "$k")"; }
-
-wait_log() {  # pattern
-  for _ in $(seq 300); do grep -q "$1" "$work/game.log" && return 0; sleep 0.05; done
-  return 1
-}
-
-fail() { echo "FAIL: $1"; cat "$work/game.log"; exit 1; }
 key() { xdotool key --window "$wid" --delay 40 "$@"; sleep 0.1; }
 
 # "Play": card 1 at (96, 160), button at (48, 120) in it, 448 x 112.
@@ -119,10 +84,7 @@ sleep 0.2
 key ctrl+Left shift+ctrl+Right ctrl+v       # the second word replaced: "Rakôto Be"
 key Home shift+Right shift+Right            # "Ra" selected, shown in the screenshot
 sleep 0.3
-if command -v import >/dev/null; then
-  import -window root "$work/screen.png" 2>/dev/null && echo "screenshot: $(identify "$work/screen.png" 2>/dev/null)"
-  [ -n "${QUILLON_XVFB_SCREENSHOT:-}" ] && cp "$work/screen.png" "$QUILLON_XVFB_SCREENSHOT"
-fi
+screenshot_root
 xdotool type --window "$wid" --delay 60 'Z'  # typing replaces the selection
 key Return
 wait_log 'gallery: name "Zkôto Be"' || fail "the edited name was not \"Zkôto Be\""

@@ -11,65 +11,27 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-keep() { [ -n "${QUILLON_XVFB_SHOTS:-}" ] && mkdir -p "$QUILLON_XVFB_SHOTS" && cp "$work"/*.png "$work"/game.log "$QUILLON_XVFB_SHOTS" 2>/dev/null; }
-trap 'keep; kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'keep_shots "$work/game.log"; kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 name=Rova
 
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (scripts/setup installs it)"; exit 1; }
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  kill -0 $xvfb 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"; exit 77; }
-display=:$(head -1 "$work/display")
-DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 ||
-  { echo "SKIP: no X display on $display: $(cat "$work/xvfb.log")"; exit 77; }
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
+needs_tools xdotool import
+start_xvfb
 export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
-log=$work/game.log
 
-fail() {
-  echo "FAIL: $1"
-  cat "$log"
-  exit 1
-}
-wait_log() {  # pattern [count]
-  for _ in $(seq 400); do
-    [ "$(grep -c -- "$1" "$log")" -ge "${2:-1}" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-stdbuf -oL -eL "$quillon" >"$log" 2>&1 &
-game=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1)
+start_game
+wid=$(game_window 30)
 [ -n "$wid" ] || fail "the window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH HEIGHT
-# Laid out on 1920 x 1080 reference units (y down), scaled to fit and centred.
-read -r k ox oy < <(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN {
-  a = w / 1920; b = h / 1080; k = (a < b) ? a : b
-  print k, (w - 1920 * k) / 2, (h - 1080 * k) / 2 }')
-at() {
-  xdotool mousemove --window "$wid" \
-    "$(awk -v v="$1" -v k="$k" -v o="$ox" 'BEGIN { printf "%d", o + v * k }')" \
-    "$(awk -v v="$2" -v k="$k" -v o="$oy" 'BEGIN { printf "%d", o + v * k }')"
-}
+fit_window "$wid"
+# A click, then the time a dialog's or a page's opening motion takes.
 click() {  # x y
-  at "$1" "$2"; sleep 0.1
+  at "$1" "$2"
+  sleep 0.1
   xdotool click 1
-  sleep 0.5  # a dialog's or a page's opening motion
+  sleep 0.5
 }
-shot() { import -window "$wid" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"; }
 
 wait_log 'scene flow: "Menu" first frame drawn' || fail "the start did not reach the menu"
 sleep 0.4

@@ -1,0 +1,190 @@
+# shellcheck shell=bash
+# Sourced by the tests that drive the game in a real window on a private
+# Xvfb display. The sourcing script sets `work` (its scratch folder) first
+# and keeps its own trap, which kills "$xvfb" among its processes. The game's
+# log is "$log" ("$work/game.log" unless the script sets it before sourcing);
+# "$game" is the game's process and "$wid" its window.
+#
+# Exit 77 (skipped) is kept for one case only: no X display can start here.
+# A missing driving tool is a failure, since scripts/setup installs them all.
+
+log=${log:-$work/game.log}
+
+# needs_tools TOOL...: Xvfb itself, then each tool the script drives it with.
+needs_tools() {
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
+  done
+}
+
+# Starts Xvfb on a 1920 x 1080 screen and exports its DISPLAY. Xvfb picks a
+# free display itself and writes its number once it accepts clients: no race
+# with other tests starting their own at the same moment.
+start_xvfb() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || { echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"; exit 77; }
+  local display
+  display=:$(head -1 "$work/display")
+  kill -0 "$xvfb" 2>/dev/null && DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 ||
+    { echo "SKIP: no X display on $display: $(cat "$work/xvfb.log")"; exit 77; }
+  # No sound device where the tests run.
+  export DISPLAY=$display SDL_AUDIODRIVER=dummy
+}
+
+# The default: the message, then the game's whole log. A script with other
+# logs to show defines its own after sourcing this.
+fail() {
+  echo "FAIL: $*"
+  [ -f "$log" ] && cat "$log"
+  exit 1
+}
+
+# How many lines of the log hold the grep pattern.
+log_count() { grep -c -- "$1" "$log" 2>/dev/null; }
+
+# Waits until the log holds the grep pattern at least `count` times: up to
+# `tries` x 0.05 s, 20 s unless told. The game writes its log line by line.
+wait_log() {  # pattern [count] [tries]
+  for _ in $(seq "${3:-400}"); do
+    [ "$(log_count "$1")" -ge "${2:-1}" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits (up to a minute, for a loaded machine) until the log holds `text` (a
+# fixed string: the boards hold dots) at least `count` times; fails at once
+# when the game has ended, and at the end of the minute.
+expect_log() {  # text [count]
+  local want=${2:-1}
+  for _ in $(seq 1200); do
+    [ "$(grep -cF -- "$1" "$log" 2>/dev/null)" -ge "$want" ] && return 0
+    kill -0 "$game" 2>/dev/null || fail "the game ended early"
+    sleep 0.05
+  done
+  fail "no \"$1\" (x$want) in the log"
+}
+
+# Starts the game with `args`, its output line-buffered into the log so the
+# log can be read while it runs; sets `game`.
+start_game() {  # args...
+  stdbuf -oL -eL "$quillon" "$@" >"$log" 2>&1 &
+  game=$!
+}
+
+# The id of the first visible game window, waiting up to `seconds` for it;
+# empty when none came.
+game_window() {  # seconds
+  timeout "$1" xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1
+}
+
+# The scenes are laid out on 1920 x 1080 reference units, scaled to fit the
+# window and centred in it. fit_window sets WIDTH and HEIGHT of the window,
+# then ref_x and ref_y give the window's pixel for a reference unit.
+fit_window() {  # wid
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  read -r ref_k ref_ox ref_oy < <(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN {
+    a = w / 1920; b = h / 1080; k = (a < b) ? a : b
+    print k, (w - 1920 * k) / 2, (h - 1080 * k) / 2 }')
+}
+ref_x() { awk -v v="$1" -v k="$ref_k" -v o="$ref_ox" 'BEGIN { printf "%d", o + v * k }'; }
+ref_y() { awk -v v="$1" -v k="$ref_k" -v o="$ref_oy" 'BEGIN { printf "%d", o + v * k }'; }
+# The pointer to reference point (x, y) of the window "$wid".
+at() { xdotool mousemove --window "$wid" "$(ref_x "$1")" "$(ref_y "$2")"; }
+# A click at reference point (x, y), once the pointer has rested there.
+click() {  # x y
+  at "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+# A press as long as a finger's, seen by several frames.
+escape() { xdotool keydown Escape; sleep 0.12; xdotool keyup Escape; }
+
+# A screenshot of the window "$wid" as "$work/NAME.png".
+shot() {  # name
+  import -window "$wid" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"
+}
+
+# A screenshot of the whole screen, when ImageMagick is here; kept as
+# QUILLON_XVFB_SCREENSHOT (a file) for a person to look at.
+screenshot_root() {
+  command -v import >/dev/null || return 0
+  import -window root "$work/screen.png" 2>/dev/null && echo "screenshot: $(identify "$work/screen.png" 2>/dev/null)"
+  [ -n "${QUILLON_XVFB_SCREENSHOT:-}" ] && cp "$work/screen.png" "$QUILLON_XVFB_SCREENSHOT"
+  return 0
+}
+
+# QUILLON_XVFB_SHOTS (a folder) keeps the screenshots (and any other files
+# named) for a person to look at; for the script's trap.
+keep_shots() {  # [more files...]
+  [ -n "${QUILLON_XVFB_SHOTS:-}" ] || return 0
+  mkdir -p "$QUILLON_XVFB_SHOTS" && cp "$work"/*.png "$@" "$QUILLON_XVFB_SHOTS" 2>/dev/null
+  return 0
+}
+
+# ---- The board of the game scene, white's side at the bottom.
+# Point (col, row) is at (420 + 135 col, 270 + 135 row) in reference units.
+point_x() { ref_x $((420 + 135 * $1)); }
+point_y() { ref_y $((270 + 135 * $1)); }
+move_to() { xdotool mousemove --window "$wid" "$1" "$2"; }
+
+# Presses on (col, row), slides to the neighbour (dCol, dRow) in small steps, lets go.
+drag() {  # col row dCol dRow
+  local x0 y0 x1 y1 i
+  x0=$(point_x "$1")
+  y0=$(point_y "$2")
+  x1=$(point_x $(($1 + $3)))
+  y1=$(point_y $(($2 + $4)))
+  move_to "$x0" "$y0"
+  xdotool mousedown 1
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    move_to $((x0 + (x1 - x0) * i / 10)) $((y0 + (y1 - y0) * i / 10))
+    sleep 0.02
+  done
+  xdotool mouseup 1
+}
+touch_at() {  # x y (window pixels)
+  move_to "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.02
+  xdotool mouseup 1
+}
+touch_point() { touch_at "$(point_x "$1")" "$(point_y "$2")"; }
+
+# The mean colour of a 9 x 9 square at window pixel (x, y) of a screenshot, as "r g b".
+colour_px() {  # file x y
+  convert "$work/$1.png" -crop 9x9+$(($2 - 4))+$(($3 - 4)) +repage \
+    -resize 1x1! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:
+}
+# The same at the centre of point (col, row).
+colour_at() { colour_px "$1" "$(point_x "$2")" "$(point_y "$3")"; }
+# True when two "r g b" colours are within 12 of each other in every channel.
+same_colour() {
+  awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
+    if (x[3] == "" || y[3] == "") exit 1
+    for (i = 1; i <= 3; i++) { d = x[i] - y[i]; if (d < -12 || d > 12) exit 1 } }'
+}
+
+# The first frames of a new window may not be on screen yet on a loaded
+# machine: takes screenshot `name` until the window shows the board (point
+# (0, 4) not black), and fails when it never does.
+shot_first_frame() {  # name
+  local drawn
+  for _ in $(seq 100); do
+    shot "$1"
+    drawn=$(colour_at "$1" 0 4)
+    [ -n "$drawn" ] && [ "$drawn" != "0 0 0" ] && return 0
+    sleep 0.1
+  done
+  fail "the window never showed the board"
+}
