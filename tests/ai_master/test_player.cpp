@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -91,6 +92,54 @@ TEST_F(MasterDriver, ThinksOffTheMainThreadThenPlaysItsTurnAndPassesIt) {
     ASSERT_TRUE(expected.pass());
     EXPECT_EQ(masterPositionOf(game), expected.position());
     EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Master(AI) plays"));
+}
+
+// A budget of nodes that would last for hours: only the time cap ends the
+// thinking. The cap is far below the search's own default time so that a cap
+// that no longer reaches the search fails here too; the margin covers a
+// loaded machine and the sanitizers.
+TEST_F(MasterDriver, TheTimeCapEndsAThoughtTheNodeBudgetWouldNot) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto cap = std::chrono::milliseconds(100);
+    constexpr auto margin = std::chrono::milliseconds(1400);
+    static_assert(cap + margin < MasterLimits{}.time, "the cap must be what stops the search");
+    MasterPlayer& m = master(1, 1L << 50);
+    m.timeCap = cap;
+    MasterResult chosen;
+    bool answered = false;
+    Clock::time_point answeredAt;
+    auto sub = m.onTurnChosen.subscribe([&](const MasterResult& r) {
+        chosen = r;
+        answered = true;
+        answeredAt = Clock::now();
+    });
+    const Clock::time_point asked = Clock::now();
+    game.switchPlayer(1);
+    ASSERT_TRUE(m.thinking());
+    // Frames of almost no game time until the answer is taken; the bound
+    // only a failure reaches, so a search that ignores the cap fails instead
+    // of running on.
+    while (!answered && Clock::now() < asked + cap + margin + std::chrono::seconds(5)) {
+        engine.runFrame(0.001);
+        if (answered) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(answered) << "still thinking well past the cap";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt - asked);
+    EXPECT_LT(took, cap + margin) << took.count() << " ms";
+    EXPECT_GE(took, cap) << "the node budget was never the limit: nothing should end it sooner";
+    EXPECT_FALSE(chosen.stopped);
+    EXPECT_LT(chosen.nodes, 1L << 50);
+    ASSERT_FALSE(chosen.steps.empty());
+
+    // The turn it chose is a whole legal turn of the opening, played out.
+    advance(MasterPlayer::kStepPause * double(chosen.steps.size()) + MasterPlayer::kSwitchPause +
+            0.1);
+    EXPECT_EQ(game.currentPlayer, 2);
+    MasterTurnState expected(MasterPosition::opening(1));
+    for (const MasterStep& s : chosen.steps) ASSERT_TRUE(expected.play(s));
+    ASSERT_TRUE(expected.pass());
+    EXPECT_EQ(masterPositionOf(game), expected.position());
 }
 
 TEST_F(MasterDriver, TheOtherColoursTurnStartsNoThinking) {

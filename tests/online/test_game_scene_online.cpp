@@ -1,6 +1,8 @@
 // The game scenes' own online parts, on the real "SIMPLEWOOD" scene against
 // a scripted peer: the online object only in online games, each draw half's
 // buttons telling the peer its answer, and "Menu" leaving online play.
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "OnlineFixture.h"
@@ -9,10 +11,12 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
 #include "online/RoomInfoDisplay.h"
+#include "rules/TakeBack.h"
 #include "rules/record/GameRecorder.h"
 #include "rules/record/GameStore.h"
 #include "scenes/GameRecording.h"
 #include "scenes/GameScene.h"
+#include "scenes/TakeBackControls.h"
 
 namespace online_test {
 namespace {
@@ -40,13 +44,19 @@ protected:
     }
     engine::GameObject* onlineObject() { return engine.scenes().find("OnlineManager", true); }
 
-    // The device ("Dev", white) and the peer in "Room 1", the game loaded.
-    Peer& startOnline() {
+    // The device ("Dev") and the peer in "Room 1", the first in it playing
+    // white, the game loaded.
+    Peer& startOnline(bool deviceWhite = true) {
         SmartFoxManager& dev = deviceInLobby("Dev");
         Peer& peer = addPeer("Peer");
         settings().setInt("isOnline", 1);
-        deviceJoins(dev, "Room 1");
-        peerJoins(peer, "Room 1");
+        if (deviceWhite) {
+            deviceJoins(dev, "Room 1");
+            peerJoins(peer, "Room 1");
+        } else {
+            peerJoins(peer, "Room 1");
+            deviceJoins(dev, "Room 1");
+        }
         EXPECT_TRUE(runUntil([&] { return dev.currentRoom->userList().size() == 2; }));
         RoomInfoDisplay::launchGame(*dev.currentRoom);
         EXPECT_TRUE(runUntil(
@@ -84,6 +94,68 @@ TEST_F(GameSceneOnline, EachDrawHalfTellsThePeerItsAnswerNextToTheLocalOne) {
         }
     }
 }
+
+// The first step the board allows the player to move, tried on a copy.
+std::optional<std::array<int, 4>> aLegalStep(const Board& board) {
+    for (int col = 0; col < 9; ++col)
+        for (int row = 0; row < 5; ++row)
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int tc = col + dc, tr = row + dr;
+                    if ((dc == 0 && dr == 0) || tc < 0 || tc > 8 || tr < 0 || tr > 4) continue;
+                    Board copy = board;
+                    if (copy.move(col, row, tc, tr) == 0) return std::array{col, row, tc, tr};
+                }
+    return std::nullopt;
+}
+
+// Either colour on the device: neither side's take-back control shows, and a
+// take-back asked for in code after a local step is refused and leaves the
+// board and the peer as they were.
+class GameSceneOnlineColours : public GameSceneOnline,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameSceneOnlineColours, ATakeBackIsRefusedInARealOnlineGame) {
+    const bool deviceWhite = GetParam();
+    Peer& peer = startOnline(deviceWhite);
+    TakeBackControls* controls = engine.scenes().findComponent<TakeBackControls>();
+    ASSERT_NE(controls, nullptr);
+    ASSERT_TRUE(controls->takeBack);
+    const int device = deviceWhite ? 1 : 2;
+    if (!deviceWhite) {
+        // White's turn comes from the peer, then black plays here.
+        const auto white = aLegalStep(board());
+        ASSERT_TRUE(white);
+        peer.send(0, (*white)[0], (*white)[1], (*white)[2], (*white)[3]);
+        peer.send(SmartFoxManager::CODE_SWITCH);
+        ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
+        codesUntilMarker(peer);  // the device's echoes of the peer's turn
+    }
+    ASSERT_EQ(board().currentPlayer, device);
+    frames(2);
+    for (int side : {0, 1}) {
+        ASSERT_TRUE(controls->button[side]);
+        EXPECT_FALSE(controls->button[side]->gameObject().activeInHierarchy()) << side;
+    }
+
+    const auto step = aLegalStep(board());
+    ASSERT_TRUE(step);
+    ASSERT_EQ(board().move((*step)[0], (*step)[1], (*step)[2], (*step)[3]), 0);
+    frames(2);
+    EXPECT_FALSE(controls->takeBack->allowedFor(device));
+    const BoardState before = board().state();
+    EXPECT_FALSE(controls->takeBack->takeBackStep());
+    EXPECT_FALSE(controls->takeBack->takeBack());
+    frames(2);
+    EXPECT_EQ(board().state(), before);
+    for (int side : {0, 1})
+        EXPECT_FALSE(controls->button[side]->gameObject().activeInHierarchy()) << side;
+    EXPECT_EQ(codesUntilMarker(peer), std::vector<int>{0}) << "the step and nothing after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, GameSceneOnlineColours, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "DeviceWhite" : "DeviceBlack";
+});
 
 TEST_F(GameSceneOnline, MenuLeavesTheGameRoomAndOnlinePlay) {
     Peer& peer = startOnline();

@@ -24,7 +24,12 @@ void press(engine::Button* b) {
 
 class LobbyScene : public OnlineFixture {
 protected:
-    explicit LobbyScene(std::vector<std::string> serverArgs = {}) : OnlineFixture(serverArgs) {
+    enum class Server { Answers, Frozen };
+    explicit LobbyScene(std::vector<std::string> serverArgs = {}, Server first = Server::Answers)
+        : OnlineFixture(serverArgs) {
+        // On loopback the server's welcome can come within the scene's first
+        // frame: only a frozen server keeps the connection from being up.
+        if (first == Server::Frozen) server.freeze();
         engine.scenes().registerScene("OnlineLobby", buildOnlineLobby);
         engine.scenes().registerScene("SIMPLEWOOD", TestGameScene::build);
         engine.scenes().loadScene("OnlineLobby");
@@ -60,10 +65,34 @@ protected:
     OnlineLobbyRefs* refs = nullptr;
 };
 
+class LobbySceneServerSlow : public LobbyScene {
+protected:
+    LobbySceneServerSlow() : LobbyScene({}, Server::Frozen) {}
+    ~LobbySceneServerSlow() override { server.thaw(); }
+};
+
+TEST_F(LobbySceneServerSlow, TheConnectButtonIsUnusableUntilTheServerWelcomesTheConnection) {
+    ASSERT_NE(refs, nullptr);
+    frames(30);
+    EXPECT_EQ(page(), "Connect");
+    SmartFoxManager* m = SmartFoxManager::existing();
+    ASSERT_NE(m, nullptr) << "the scene connects at once";
+    EXPECT_FALSE(m->Connected());
+    EXPECT_FALSE(refs->connectButton->interactable) << "not usable before the connection is up";
+    EXPECT_EQ(refs->status->text(), TextLocalization::Get("ONLINE_CONNECTING"));
+    server.thaw();
+    ASSERT_TRUE(runUntil([&] {
+        return refs->connectButton->interactable &&
+               refs->status->text() == TextLocalization::Get("ONLINE_READY");
+    })) << refs->status->text();
+    EXPECT_TRUE(m->Connected());
+    logIn("Rado");
+    EXPECT_EQ(SmartFoxManager::existing()->PlayerName(), "Rado");
+}
+
 TEST_F(LobbyScene, TheTypedNameLogsInAndTheRoomPageListsThePresetRooms) {
     ASSERT_NE(refs, nullptr);
     EXPECT_EQ(page(), "Connect");
-    EXPECT_FALSE(refs->connectButton->interactable) << "not usable before the connection is up";
     logIn("Rado");
     EXPECT_EQ(SmartFoxManager::existing()->PlayerName(), "Rado");
     ASSERT_TRUE(runUntil([&] { return page() == "Rooms" && lines().size() == 12; }))
@@ -85,7 +114,8 @@ TEST_F(LobbyScene, AJoinedRoomShowsTheWaitingDialogUntilItsCancelLeavesTheRoom) 
     ASSERT_TRUE(runUntil([&] {
         return refs->waitingDialog->activeSelf() &&
                lines()[0]->buttonText->text() == TextLocalization::Get("leave");
-    })) << "alone in Room 1, the player waits: " << lines()[0]->buttonText->text();
+    })) << "alone in Room 1, the player waits: "
+        << lines()[0]->buttonText->text();
     EXPECT_EQ(SmartFoxManager::existing()->currentRoom->name(), "Room 1");
     press(refs->cancelWaiting.get());
     ASSERT_TRUE(runUntil([&] {

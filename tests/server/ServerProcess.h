@@ -109,6 +109,15 @@ public:
         return exitStatus_;
     }
 
+    // Freezes the server (SIGSTOP) and lets it go on (SIGCONT): while frozen, the
+    // kernel still accepts connections, but nothing is answered.
+    void freeze() {
+        if (pid_ > 0) kill(pid_, SIGSTOP);
+    }
+    void thaw() {
+        if (pid_ > 0) kill(pid_, SIGCONT);
+    }
+
     // The exit status of a server that stops by itself (a failed start, --help),
     // or nothing if it is still running after `timeout`.
     std::optional<int> waitForExit(Clock::duration timeout = 10s) {
