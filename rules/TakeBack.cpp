@@ -108,7 +108,7 @@ void TakeBack::restore(const Kept& kept) {
 }
 
 bool TakeBack::refusedCommon(std::string* why) const {
-    if (onlineGame()) return refusal(why, "not in an online game");
+    if (onlineGame()) return refusal(why, "an online game allows no take-back");
     if (gameOver_) return refusal(why, "the game is over");
     const Board4& board = Board4::getInstance();
     if (board.currentPlayer == 0) return refusal(why, "no turn has started");

@@ -210,7 +210,7 @@ TEST_F(TakeBackTest, StepIsRefusedWhereItMustBe) {
              ASSERT_EQ(Board4::getInstance().move(0, 2, 1, 2), 0);
              engine::Settings::instance().setInt("isOnline", 1);
          },
-         "not in an online game"},
+         "an online game allows no take-back"},
         {"computer's turn",
          [] {
              engine::Settings::instance().setString("nameJWhite", "Glutton(AI)");
