@@ -6,6 +6,67 @@
 
 namespace engine {
 
+namespace {
+
+// Whether a turn by `deg` degrees is none, or a half turn, give or take
+// rounding.
+bool turnIs(float deg, float whole) {
+    const float m = std::fmod(std::fabs(deg), 360.0f);
+    return std::fabs(m - whole) < 1e-3f || (whole == 0.0f && m > 360.0f - 1e-3f);
+}
+
+// The picture flipped in both axes, made once and kept as the texture's user
+// data (TextureDeleter frees it with the picture). The software renderer
+// makes a turned copy of a picture at every turned draw; black's side of a
+// shared device is drawn half turned at every frame, so its pictures are
+// flipped once here and then drawn as plain copies. nullptr where the
+// renderer cannot draw into a texture.
+SDL_Texture* halfTurned(SDL_Renderer* r, SDL_Texture* t) {
+    if (auto* kept = static_cast<SDL_Texture*>(SDL_GetTextureUserData(t))) return kept;
+    if (!SDL_RenderTargetSupported(r)) return nullptr;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+    SDL_Texture* turned = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!turned) return nullptr;
+    Uint8 cr = 255, cg = 255, cb = 255, ca = 255, dr = 0, dg = 0, db = 0, da = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_GetTextureColorMod(t, &cr, &cg, &cb);
+    SDL_GetTextureAlphaMod(t, &ca);
+    SDL_GetTextureBlendMode(t, &blend);
+    SDL_GetTextureScaleMode(t, &scale);
+    SDL_GetRenderDrawColor(r, &dr, &dg, &db, &da);
+    SDL_Texture* target = SDL_GetRenderTarget(r);
+    // A copy of the pixels as they are, alpha included.
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    bool ok = SDL_SetRenderTarget(r, turned) == 0;
+    if (ok) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderClear(r);
+        ok = SDL_RenderCopyEx(r, t, nullptr, nullptr, 0.0, nullptr,
+                              static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL |
+                                                            SDL_FLIP_VERTICAL)) == 0;
+    }
+    SDL_SetRenderTarget(r, target);
+    SDL_SetRenderDrawColor(r, dr, dg, db, da);
+    SDL_SetTextureColorMod(t, cr, cg, cb);
+    SDL_SetTextureAlphaMod(t, ca);
+    SDL_SetTextureBlendMode(t, blend);
+    if (!ok) {
+        SDL_DestroyTexture(turned);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(turned, blend);
+    SDL_SetTextureScaleMode(turned, scale);
+    SDL_SetTextureUserData(t, turned);
+    return turned;
+}
+
+}  // namespace
+
 std::optional<Orientation> parseOrientation(std::string_view text) {
     if (text == "landscape" || text == "landscape-left") return Orientation::LandscapeLeft;
     if (text == "landscape-right") return Orientation::LandscapeRight;
@@ -59,6 +120,30 @@ void Graphics::drawTexture(const TextureRef& t, const Rect& dst, Color tint, flo
     if (orientation_ == Orientation::LandscapeLeft && angleDeg == 0.0f) {
         SDL_RenderCopyF(r, t.texture, nullptr, &d);
         return;
+    }
+    // A half turn about a point is the picture flipped in both axes, in its
+    // rectangle mirrored through that point; the view turned as a whole
+    // flips every picture once more.
+    const bool turnedView = orientation_ == Orientation::LandscapeRight;
+    if (turnIs(angleDeg, 0.0f) || turnIs(angleDeg, 180.0f)) {
+        const bool halfTurn = turnIs(angleDeg, 180.0f);
+        SDL_FRect at = d;
+        if (halfTurn) {
+            const float px = turnedView ? 1.0f - pivot.x : pivot.x;
+            const float py = turnedView ? 1.0f - pivot.y : pivot.y;
+            at.x = 2.0f * (d.x + px * d.w) - d.x - d.w;
+            at.y = 2.0f * (d.y + py * d.h) - d.y - d.h;
+        }
+        if (halfTurn == turnedView) {
+            SDL_RenderCopyF(r, t.texture, nullptr, &at);
+            return;
+        }
+        if (SDL_Texture* flipped = halfTurned(r, t.texture)) {
+            SDL_SetTextureColorMod(flipped, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(flipped, tint.a);
+            SDL_RenderCopyF(r, flipped, nullptr, &at);
+            return;
+        }
     }
     // Turning the view by 180 degrees is flipping the picture in both axes
     // inside its mirrored rectangle, with the pivot mirrored too.

@@ -15,7 +15,11 @@
 namespace engine {
 
 void TextureDeleter::operator()(SDL_Texture* t) const {
-    if (t) SDL_DestroyTexture(t);
+    if (!t) return;
+    // The picture's half-turned copy, when Graphics made one, goes with it.
+    if (auto* turned = static_cast<SDL_Texture*>(SDL_GetTextureUserData(t)))
+        SDL_DestroyTexture(turned);
+    SDL_DestroyTexture(t);
 }
 
 namespace {

@@ -342,3 +342,64 @@ TEST_F(RenderTest, MissingFontFolderIsReported) {
     EXPECT_FALSE(g.texts().get("x", style));
     EXPECT_TRUE(log.contains(LogLevel::Error, "Font not found"));
 }
+
+// Half-turned pictures (black's side of a shared device, the turned view)
+// are drawn from a flipped copy instead of a turned one: the pixels land
+// where a turn would put them, in each orientation, tinted like the rest.
+TEST_F(RenderTest, HalfTurnedPicturesLandWhereATurnPutsThem) {
+    // 20 x 10 in four quadrants: red, green above; blue, white below.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    const Uint32 quadrant[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                quadrant[(y >= 5 ? 2 : 0) + (x >= 10 ? 1 : 0)];
+    TexturePtr tex(SDL_CreateTextureFromSurface(display->renderer(), s));
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(tex);
+    SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+    const TextureRef ref{tex.get(), 20, 10};
+    const Color plain{255, 255, 255, 255};
+    // The screen pixels at the centres of the four quadrants of a 40 x 20 rectangle at (x, y).
+    auto quadrants = [&](int x, int y) {
+        return std::vector<Uint32>{pixel(x + 10, y + 5), pixel(x + 30, y + 5), pixel(x + 10, y + 15),
+                                   pixel(x + 30, y + 15)};
+    };
+    const std::vector<Uint32> upright{0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu};
+    const std::vector<Uint32> turned{0xFFFFFFu, 0x0000FFu, 0x00FF00u, 0xFF0000u};
+    struct Case {
+        const char* what;
+        Orientation view;
+        float angle;
+        Vec2 pivot;
+        int x, y;  // the screen rectangle's top left
+        std::vector<Uint32> want;
+    } cases[] = {
+        {"half turn about the centre", Orientation::LandscapeLeft, 180, {0.5f, 0.5f}, 100, 50, turned},
+        {"half turn about the top left", Orientation::LandscapeLeft, 180, {0, 0}, 60, 30, turned},
+        {"minus a half turn", Orientation::LandscapeLeft, -180, {0.5f, 0.5f}, 100, 50, turned},
+        {"turned view", Orientation::LandscapeRight, 0, {0.5f, 0.5f}, 180, 110, turned},
+        {"half turn in the turned view", Orientation::LandscapeRight, 180, {0.5f, 0.5f}, 180, 110,
+         upright},
+        {"half turn about the top left, turned view", Orientation::LandscapeRight, 180, {0, 0}, 220,
+         130, upright},
+    };
+    for (const Case& c : cases) {
+        g.setOrientation(c.view);
+        for (int twice = 0; twice < 2; ++twice) {  // the kept copy draws the same
+            g.clear({0, 0, 0, 255});
+            g.drawTexture(ref, {100, 50, 40, 20}, plain, c.angle, c.pivot);
+            EXPECT_EQ(quadrants(c.x, c.y), c.want) << c.what << ", draw " << twice + 1;
+        }
+    }
+    // The tint reaches the flipped copy: white turns red, red stays red.
+    g.setOrientation(Orientation::LandscapeLeft);
+    g.clear({0, 0, 0, 255});
+    g.drawTexture(ref, {100, 50, 40, 20}, {255, 0, 0, 255}, 180);
+    EXPECT_EQ(quadrants(100, 50), (std::vector<Uint32>{0xFF0000u, 0x000000u, 0x000000u, 0xFF0000u}));
+    // A quarter turn still goes the general way and lands turned.
+    g.clear({0, 0, 0, 255});
+    g.drawTexture(ref, {100, 50, 40, 20}, plain, 90);
+    EXPECT_NE(pixel(120, 60), 0x000000u);
+}
