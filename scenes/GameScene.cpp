@@ -290,7 +290,44 @@ void GameSceneController::onCloned(const CloneMap& map) {
 void GameSceneController::closeDialogs() {
     for (auto* o : {pauseMenu.get(), drawDialog.get(), surrenderDialog.get()})
         if (o) o->setActive(false);
+    for (const Ref<Text>& t : drawDeclined)
+        if (Text* p = t.get()) p->gameObject().setActive(false);
+    computerAnswersDrawAt_ = drawDeclinedUntil_ = -1;
     PauseManager::isPaused = false;
+}
+
+void GameSceneController::answerDrawForComputer() {
+    const double now = time().unscaledTime();
+    const GameObject* dialog = drawDialog.get();
+    if (!dialog || !dialog->activeSelf()) {
+        computerAnswersDrawAt_ = drawDeclinedUntil_ = -1;
+        return;
+    }
+    if (computerAnswersDrawAt_ >= 0 && now >= computerAnswersDrawAt_) {
+        const int computer = Board4::getInstance().nonHumanPlayer;
+        const int person = ~computer & 3;
+        const Settings& s = Settings::instance();
+        const std::string name = s.getString(computer == 1 ? "nameJWhite" : "nameJBlack");
+        std::string message = TextLocalization::Get(GameTexts::drawDeclined);
+        if (const auto at = message.find("{0}"); at != std::string::npos)
+            message.replace(at, 3, name);
+        for (int i = 0; i < 2; ++i) {
+            if (Button* b = acceptDraw[i].get()) b->interactable = false;
+            if (Button* b = refuseDraw[i].get()) b->interactable = false;
+            if (GameObject* w = drawWaiting[i].get()) w->setActive(false);
+        }
+        if (Text* t = drawDeclined[person - 1].get()) {
+            t->setText(message);
+            t->gameObject().setActive(true);
+        }
+        Log::info("game scene: " + name + " declines the draw");
+        computerAnswersDrawAt_ = -1;
+        drawDeclinedUntil_ = now + kDrawDeclinedShown;
+    }
+    if (drawDeclinedUntil_ >= 0 && now >= drawDeclinedUntil_) {
+        if (GameController* c = controller.get()) c->refuseDraw();
+        closeDialogs();
+    }
 }
 
 void GameSceneController::playAgain() {
@@ -321,6 +358,7 @@ void GameSceneController::onEnable() {
     if (!s.hasKey("playerMain")) s.setInt("playerMain", 1);  // white opens
     PauseManager::isPaused = false;
     endShown_ = false;
+    computerAnswersDrawAt_ = drawDeclinedUntil_ = -1;
 
     // One line per accepted move, so a run can be followed (and checked) in the log.
     Board4& board = Board4::getInstance();
@@ -379,6 +417,15 @@ void GameSceneController::onEnable() {
             c->proposeDraw();
         }
         PauseManager::isPaused = true;
+        // Against a character the offer gets its answer, rather than
+        // waiting for a half nobody sits at.
+        const int computer = Board4::getInstance().nonHumanPlayer;
+        const bool online = Settings::instance().getInt("isOnline") == 1;
+        drawDeclinedUntil_ = -1;
+        computerAnswersDrawAt_ =
+            (computer == 1 || computer == 2) && !online
+                ? time().unscaledTime() + kComputerDrawAnswer
+                : -1;
     });
     onClick(giveUpButton, [this] {
         const int who = pauseAdapter ? pauseAdapter->opener : 1;
@@ -401,6 +448,7 @@ void GameSceneController::update() {
     // Scene changes wait for the frame: a press handled outside one would
     // free the pressed button while it is still answering.
     const Pending pending = std::exchange(pending_, Pending::None);
+    if (computerAnswersDrawAt_ >= 0 || drawDeclinedUntil_ >= 0) answerDrawForComputer();
     if (pending == Pending::PlayAgain) {
         if (GameController* c = controller.get()) c->launcheGame();
         return;
@@ -728,6 +776,12 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
             label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
         waiting.gameObject().setActive(false);
         ctl.drawWaiting[player - 1] = &waiting.gameObject();
+        // A computer's answer, composed with its name when it comes.
+        Text& declined = text("Declined", half, 40, 292, 820, 80, "", c.highlight, 36);
+        auto& declinedFit = declined.gameObject().addComponent<FitText>();
+        declinedFit.largest = 36;
+        declined.gameObject().setActive(false);
+        ctl.drawDeclined[player - 1] = &declined;
     }
     ctl.drawDialog = &drawD;
     controller.drawDialog = &drawD;

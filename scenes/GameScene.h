@@ -69,10 +69,13 @@ struct GameTexts {
     static constexpr const char* velaOffer = "VELA_OFFER";
     // "{0}" in its text stands for the winner's name.
     static constexpr const char* wins = "END_WINNER";
+    // "{0}" in its text stands for the computer character's name.
+    static constexpr const char* drawDeclined = "DRAW_DECLINED";
     // The names of a game started without a set-up.
     static constexpr const char* defaultWhite = "PLAYER_NAME_WHITE";
     static constexpr const char* defaultBlack = "PLAYER_NAME_BLACK";
-    static constexpr std::array<const char*, 3> lookedUp = {wins, defaultWhite, defaultBlack};
+    static constexpr std::array<const char*, 4> lookedUp = {wins, defaultWhite, defaultBlack,
+                                                            drawDeclined};
 };
 
 // The winner's message in the selected language.
@@ -134,6 +137,7 @@ public:
     engine::Ref<engine::GameObject> drawDialog;
     std::array<engine::Ref<engine::Button>, 2> acceptDraw, refuseDraw;
     std::array<engine::Ref<engine::GameObject>, 2> drawWaiting;
+    std::array<engine::Ref<engine::Text>, 2> drawDeclined;  // a computer's answer
     engine::Ref<engine::GameObject> surrenderDialog;
     std::array<engine::Ref<engine::Button>, 2> confirmGiveUp, cancelGiveUp;
     engine::Ref<engine::Text> winText;
@@ -167,7 +171,14 @@ protected:
 
 private:
     void closeDialogs();
+    // A computer character answers a draw offer: it declines, says so on the
+    // person's half, and the dialog closes a moment later.
+    void answerDrawForComputer();
     enum class Pending { None, PlayAgain, Menu };
+    static constexpr double kComputerDrawAnswer = 1.0;  // seconds of real time
+    static constexpr double kDrawDeclinedShown = 2.0;
+    double computerAnswersDrawAt_ = -1;  // real time; < 0: no answer due
+    double drawDeclinedUntil_ = -1;
     engine::SubscriptionSet subs_;
     bool endShown_ = false;
     Pending pending_ = Pending::None;

@@ -13,6 +13,7 @@
 #include "localization/LocalizationCheck.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
+#include "rules/GameController.h"
 #include "rules/VelaRegistration.h"
 #include "scenes/Contrast.h"
 #include "scenes/MoveList.h"
@@ -107,8 +108,9 @@ TEST_F(GameScene, EveryTextItShowsHasAKeyWithATextInEveryLanguage) {
         ADD_FAILURE() << m.key << (m.absent ? " is not in the tables" : " has no text in" + langs);
     }
     // Every label is localized but the ones the scene fills with names.
-    std::set<const engine::Text*> named = {ctl->name[0].get(), ctl->name[1].get(),
-                                           ctl->winText.get(), ctl->velaName.get()};
+    std::set<const engine::Text*> named = {ctl->name[0].get(),        ctl->name[1].get(),
+                                           ctl->winText.get(),        ctl->velaName.get(),
+                                           ctl->drawDeclined[0].get(), ctl->drawDeclined[1].get()};
     // The move lists show the notation, the same in every language.
     for (const auto& list : ctl->moveList) named.insert(list->text.get());
     for (const engine::Text* t : labels())
@@ -390,6 +392,42 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
     EXPECT_FLOAT_EQ(
         ctl->endDialog->gameObject().getComponent<engine::RectTransform>()->localRotation, 180.0f)
         << "black's win faces black";
+}
+
+// A draw offered to a computer character gets its answer: it declines, the
+// person reads so on their half, the dialog closes and the game goes on,
+// whether the person had already accepted or not.
+TEST_F(GameScene, AComputerCharacterDeclinesADrawAndTheGameGoesOn) {
+    for (const bool acceptedFirst : {false, true}) {
+        SCOPED_TRACE(acceptedFirst ? "the person accepted first" : "the person waits");
+        freshGameSettings();
+        engine::Settings::instance().setString(GameInit::kLanguageKey, "English");
+        engine::Settings::instance().setString("nameJBlack", "Glutton(AI)");
+        load();
+        click(ctl->pauseButton[0]);
+        click(ctl->drawButton);
+        ASSERT_TRUE(ctl->drawDialog->activeSelf());
+        if (acceptedFirst) click(ctl->acceptDraw[0]);
+        frames(30);  // half a second: no answer yet
+        EXPECT_TRUE(ctl->drawDialog->activeSelf());
+        EXPECT_FALSE(ctl->drawDeclined[0]->gameObject().activeSelf());
+        frames(40);
+        ASSERT_TRUE(ctl->drawDialog->activeSelf());
+        ASSERT_TRUE(ctl->drawDeclined[0]->gameObject().activeSelf());
+        EXPECT_EQ(ctl->drawDeclined[0]->text(), "Glutton(AI) declines the draw.");
+        EXPECT_FALSE(ctl->drawWaiting[0]->activeSelf());
+        EXPECT_FALSE(ctl->acceptDraw[0]->interactable) << "the answer is given";
+        frames(130);
+        EXPECT_FALSE(ctl->drawDialog->activeSelf());
+        EXPECT_FALSE(ctl->drawDeclined[0]->gameObject().activeSelf());
+        EXPECT_FALSE(PauseManager::isPaused);
+        EXPECT_FALSE(endDialogShown()) << "no draw against a computer that declined";
+        EXPECT_FALSE(ctl->controller->drawAccepted1 || ctl->controller->drawAccepted2);
+        step(4, 3, 0, -1);
+        EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_WHITE) << "the game goes on";
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
 }
 
 // Once the end dialog shows, the game is over: nothing around the dialog

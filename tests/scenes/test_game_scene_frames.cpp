@@ -128,6 +128,32 @@ INSTANTIATE_TEST_SUITE_P(Screens, GameSceneSizes, ::testing::Values(720, 1440));
 // With the real fonts: every label fits its box at its size in each language,
 // with long names in the name plates, the winner's message and the vela offer;
 // each dialog is saved per language for a person to look at.
+// A computer character's answer to a draw offer, with the longest of their
+// names, fits its half in each language.
+TEST_F(GameSceneFrames, AComputersAnswerToADrawFitsInAnyLanguage) {
+    attach(1920, 1080);
+    for (const char* language : LanguageManager::kLanguages) {
+        freshGameSettings();
+        engine::Settings& s = engine::Settings::instance();
+        s.setString(GameInit::kLanguageKey, language);
+        s.setString("nameJBlack", "Traveller(AI)");
+        load("OLDPAPER");
+        click(ctl->pauseButton[0]);
+        click(ctl->drawButton);
+        frames(70);
+        const engine::Text& t = *ctl->drawDeclined[0];
+        ASSERT_TRUE(t.gameObject().activeInHierarchy()) << language;
+        save(std::string("OLDPAPER-") + language + "-draw-declined", 1920, 1080);
+        const auto* rt = t.gameObject().getComponent<engine::RectTransform>();
+        const engine::Vec2 need = t.preferredSize(t.wrap ? rt->width() : 0.0f);
+        EXPECT_LE(need.x, rt->width() + 0.5f) << language << " \"" << t.text() << "\"";
+        EXPECT_LE(need.y, rt->height() + 0.5f) << language << " \"" << t.text() << "\"";
+        EXPECT_GE(t.fontSize, 32.0f) << language;
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
 TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
     attach(1920, 1080);
     for (const char* language : LanguageManager::kLanguages) {
