@@ -403,3 +403,40 @@ TEST_F(RenderTest, HalfTurnedPicturesLandWhereATurnPutsThem) {
     g.drawTexture(ref, {100, 50, 40, 20}, plain, 90);
     EXPECT_NE(pixel(120, 60), 0x000000u);
 }
+
+// Making the flipped copy draws into another target for a moment; what is
+// drawn after it, in the same frame, keeps the clip, the draw colour and the
+// picture's own tint and blending, in either view.
+TEST_F(RenderTest, TheFirstHalfTurnedDrawLeavesTheFrameAsItWas) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, 0xFF00FF00u);
+    for (const Orientation view : {Orientation::LandscapeLeft, Orientation::LandscapeRight}) {
+        SCOPED_TRACE(view == Orientation::LandscapeLeft ? "left" : "right");
+        TexturePtr tex(SDL_CreateTextureFromSurface(display->renderer(), s));
+        ASSERT_TRUE(tex);
+        SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+        const TextureRef ref{tex.get(), 8, 8};
+        g.setOrientation(view);
+        g.clear({0, 0, 0, 255});
+        g.pushClip({100, 50, 60, 40});
+        SDL_SetRenderDrawColor(display->renderer(), 1, 2, 3, 4);
+        g.drawTexture(ref, {110, 60, 20, 20}, {255, 255, 255, 255}, 180);  // the copy is made
+        Uint8 dc[4] = {};
+        SDL_GetRenderDrawColor(display->renderer(), &dc[0], &dc[1], &dc[2], &dc[3]);
+        EXPECT_EQ(std::vector<int>(dc, dc + 4), (std::vector<int>{1, 2, 3, 4})) << "draw colour";
+        g.fillRect({0, 0, 320, 180}, {0, 0, 255, 255});
+        g.popClip();
+        const Vec2 in = g.toView({150, 85}), out = g.toView({20, 20});
+        EXPECT_EQ(pixel(int(in.x), int(in.y)), 0x0000FFu) << "inside the clip";
+        EXPECT_EQ(pixel(int(out.x), int(out.y)), 0x000000u) << "outside the clip";
+        // Half see-through green over red: both show, from the copy too.
+        g.clear({255, 0, 0, 255});
+        g.drawTexture(ref, {110, 60, 20, 20}, {255, 255, 255, 128}, 180);
+        const Vec2 mid = g.toView({120, 70});
+        const Uint32 mixed = pixel(int(mid.x), int(mid.y));
+        EXPECT_GT(mixed >> 16 & 0xFF, 100u) << std::hex << mixed;
+        EXPECT_GT(mixed >> 8 & 0xFF, 100u) << std::hex << mixed;
+    }
+    SDL_FreeSurface(s);
+}
