@@ -422,10 +422,9 @@ void GameSceneController::onEnable() {
         const int computer = Board4::getInstance().nonHumanPlayer;
         const bool online = Settings::instance().getInt("isOnline") == 1;
         drawDeclinedUntil_ = -1;
-        computerAnswersDrawAt_ =
-            (computer == 1 || computer == 2) && !online
-                ? time().unscaledTime() + kComputerDrawAnswer
-                : -1;
+        computerAnswersDrawAt_ = (computer == 1 || computer == 2) && !online
+                                     ? time().unscaledTime() + kComputerDrawAnswer
+                                     : -1;
     });
     onClick(giveUpButton, [this] {
         const int who = pauseAdapter ? pauseAdapter->opener : 1;
@@ -867,8 +866,9 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     dialogMotion.watch(*ctl.endVeil);
     dialogMotion.watch(endD);
 
-    TakeBackControls& takeBack = addTakeBackControls(
-        rules, themeBoard.board->gameObject(), {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
+    TakeBackControls& takeBack =
+        addTakeBackControls(rules, themeBoard.board->gameObject(),
+                            {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     // Whatever takes a step back, the record loses it too.
     if (TakeBack* tb = takeBack.takeBack.get()) tb->recorder = &recorder;
     addOnlineGameParts(canvas, rules, drawD, ctl);

@@ -46,9 +46,9 @@ SDL_Texture* halfTurned(SDL_Renderer* r, SDL_Texture* t) {
     if (ok) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
         SDL_RenderClear(r);
-        ok = SDL_RenderCopyEx(r, t, nullptr, nullptr, 0.0, nullptr,
-                              static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL |
-                                                            SDL_FLIP_VERTICAL)) == 0;
+        ok = SDL_RenderCopyEx(
+                 r, t, nullptr, nullptr, 0.0, nullptr,
+                 static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL)) == 0;
     }
     SDL_SetRenderTarget(r, target);
     SDL_SetRenderDrawColor(r, dr, dg, db, da);

@@ -108,8 +108,8 @@ TEST_F(GameScene, EveryTextItShowsHasAKeyWithATextInEveryLanguage) {
         ADD_FAILURE() << m.key << (m.absent ? " is not in the tables" : " has no text in" + langs);
     }
     // Every label is localized but the ones the scene fills with names.
-    std::set<const engine::Text*> named = {ctl->name[0].get(),        ctl->name[1].get(),
-                                           ctl->winText.get(),        ctl->velaName.get(),
+    std::set<const engine::Text*> named = {ctl->name[0].get(),         ctl->name[1].get(),
+                                           ctl->winText.get(),         ctl->velaName.get(),
                                            ctl->drawDeclined[0].get(), ctl->drawDeclined[1].get()};
     // The move lists show the notation, the same in every language.
     for (const auto& list : ctl->moveList) named.insert(list->text.get());

@@ -363,8 +363,8 @@ TEST_F(RenderTest, HalfTurnedPicturesLandWhereATurnPutsThem) {
     const Color plain{255, 255, 255, 255};
     // The screen pixels at the centres of the four quadrants of a 40 x 20 rectangle at (x, y).
     auto quadrants = [&](int x, int y) {
-        return std::vector<Uint32>{pixel(x + 10, y + 5), pixel(x + 30, y + 5), pixel(x + 10, y + 15),
-                                   pixel(x + 30, y + 15)};
+        return std::vector<Uint32>{pixel(x + 10, y + 5), pixel(x + 30, y + 5),
+                                   pixel(x + 10, y + 15), pixel(x + 30, y + 15)};
     };
     const std::vector<Uint32> upright{0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu};
     const std::vector<Uint32> turned{0xFFFFFFu, 0x0000FFu, 0x00FF00u, 0xFF0000u};
@@ -376,14 +376,30 @@ TEST_F(RenderTest, HalfTurnedPicturesLandWhereATurnPutsThem) {
         int x, y;  // the screen rectangle's top left
         std::vector<Uint32> want;
     } cases[] = {
-        {"half turn about the centre", Orientation::LandscapeLeft, 180, {0.5f, 0.5f}, 100, 50, turned},
+        {"half turn about the centre",
+         Orientation::LandscapeLeft,
+         180,
+         {0.5f, 0.5f},
+         100,
+         50,
+         turned},
         {"half turn about the top left", Orientation::LandscapeLeft, 180, {0, 0}, 60, 30, turned},
         {"minus a half turn", Orientation::LandscapeLeft, -180, {0.5f, 0.5f}, 100, 50, turned},
         {"turned view", Orientation::LandscapeRight, 0, {0.5f, 0.5f}, 180, 110, turned},
-        {"half turn in the turned view", Orientation::LandscapeRight, 180, {0.5f, 0.5f}, 180, 110,
+        {"half turn in the turned view",
+         Orientation::LandscapeRight,
+         180,
+         {0.5f, 0.5f},
+         180,
+         110,
          upright},
-        {"half turn about the top left, turned view", Orientation::LandscapeRight, 180, {0, 0}, 220,
-         130, upright},
+        {"half turn about the top left, turned view",
+         Orientation::LandscapeRight,
+         180,
+         {0, 0},
+         220,
+         130,
+         upright},
     };
     for (const Case& c : cases) {
         g.setOrientation(c.view);
@@ -397,7 +413,8 @@ TEST_F(RenderTest, HalfTurnedPicturesLandWhereATurnPutsThem) {
     g.setOrientation(Orientation::LandscapeLeft);
     g.clear({0, 0, 0, 255});
     g.drawTexture(ref, {100, 50, 40, 20}, {255, 0, 0, 255}, 180);
-    EXPECT_EQ(quadrants(100, 50), (std::vector<Uint32>{0xFF0000u, 0x000000u, 0x000000u, 0xFF0000u}));
+    EXPECT_EQ(quadrants(100, 50),
+              (std::vector<Uint32>{0xFF0000u, 0x000000u, 0x000000u, 0xFF0000u}));
     // A quarter turn still goes the general way and lands turned.
     g.clear({0, 0, 0, 255});
     g.drawTexture(ref, {100, 50, 40, 20}, plain, 90);
