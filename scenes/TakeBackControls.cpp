@@ -17,10 +17,8 @@
 #include "rules/MatchLogger.h"
 #include "rules/TakeBack.h"
 #include "rules/board/Board4.h"
-#include "rules/record/GameInProgress.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/FitText.h"
-#include "scenes/GameRecording.h"
 #include "scenes/UiKit.h"
 
 using namespace engine;
@@ -48,7 +46,7 @@ void TakeBackControls::onEnable() {
         return;
     }
     tb->haltComputers = [this] { haltComputers(); };
-    subs_.add(tb->onTakenBack.subscribe([this](TakeBackKind kind) { takenBack(kind); }));
+    subs_.add(tb->onTakenBack.subscribe([this](TakeBackKind) { takenBack(); }));
     for (int i = 0; i < 2; ++i)
         if (Button* b = button[i].get())
             subs_.add(b->onClick.subscribe([this, player = i + 1] {
@@ -97,7 +95,7 @@ void TakeBackControls::haltComputers() {
     restart(scenes().findComponents<MasterPlayer>());
 }
 
-void TakeBackControls::takenBack(TakeBackKind kind) {
+void TakeBackControls::takenBack() {
     const Board4& board = Board4::getInstance();
     // The referee counted the pawns after the step that was taken back; its
     // pending check must see the board as it is again.
@@ -112,7 +110,7 @@ void TakeBackControls::takenBack(TakeBackKind kind) {
                 steps.push_back({s.col, s.row, s.angle, s.count});
         redrawBoardView(*root, steps);
     }
-    // The game in progress follows on its own: GameRecording rewrites the
+    // The game in progress needs nothing here: the recording rewrites the
     // save when the record loses turns.
     refresh();
 }

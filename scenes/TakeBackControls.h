@@ -43,7 +43,7 @@ protected:
 
 private:
     void refresh();
-    void takenBack(TakeBackKind kind);
+    void takenBack();
     engine::SubscriptionSet subs_;
 };
 
