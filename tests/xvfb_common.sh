@@ -84,8 +84,17 @@ start_game() {  # args...
 
 # The id of the first visible game window, waiting up to `seconds` for it;
 # empty when none came.
+# A search that meets a window going away while it looks (the game's own
+# window being made or replaced) dies on an X error: look again until the
+# time is up rather than take that for "no window".
 game_window() {  # seconds
-  timeout "$1" xdotool search --sync --onlyvisible --name '^Quillon( |$)' | head -1
+  local id deadline=$((SECONDS + $1))
+  while :; do
+    id=$(xdotool search --onlyvisible --name '^Quillon( |$)' 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$SECONDS" -ge "$deadline" ] && return 0
+    sleep 0.1
+  done
 }
 
 # The scenes are laid out on 1920 x 1080 reference units, scaled to fit the
