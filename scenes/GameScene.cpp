@@ -466,6 +466,12 @@ void GameSceneController::update() {
     const bool shown = end && end->gameObject().activeInHierarchy();
     for (int i = 0; i < 2; ++i) {
         const bool computer = b.nonHumanPlayer == i + 1;
+        // Nobody here plays that side: its end of turn and pause are not
+        // offered, rather than shown dimmed and turned away.
+        const bool here = FilterPlayer::activeFor(i + 1);
+        for (GameObject* o :
+             {endTurn[i].get(), pauseButton[i] ? &pauseButton[i]->gameObject() : nullptr})
+            if (o && o->activeSelf() != here) o->setActive(here);
         // Nobody thinks over a finished game.
         if (GameObject* t = thinking[i].get())
             t->setActive(computer && b.currentPlayer == i + 1 && !shown);
@@ -533,7 +539,9 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     // The name faces its player from the strip along that player's edge of
     // the board, where a long name has room, and so does the thinking
     // indicator beside it (on the player's right).
-    constexpr float kNameW = 600, kNameH = 96, kThinkW = 400, kThinkH = 72;
+    // The player's left holds the move list's control, the right the hint,
+    // which a side played elsewhere never offers: its thinking takes that place.
+    constexpr float kNameW = 600, kNameH = 96, kThinkW = 360, kThinkH = 72;
     Text& name = plate(black ? "Black name" : "White name", area, 960 - kNameW / 2,
                        black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
                        kNameH, "", c.text, c, 44, turn);
@@ -579,7 +587,7 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     pause.gameObject().addComponent<DisableForNonHuman>().player = player;
 
     Text& think = localized(plate("Thinking", area,
-                                  black ? 960 + kNameW / 2 + 16 : 960 - kNameW / 2 - 16 - kThinkW,
+                                  black ? 960 - kNameW / 2 - 16 - kThinkW : 960 + kNameW / 2 + 16,
                                   black ? (kStripH - kThinkH) / 2 : 1080 - (kStripH + kThinkH) / 2,
                                   kThinkW, kThinkH, GameTexts::thinking, c.highlight, c, 36, turn));
     GameObject& thinking = *think.gameObject().parent();

@@ -205,8 +205,12 @@ HintControl& addHintControl(GameObject& canvas, GameSceneController& scene) {
         const float cy = -plateRt->anchoredPosition.y;
         engine::Button& b = uikit::button(i == 0 ? "White hint" : "Black hint", *area, cx - kW / 2,
                                           cy - kH / 2, kW, HintControl::kCaption, false);
+        // Turned about its centre, as the name plate is: about the kit's
+        // top-left pivot, black's would swing out of the view.
         auto* rt = b.gameObject().getComponent<engine::RectTransform>();
-        rt->sizeDelta.y = kH;
+        rt->pivot = {0.5f, 0.5f};
+        rt->anchoredPosition = {cx, -cy};
+        rt->sizeDelta = {kW, kH};
         rt->localRotation = i == 0 ? 0.0f : 180.0f;
         if (auto* img = b.gameObject().getComponent<engine::Image>())
             if (const auto* pauseImg = pause->gameObject().getComponent<engine::Image>())

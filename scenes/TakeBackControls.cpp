@@ -7,6 +7,7 @@
 #include "ai/master/MasterPlayer.h"
 #include "board_view/BoardRedraw.h"
 #include "board_view/PauseManager.h"
+#include "board_view/PlayerControls.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -77,7 +78,9 @@ void TakeBackControls::refresh() {
     for (int i = 0; i < 2; ++i) {
         Button* b = button[i].get();
         if (!b) continue;
-        if (b->gameObject().activeSelf() == online) b->gameObject().setActive(!online);
+        // Online, and on a side nobody here plays, there is nothing to offer.
+        const bool shown = !online && FilterPlayer::activeFor(i + 1);
+        if (b->gameObject().activeSelf() != shown) b->gameObject().setActive(shown);
         // The pause holds the game as it stands, the board included.
         const bool allowed = tb && !PauseManager::isPaused && tb->allowedFor(i + 1);
         if (b->interactable == allowed) continue;

@@ -3,7 +3,8 @@
 // control and turned with its side. Its button is interactable exactly when
 // the take-back component allows that player to take back now (a step of
 // their turn, or against a computer the last turn pair) and the game is not
-// paused, and the control is hidden in an online game.
+// paused; it is hidden in an online game and on a side played by the
+// computer.
 //
 // It also connects the take-back component to the rest of the scene, which
 // the rules do not know: the game recorder when the scene has one, the
