@@ -16,6 +16,7 @@
 #include "profiles/PersitanceChecker.h"
 #include "profiles/SupprList.h"
 #include "rules/VelaRegistration.h"
+#include "scenes/FitText.h"
 #include "scenes/MenuKit.h"
 #include "scenes/UiKit.h"
 #include "screens/ClickBinding.h"
@@ -380,6 +381,10 @@ void buildLauncherScene(SceneBuild& scene) {
     launcher.boardMini = &miniature;
     muted("Label", boardCard, 400, 32, 380, 56, "SETUP_BOARD");
     Text& themeName = uikit::label("ThemeName", boardCard, 400, 84, 380, 64, "", 44, p.text, true);
+    // One line between the caption and the button: a long name takes a
+    // smaller font rather than a second line.
+    themeName.wrap = false;
+    themeName.gameObject().addComponent<FitText>().largest = 44;
     boardCard.addComponent<ThemeNameLabel>().label = &themeName;
     refs.chooseBoard =
         &localize(uikit::button("ChooseBoard", boardCard, 400, 148, 380, "SETUP_CHANGE_BOARD"));

@@ -709,6 +709,32 @@ TEST_F(MenuFixture, NoLabelOverflowsItsBoxInAnyLanguage) {
     }
 }
 
+// The set-up's theme card with each theme chosen: its caption, the theme's
+// name and the change button each within its box, in every language.
+TEST_F(MenuFixture, TheThemeCardHoldsEveryThemesNameInEveryLanguage) {
+    for (const char* language : kLanguages)
+        for (const char* theme : {"SIMPLEWOOD", "MICROCOSMOS", "OLDPAPER", "SWEETCANDY"}) {
+            Settings& s = Settings::instance();
+            s.setString("Langue", language);
+            s.setString("miniName", theme);
+            GameObject& root = built("Launcher");
+            frames(3);  // the name shown and fitted
+            GameObject* card = nullptr;
+            for (RectTransform* rt : root.getComponentsInChildren<RectTransform>(true))
+                if (rt->gameObject().name() == "BoardCard") card = &rt->gameObject();
+            ASSERT_NE(card, nullptr);
+            const Text* name = card->findChild("ThemeName")->getComponent<Text>();
+            EXPECT_EQ(name->text(), TextLocalization::Get(std::string("THEME_") + theme));
+            std::vector<std::string> labels;
+            for (const Text* t : card->getComponentsInChildren<Text>(true))
+                labels.push_back(t->text());
+            EXPECT_EQ(labels.size(), 3u) << language << " " << theme;
+            for (const std::string& o : overflowing(*platform, *card))
+                ADD_FAILURE() << language << ", " << theme << ": " << o;
+            if (std::string(language) == "Malagasy") shot(std::string("setup-theme-mg-") + theme);
+        }
+}
+
 // The master's strength row, shown under each card that names it: each
 // toggle a touch target, each word on one line, in every language.
 TEST_F(MenuFixture, TheMastersStrengthTogglesFitAndAreTouchSized) {
