@@ -80,6 +80,7 @@ struct ThemeColours {
     Color text{238, 241, 246, 255};
     Color panel{30, 36, 51, 230};
     Color line{60, 40, 20, 255};
+    Color hint{28, 20, 12, 255};  // the hint's arrow and ring, apart from the board
 
     Color surface;    // dialogs and plates: the panel colour without its transparency
     Color caption;    // on buttons: the lighter of the text and the surface
@@ -142,6 +143,7 @@ ThemeColours readColours(const std::string& theme) {
     field("text", c.text);
     field("panel", c.panel);
     field("line", c.line);
+    field("hint", c.hint);
     c.derive();
     return c;
 }
@@ -880,7 +882,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     // Whatever takes a step back, the record loses it too.
     if (TakeBack* tb = takeBack.takeBack.get()) tb->recorder = &recorder;
     addOnlineGameParts(canvas, rules, drawD, ctl);
-    addHintControl(canvas, ctl);
+    addHintControl(canvas, ctl).tint = c.hint;
 }
 
 void buildVoidScene(SceneBuild& scene) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/master/MasterCheck.h"
+#include "board_view/BoardLayout.h"
 #include "board_view/FxGlobalManager.h"
 #include "board_view/PauseManager.h"
 #include "board_view/Spot.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Selectable.h"
 #include "localization/TextLocalize.h"
 #include "rules/board/Board4.h"
+#include "scenes/Contrast.h"
 #include "scenes/GameScene.h"
 #include "scenes/UiKit.h"
 
@@ -132,36 +134,54 @@ void HintControl::draw(const std::vector<MasterStep>& steps) {
     for (const MasterStep& s : steps) {
         line += " (" + std::to_string(s.col) + ";" + std::to_string(s.row) + ";" +
                 std::to_string(s.direction) + ")";
-        if (s.direction == 0) continue;  // a capture choice leaves no trail
+        if (s.direction == 0) {
+            // The line to take: the pawn to touch, ringed on its point.
+            if (GameObject* model = ring.get()) {
+                GameObject& r = GameObject::instantiate(*model, layer);
+                r.setName("Ring " + std::to_string(s.col) + " " + std::to_string(s.row));
+                if (auto* rt = r.getComponent<engine::RectTransform>())
+                    BoardLayout::placePoint(*rt, s.col, s.row);
+                r.setActive(true);
+            }
+            continue;
+        }
         FxGlobalManager* fx = points[s.row][s.col].get();
         const auto* rt = fx ? fx->gameObject().getComponent<engine::RectTransform>() : nullptr;
         if (!rt) continue;
-        // The point's own trail drawing, into the hint's layer: the same
-        // picture, size and turn as the trail the step would leave.
-        const engine::Ref<GameObject> own = fx->FxContainer;
+        // The point's own trail drawing, with the hint's arrow into the
+        // hint's layer: the size and turn of the trail the step would leave.
+        const engine::Ref<GameObject> ownLayer = fx->FxContainer;
+        const engine::Ref<GameObject> ownPicture = fx->go1;
         fx->FxContainer = layer;
+        if (arrow) fx->go1 = arrow;
         fx->DrawLigne(rt->position(), static_cast<int>(Board::computeAngle(s.direction)), ++phase);
-        fx->FxContainer = own;
+        fx->FxContainer = ownLayer;
+        fx->go1 = ownPicture;
     }
-    // A played trail is the bare picture: the hint's is ringed by a dark halo
-    // beneath it, which keeps it readable on the light and the busy boards
-    // alike and tells it apart from the trails of the turn.
-    const std::vector<GameObject*> drawn = layer->children();
-    for (GameObject* picture : drawn) {
+    const engine::Color edge = rim();
+    for (GameObject* picture : layer->children()) {
         if (picture->destroyRequested()) continue;
-        for (engine::Graphic* g : picture->getComponentsInChildren<engine::Graphic>(true))
-            g->color = g->color * tint;
-        GameObject& ring = GameObject::instantiate(*picture, layer);
-        ring.setName("Halo");
-        ring.setSiblingIndex(0);
-        if (auto* rt = ring.getComponent<engine::RectTransform>())
-            rt->localScale = rt->localScale * kHaloScale;
-        for (engine::Graphic* g : ring.getComponentsInChildren<engine::Graphic>(true))
-            g->color = halo;
+        if (auto* img = picture->getComponent<engine::Image>()) img->color = edge;
+        if (GameObject* core = picture->findChild("Core"))
+            if (auto* img = core->getComponent<engine::Image>()) img->color = tint;
     }
     shown_ = steps;
     engine::Log::info(line);
     onHintShown(shown_);
+}
+
+engine::Color HintControl::rim() const {
+    constexpr engine::Color dark{20, 14, 8, 255}, light{255, 248, 230, 255};
+    return contrast::ratio(tint, dark) >= contrast::ratio(tint, light) ? dark : light;
+}
+
+const GameObject* HintControl::ringAt(int col, int row) const {
+    const GameObject* layer = trails.get();
+    if (!layer) return nullptr;
+    const std::string name = "Ring " + std::to_string(col) + " " + std::to_string(row);
+    for (const GameObject* c : layer->children())
+        if (!c->destroyRequested() && c->activeSelf() && c->name() == name) return c;
+    return nullptr;
 }
 
 void HintControl::clearTrail() {
@@ -184,6 +204,22 @@ HintControl& addHintControl(GameObject& canvas, GameSceneController& scene) {
     holder.setActive(false);
     auto& hint = holder.addComponent<HintControl>();
     hint.trails = &layer;
+    auto picture = [&](const char* name, const std::string& sprite) -> GameObject& {
+        GameObject& o = GameObject::create(name, &holder);
+        o.addComponent<engine::RectTransform>();
+        auto& rim = o.addComponent<engine::Image>();
+        rim.sprite = sprite + "_rim";
+        rim.raycastTarget = false;
+        GameObject& core = GameObject::create("Core", &o);
+        core.addComponent<engine::RectTransform>().stretch();
+        auto& img = core.addComponent<engine::Image>();
+        img.sprite = sprite;
+        img.raycastTarget = false;
+        o.setActive(false);
+        return o;
+    };
+    hint.arrow = &picture("Hint arrow", "hint_arrow");
+    hint.ring = &picture("Hint ring", "hint_ring");
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 9; ++c)
             if (Spot* s = scene.spots[r][c].get())

@@ -1,9 +1,11 @@
 #pragma once
 // The hint of a local game: a button beside each person's name, in the strip
 // along that person's edge of the board (turned with that side, as the name
-// is), that asks the master's
-// search for a turn and draws it on the board as the trail it would leave,
-// with the theme's trail picture over a dark halo that a real trail lacks.
+// is), that asks the master's search for a turn and draws the whole turn on
+// the board: each step as an arrow where the trail would be, and each capture
+// choice as a ring around the pawn to touch. The arrow and the ring are the
+// hint's own pictures, dark in a light rim, so they read on every board and
+// never pass for a played trail.
 //
 // Only the person to move sees their button, only in a local game and never
 // on the computer's side; it can be used at the start of a turn (a turn under
@@ -43,9 +45,14 @@ public:
     engine::Ref<engine::GameObject> trails;              // holds the hint's trail pictures
     // The board's points, [row][column], whose trail drawing the hint borrows.
     std::array<std::array<engine::Ref<FxGlobalManager>, 9>, 5> points;
-    engine::Color tint{255, 255, 255, 255};
-    engine::Color halo{24, 16, 8, 190};  // under each picture, a little larger
-    static constexpr float kHaloScale = 1.3f;
+    // The pictures: a rim and, on a child, the core, both white to take the
+    // colours below.
+    engine::Ref<engine::GameObject> arrow;  // a step's, drawn as the point's trail
+    engine::Ref<engine::GameObject> ring;   // a capture choice's, one point's size
+    // The core's colour, the theme's; the rim is near black or near white,
+    // whichever stands further from it.
+    engine::Color tint{28, 20, 12, 255};
+    engine::Color rim() const;
     long nodes = kNodes;
     std::chrono::milliseconds timeCap = kTimeCap;
 
@@ -57,6 +64,8 @@ public:
     bool thinking() const { return thinking_; }
     // The turn the trail shows; empty when no hint is shown.
     const std::vector<MasterStep>& shown() const { return shown_; }
+    // The ring shown around the pawn at (col, row); null when there is none.
+    const engine::GameObject* ringAt(int col, int row) const;
     // Blocks until the thought has answered or `limit` has passed (tests).
     bool waitForAnswer(std::chrono::milliseconds limit);
 

@@ -4,7 +4,9 @@
 // the pictures are kept there for a person to look at.
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "GameSceneFixture.h"
 #include "engine/device/Platform.h"
@@ -12,6 +14,8 @@
 #include "localization/LanguageManager.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
+#include "scenes/Contrast.h"
+#include "scenes/HintControl.h"
 #include "scenes/MoveList.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +60,35 @@ protected:
         SDL_FreeSurface(argb);
         SDL_FreeSurface(s);
         if (!dir) fs::remove(file);
+    }
+    // The frame drawn now, as colours (row 0 at the top).
+    struct Pixels {
+        int w = 0, h = 0;
+        std::vector<engine::Color> at;
+        engine::Color operator()(int x, int y) const { return at[y * w + x]; }
+    };
+    Pixels grab() {
+        frame();
+        const fs::path file =
+            fs::temp_directory_path() / ("frame-" + std::to_string(::getpid()) + ".png");
+        Pixels out;
+        if (!platform->saveScreenshot(file.string())) return out;
+        SDL_Surface* s = IMG_Load(file.c_str());
+        fs::remove(file);
+        if (!s) return out;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        out.w = argb->w;
+        out.h = argb->h;
+        const auto* px = static_cast<const Uint32*>(argb->pixels);
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x) {
+                const Uint32 p = px[y * (argb->pitch / 4) + x];
+                out.at.push_back({static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                  static_cast<uint8_t>(p), 255});
+            }
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(s);
+        return out;
     }
     std::unique_ptr<engine::Platform> platform;
 };
@@ -213,4 +246,69 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         eng.scenes().loadScene("void");
         frames(2);
     }
+}
+
+// The hint's arrow reads on every board: along the middle of each step it
+// draws, between the pawn that leaves and the point it reaches, what the hint
+// puts there stands apart from the board it covers by the ratio the
+// guidelines ask of a picture that carries meaning (3:1); and a capture
+// choice in the turn is drawn as a ring on the pawn to touch.
+TEST_F(GameSceneFrames, TheHintsArrowAndRingStandOutOnEveryTheme) {
+    attach(1920, 1080);
+    int choices = 0;
+    for (std::string_view t : kGameThemes) {
+        const std::string theme(t);
+        freshGameSettings();
+        Board4::getInstance().nonHumanPlayer = 0;
+        load(theme);
+        frames(15);
+        const Pixels bare = grab();
+        auto* hint = eng.world().findComponent<HintControl>();
+        ASSERT_NE(hint, nullptr);
+        hint->request();
+        for (int i = 0; i < 2000 && hint->thinking(); ++i) {
+            hint->waitForAnswer(std::chrono::milliseconds(20));
+            frame();
+        }
+        ASSERT_FALSE(hint->shown().empty()) << theme;
+        frames(2);
+        const Pixels drawn = grab();
+        ASSERT_EQ(bare.at.size(), drawn.at.size());
+        for (const MasterStep& s : hint->shown()) {
+            if (s.direction == 0) {
+                ++choices;
+                // The pawn to touch carries the hint's ring.
+                EXPECT_NE(hint->ringAt(s.col, s.row), nullptr) << theme;
+                continue;
+            }
+            const Vector2 to = Board::computeInverseDirection(s.col, s.row, s.direction);
+            const engine::Vec2 p = at(s.col, s.row), q = at(int(to.x), int(to.y));
+            double before = 0, after = 0;
+            int n = 0;
+            // A band across the arrow's shaft, the board's line and the
+            // board beside it.
+            const engine::Vec2 along = q - p;
+            const engine::Vec2 across{-along.y, along.x};
+            for (float k = 0.40f; k <= 0.701f; k += 0.02f)
+                for (float side = -0.04f; side <= 0.0401f; side += 0.02f) {
+                    const engine::Vec2 m = p + along * k + across * side;
+                    const int x = int(std::lround(m.x)), y = 1080 - 1 - int(std::lround(m.y));
+                    before += contrast::luminance(bare(x, y));
+                    after += contrast::luminance(drawn(x, y));
+                    ++n;
+                }
+            before /= n;
+            after /= n;
+            const double ratio =
+                (std::max(before, after) + 0.05) / (std::min(before, after) + 0.05);
+            EXPECT_GE(ratio, 3.0) << theme << ": the step from " << int(s.col) << "," << int(s.row)
+                                  << " (luminance " << before << " under it, " << after
+                                  << " drawn)";
+        }
+        save(theme + "-hint", 1920, 1080);
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+    // The opening's best turn takes its line by a choice: the rings were seen.
+    EXPECT_GT(choices, 0);
 }
