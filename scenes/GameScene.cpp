@@ -51,6 +51,7 @@
 #include "scenes/MoveList.h"
 #include "scenes/OnlineGameParts.h"
 #include "scenes/TakeBackControls.h"
+#include "scenes/ThemeDecorations.h"
 #include "scenes/UiKit.h"
 #include "setup/LoadScene.h"
 #include "setup/RegisterVela.h"
@@ -700,6 +701,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.theme = theme;
 
     const ThemeBoard themeBoard = buildThemeBoard(canvas, theme);
+    addThemeDecorations(canvas, theme);
     ctl.board = themeBoard.board;
     for (int r = 0; r < Board::rowsCount; ++r)
         for (int col = 0; col < Board::colsCount; ++col)

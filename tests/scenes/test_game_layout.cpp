@@ -9,6 +9,7 @@
 #include "scenes/HintControl.h"
 #include "scenes/MoveList.h"
 #include "scenes/TakeBackControls.h"
+#include "scenes/ThemeDecorations.h"
 
 namespace {
 
@@ -135,6 +136,35 @@ TEST_F(GameLayout, NoControlOrPlateOfASideCoversAnother) {
         eng.scenes().loadScene("void");
         frames(2);
     }
+}
+
+// A theme's decorations stand clear of the board and of every control and
+// plate of both sides, at every window shape.
+TEST_F(GameLayout, NoDecorationMeetsAControlOrTheBoard) {
+    for (std::string_view t : kGameThemes) {
+        const std::string theme(t);
+        for (const Shape& shape : kShapes) {
+            resize(shape);
+            load(theme);
+            const GameObject* area = ctl->gameObject().findChild("Decorations");
+            ASSERT_NE(area, nullptr) << theme;
+            EXPECT_EQ(area->children().size(), themeDecorations(theme).size()) << theme;
+            std::vector<Placed> fixed = sideParts();
+            fixed.push_back({"Board", &ctl->board->gameObject(), bounds(ctl->board->gameObject())});
+            for (const GameObject* d : area->children()) {
+                const Rect r = bounds(*d);
+                for (const Placed& p : fixed)
+                    EXPECT_FALSE(meet(r, p.rect))
+                        << theme << " " << shape.w << "x" << shape.h << ": " << d->name() << " "
+                        << show(r) << " meets " << p.name << " " << show(p.rect);
+            }
+            eng.scenes().loadScene("void");
+            frames(2);
+        }
+    }
+    // The themes that have any.
+    for (const char* theme : {"MICROCOSMOS", "OLDPAPER", "SWEETCANDY"})
+        EXPECT_FALSE(themeDecorations(theme).empty()) << theme;
 }
 
 // The computer's side, or the remote player's, offers none of its controls:
