@@ -8,7 +8,9 @@
 // strip beside the board, and name and thinking indicator in the strip along
 // the board's edge: white's at the bottom (left), black's at the top (right)
 // turned by 180 degrees, so two people facing each other across a tablet each
-// read their own. Dialogs open over everything; the two-player ones have a
+// read their own. The theme's decorations stand in the halves of the side
+// strips the controls leave free (ThemeDecorations.h). Dialogs open over
+// everything; the two-player ones have a
 // half turned towards each player. Every label stands on an opaque panel.
 //
 // GameSceneController wires the scene's controls to the rules components; the
