@@ -10,8 +10,8 @@
 // turned by 180 degrees, so two people facing each other across a tablet each
 // read their own. The theme's decorations stand in the halves of the side
 // strips the controls leave free (ThemeDecorations.h). Dialogs open over
-// everything; the two-player ones have a
-// half turned towards each player. Every label stands on an opaque panel.
+// everything; the two-player ones have a half turned towards each player.
+// Every label stands on an opaque panel.
 //
 // GameSceneController wires the scene's controls to the rules components; the
 // scene tests reach every part through it.
