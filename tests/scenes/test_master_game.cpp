@@ -2,6 +2,7 @@
 // hand, its thinking stopped when the game ends and when the scene unloads
 // in the middle of a thought; and the hint control, whose search runs on a
 // real thread while the test waits for it against a deadline of game time.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -157,7 +158,18 @@ TEST_F(MasterGame, AHintIsALegalTurnDrawnWithinASecondAndGoesWithTheNextStep) {
         ASSERT_FALSE(h->shown().empty());
         EXPECT_EQ(linesWith("hint: thinking"), 1);
         EXPECT_TRUE(legalTurn(h->shown()));
-        EXPECT_GT(hintPictures(), 0);
+        // The whole turn: each step's arrow, stacked as its trail would be
+        // (one copy more per step, three at most), and a ring for each choice.
+        int arrows = 0, rings = 0, phase = 0;
+        for (const MasterStep& s : h->shown()) {
+            if (s.direction == 0) {
+                ++rings;
+                EXPECT_NE(h->ringAt(s.col, s.row), nullptr);
+            } else {
+                arrows += std::min(++phase, 3);
+            }
+        }
+        EXPECT_EQ(hintPictures(), arrows + rings);
         // The trail starts on a pawn of the person to move.
         EXPECT_EQ(pawnAt(h->shown().front().col, h->shown().front().row),
                   static_cast<uint32_t>(me));
