@@ -338,9 +338,15 @@ Dialogs dialogs(GameObject& canvas) {
 void ask(const Dialogs& d, const Ref<MenuSoundManager>& sounds, DialogType type,
          const std::string& titleKey, const std::string& messageKey,
          std::function<void(DialogAnswer)> then) {
+    askComposed(d, sounds, type, titleKey, TextLocalization::Get(messageKey), std::move(then));
+}
+
+void askComposed(const Dialogs& d, const Ref<MenuSoundManager>& sounds, DialogType type,
+                 const std::string& titleKey, const std::string& message,
+                 std::function<void(DialogAnswer)> then) {
     UIDialogManager* m = d.manager.get();
     if (!m) return;
-    m->GenericDialog(type, TextLocalization::Get(titleKey), TextLocalization::Get(messageKey),
+    m->GenericDialog(type, TextLocalization::Get(titleKey), message,
                      [sounds, then = std::move(then)](DialogAnswer a) {
                          Log::info("menu: answer " + std::to_string(static_cast<int>(a)));
                          if (MenuSoundManager* s = sounds.get()) {

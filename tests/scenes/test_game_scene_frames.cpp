@@ -4,7 +4,9 @@
 // the pictures are kept there for a person to look at.
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "GameSceneFixture.h"
 #include "engine/device/Platform.h"
@@ -125,6 +127,68 @@ TEST_P(GameSceneSizes, TheSceneScalesToTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameSceneSizes, ::testing::Values(720, 1440));
 
+// Drawn, the open move list rests on whole lines after every step: no glyph
+// crosses the top edge of its view under the title, nor the bottom one, so
+// the top line is never cut and the newest is in sight.
+TEST_P(GameSceneSizes, TheMoveListShowsWholeLinesWithTheNewestInSight) {
+    {
+        const int h = GetParam(), w = h * 16 / 9;
+        attach(w, h);
+        Board4::getInstance().nonHumanPlayer = 0;
+        load("SIMPLEWOOD");
+        MoveList& list = *ctl->moveList[0];
+        click(list.toggle);
+        const auto* viewImg = list.scroll->gameObject().getComponent<engine::Image>();
+        ASSERT_NE(viewImg, nullptr);
+        engine::Vec2 k[4];
+        list.scroll->gameObject().getComponent<engine::RectTransform>()->worldCorners(k);
+        const int x0 = static_cast<int>(std::ceil(std::min(k[0].x, k[2].x))) + 2;
+        const int x1 = static_cast<int>(std::floor(std::max(k[0].x, k[2].x))) - 2;
+        const int top = h - static_cast<int>(std::floor(std::max(k[0].y, k[2].y)));
+        const int bottom = h - static_cast<int>(std::ceil(std::min(k[0].y, k[2].y)));
+        // Pixels of the text's colour in a band of rows along an edge.
+        const engine::Color ink = list.text->color, face = viewImg->color;
+        auto inked = [&](SDL_Surface* s, int from, int to) {
+            int n = 0;
+            const auto* px = static_cast<const Uint32*>(s->pixels);
+            for (int y = std::max(from, 0); y < std::min(to, s->h); ++y)
+                for (int x = x0; x < x1; ++x) {
+                    Uint8 r, g, b;
+                    SDL_GetRGB(px[y * (s->pitch / 4) + x], s->format, &r, &g, &b);
+                    const int toInk =
+                        std::abs(r - ink.r) + std::abs(g - ink.g) + std::abs(b - ink.b);
+                    const int toFace =
+                        std::abs(r - face.r) + std::abs(g - face.g) + std::abs(b - face.b);
+                    n += toInk < toFace;
+                }
+            return n;
+        };
+        int scrolled = 0;
+        for (int step = 0; step < 40 && !endDialogShown(); ++step) {
+            ASSERT_TRUE(personActs());
+            if (list.scroll->scrollRange() <= 0) continue;
+            ++scrolled;
+            frame();
+            const fs::path file =
+                fs::temp_directory_path() / ("move-list-" + std::to_string(::getpid()) + ".png");
+            ASSERT_TRUE(platform->saveScreenshot(file.string()));
+            SDL_Surface* raw = IMG_Load(file.c_str());
+            ASSERT_NE(raw, nullptr);
+            SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+            fs::remove(file);
+            EXPECT_EQ(inked(s, top, top + 3), 0) << "a line cut under the title, step " << step;
+            EXPECT_EQ(inked(s, bottom - 3, bottom), 0) << "a line cut at the bottom, step " << step;
+            SDL_FreeSurface(s);
+        }
+        EXPECT_GT(scrolled, 5) << "the list outgrew its panel";
+        if (const char* dir = std::getenv("QUILLON_SHOTS_DIR")) {
+            ASSERT_TRUE(platform->saveScreenshot(
+                (fs::path(dir) / ("SIMPLEWOOD-moves-" + std::to_string(w) + ".png")).string()));
+        }
+    }
+}
+
 // With the real fonts: every label fits its box at its size in each language,
 // with long names in the name plates, the winner's message and the vela offer;
 // each dialog is saved per language for a person to look at.
@@ -172,8 +236,7 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         for (const auto& list : ctl->moveList) click(list->toggle);
         click(ctl->pauseButton[0]);
         save(tag + "-pause", 1920, 1080);
-        click(ctl->drawButton);
-        click(ctl->acceptDraw[0]);  // white's half now waits for black
+        click(ctl->drawButton);  // white's half says the offer waits, black's asks
         save(tag + "-draw", 1920, 1080);
         click(ctl->refuseDraw[1]);
         click(ctl->pauseButton[1]);
