@@ -311,7 +311,8 @@ Dialogs dialogs(GameObject& canvas) {
     uikit::panel(window, p.panel, 40).shaded = true;
     Text& title = uikit::label("Title", window, 64, 48, 992, 96, "", 56, p.text, true,
                                TextAnchor::MiddleCenter);
-    Text& message = uikit::label("Message", window, 64, 160, 992, 120, "", 40, p.mutedText, false,
+    // Three lines: a question may name what it is about.
+    Text& message = uikit::label("Message", window, 64, 160, 992, 160, "", 40, p.mutedText, false,
                                  TextAnchor::MiddleCenter);
     GameObject& row = uikit::element("Answers", window, 32, 328, 1056, 112);
     row.addComponent<CentredRow>();

@@ -120,14 +120,15 @@ void ratingPrompt(GameObject& canvas, const menukit::Dialogs& dialogs) {
     panel.setActive(false);
 }
 
-// "Ravo against Noro · Old paper · move 12": the game offered again, on one
-// line of `label` (names cut to share what the rest leaves), in the
-// selected language. The move is the round the game stands in.
-std::string resumedGameLine(const GameFile& game, const Text& label) {
+// "Ravo against Noro", then "Old paper · move 12": the game offered again,
+// in the selected language, each line on one line of `label` (the names cut
+// to share what the rest of theirs leaves). The move is the round the game
+// stands in.
+std::string resumedGame(const GameFile& game, const Text& label) {
     const std::string theme = gameTheme(game.theme);
     const std::string round = std::to_string(game.game.turns.size() / 2 + 1);
-    auto line = [&](const std::string& white, const std::string& black) {
-        std::string s = TextLocalization::Get("RESUME_GAME");
+    const std::string text = TextLocalization::Get("RESUME_GAME");
+    auto fill = [&](std::string s, const std::string& white, const std::string& black) {
         for (auto [mark, value] : {std::pair<const char*, const std::string*>{"{0}", &white},
                                    {"{1}", &black},
                                    {"{2}", &theme},
@@ -135,6 +136,11 @@ std::string resumedGameLine(const GameFile& game, const Text& label) {
             if (const auto at = s.find(mark); at != std::string::npos) s.replace(at, 3, *value);
         return s;
     };
+    // The line that holds the names.
+    std::size_t from = text.rfind('\n', text.find("{0}"));
+    from = from == std::string::npos ? 0 : from + 1;
+    const std::size_t to = std::min(text.find('\n', from), text.size());
+    const std::string names = text.substr(from, to - from);
     // A little short of the label's width: drawn at another scale the text
     // takes a little more room than measured here.
     const auto* rt = label.gameObject().getComponent<RectTransform>();
@@ -142,18 +148,19 @@ std::string resumedGameLine(const GameFile& game, const Text& label) {
     constexpr float kUncut = 1e9f;  // line breaks and controls go, nothing else
     std::string white = oneLine(game.whiteName, label, kUncut);
     std::string black = oneLine(game.blackName, label, kUncut);
-    if (width <= 0 || label.widthOf(line(white, black)) <= width) return line(white, black);
-    const float room = std::max(0.0f, width - label.widthOf(line("", "")));
-    const float w = label.widthOf(white), b = label.widthOf(black);
-    if (w <= room / 2)
-        black = oneLine(black, label, room - w);
-    else if (b <= room / 2)
-        white = oneLine(white, label, room - b);
-    else {
-        white = oneLine(white, label, room / 2);
-        black = oneLine(black, label, room / 2);
+    if (width > 0 && label.widthOf(fill(names, white, black)) > width) {
+        const float room = std::max(0.0f, width - label.widthOf(fill(names, "", "")));
+        const float w = label.widthOf(white), b = label.widthOf(black);
+        if (w <= room / 2) {
+            black = oneLine(black, label, room - w);
+        } else if (b <= room / 2) {
+            white = oneLine(white, label, room - b);
+        } else {
+            white = oneLine(white, label, room / 2);
+            black = oneLine(black, label, room / 2);
+        }
     }
-    return line(white, black);
+    return fill(text, white, black);
 }
 
 // A local game that was not finished (the game crashed, or was closed) is
@@ -177,7 +184,7 @@ protected:
         const std::filesystem::path file = GameRecording::inProgressFile();
         std::string message = TextLocalization::Get("RESUME_MESSAGE");
         if (const UIDialogManager* m = dialogs.manager.get(); m && m->message)
-            message += "\n" + resumedGameLine(saved->game, *m->message);
+            message += "\n" + resumedGame(saved->game, *m->message);
         menukit::askComposed(
             dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", message,
             [saved = saved, file](DialogAnswer a) {

@@ -14,6 +14,10 @@
 #include "localization/LanguageManager.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
+#include "rules/record/GameReplay.h"
+#include "rules/record/GameStore.h"
+#include "scenes/GameRecording.h"
+#include "scenes/GameViewer.h"
 #include "scenes/MoveList.h"
 
 namespace fs = std::filesystem;
@@ -276,4 +280,48 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         eng.scenes().loadScene("void");
         frames(2);
     }
+}
+
+// A whole game played here, opened in the viewer at a late step: its move
+// list shows the current turn's row from the start, as it does once the
+// steps are walked.
+TEST_F(GameSceneFrames, TheViewerOpensAtALateStepWithThatTurnInSight) {
+    attach(1920, 1080);
+    Board4::getInstance().nonHumanPlayer = 0;
+    load();
+    for (int k = 0; k < 400 && !endDialogShown(); ++k) ASSERT_TRUE(personActs());
+    ASSERT_TRUE(endDialogShown());
+    frames(2);
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    const GameFile& game = games[0].game;
+    ASSERT_GT(game.game.turns.size(), 12u) << "a list longer than its view";
+    Parsed<GameReplay> replay = replayGame(game.game);
+    ASSERT_TRUE(replay);
+    for (const std::size_t at : {replay.value().size() - 1, replay.value().size() * 2 / 3}) {
+        SCOPED_TRACE("step " + std::to_string(at) + " of " + std::to_string(replay.value().size()));
+        ViewerSelection::set({games[0].file, game, at});
+        eng.scenes().loadScene(kViewerScene);
+        frames(3);
+        GameViewer* v = eng.world().findComponent<GameViewer>();
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->position(), at);
+        const std::size_t turn = replay.value().steps[at - 1].turn;
+        ASSERT_LT(turn, v->turnRows.size());
+        // Heights on the screen (y up) of an object's rectangle.
+        auto span = [](const engine::GameObject& o) {
+            engine::Vec2 k[4];
+            o.getComponent<engine::RectTransform>()->worldCorners(k);
+            return std::pair{std::min(k[0].y, k[2].y), std::max(k[0].y, k[2].y)};
+        };
+        const auto [view0, view1] = span(v->moveList->gameObject());
+        const auto [row0, row1] = span(v->turnRows[turn]->gameObject());
+        EXPECT_TRUE(row0 >= view0 - 0.5f && row1 <= view1 + 0.5f)
+            << "turn " << turn + 1 << " at " << row0 << ".." << row1 << ", the list shows " << view0
+            << ".." << view1;
+        EXPECT_TRUE(v->turnMarks[turn]->activeSelf());
+        frames(20);  // past the page's opening, for the picture
+        save("viewer-step-" + std::to_string(at), 1920, 1080);
+    }
+    ViewerSelection::clear();
 }
