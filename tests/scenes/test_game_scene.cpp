@@ -419,6 +419,15 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
     frames(2);
     ASSERT_TRUE(endDialogShown());
     EXPECT_EQ(ctl->winText->text(), "Black wins!");
+    // The vela offer says what being vela means.
+    ASSERT_TRUE(ctl->velaBox->activeInHierarchy());
+    std::vector<std::string> velaReads;
+    for (const engine::Text* t : ctl->velaBox->getComponentsInChildren<engine::Text>(true))
+        if (t->gameObject().activeInHierarchy()) velaReads.push_back(t->text());
+    const std::vector<std::string> vela = {
+        "Who plays vela in the next game?",
+        "The vela player has a handicap: one move per turn and one pawn per capture.", "Black"};
+    EXPECT_EQ(velaReads, vela);
     EXPECT_FLOAT_EQ(
         ctl->endDialog->gameObject().getComponent<engine::RectTransform>()->localRotation, 180.0f)
         << "black's win faces black";

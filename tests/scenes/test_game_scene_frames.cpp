@@ -239,12 +239,15 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         save(tag + "-moves", 1920, 1080);
         for (const auto& list : ctl->moveList) click(list->toggle);
         click(ctl->pauseButton[0]);
+        frames(15);  // the dialog's opening, for the picture
         save(tag + "-pause", 1920, 1080);
         click(ctl->drawButton);  // white's half says the offer waits, black's asks
+        frames(15);              // the dialog's opening, for the picture
         save(tag + "-draw", 1920, 1080);
         click(ctl->refuseDraw[1]);
         click(ctl->pauseButton[1]);
         click(ctl->giveUpButton);  // black's half asks, white's half is told
+        frames(15);                // the dialog's opening, for the picture
         save(tag + "-giveup", 1920, 1080);
         click(ctl->confirmGiveUp[1]);
         frames(15);
