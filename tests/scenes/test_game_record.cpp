@@ -98,8 +98,7 @@ TEST_F(GameRecord_, EveryFinishedGameIsStoredWithHowItEnded) {
             click(ctl->confirmGiveUp[1]);
         } else if (std::string(c.how) == "draw") {
             click(ctl->pauseButton[0]);
-            click(ctl->drawButton);
-            click(ctl->acceptDraw[0]);
+            click(ctl->drawButton);  // white's offer is white's agreement
             click(ctl->acceptDraw[1]);
         } else if (std::string(c.how) == "timeout") {
             ctl->computer[1]->getComponent<IAReferee>()->IAMaxTime = 0.05f;

@@ -473,6 +473,8 @@ TEST_F(GameScene, TheTakeBackAndTheResumeReadApartInEveryLanguage) {
         load();
         const auto* takeBack = ctl->gameObject().getComponentInChildren<TakeBackControls>(true);
         ASSERT_NE(takeBack, nullptr);
+        click(ctl->pauseButton[0]);  // both in sight, as a player sees them
+        ASSERT_TRUE(ctl->pauseMenu->activeInHierarchy());
         for (const auto& b : takeBack->button) {
             ASSERT_TRUE(b);
             const std::string back =
