@@ -131,6 +131,8 @@ void MoveList::refresh() {
     probe.setText("x");
     const float one = probe.preferredSize(0).y / scale;
     probe.setText("x\nx");
+    // Without a font the rough measure counts no line breaks: a line's
+    // height stands for its skip.
     const float skip = std::max(probe.preferredSize(0).y / scale - one, one);
     probe.setText(t->text());
     const float all = probe.preferredSize(width * scale).y / scale;
