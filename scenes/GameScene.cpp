@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -200,6 +201,20 @@ Button& button(const std::string& name, GameObject& parent, float x, float y, fl
     return b;
 }
 
+// Runs its action each time its object opens (synchronously, in setActive).
+class OnOpen : public CloneableComponent<OnOpen> {
+public:
+    std::function<void()> action;
+
+    OnOpen() = default;
+    OnOpen(const OnOpen& o) : CloneableComponent(o), action(o.action) {}
+
+protected:
+    void onEnable() override {
+        if (action) action();
+    }
+};
+
 // A modal layer: a dim veil over the screen that keeps touches off the board.
 GameObject& modal(const std::string& name, GameObject& canvas) {
     GameObject& o = GameObject::create(name, &canvas);
@@ -296,7 +311,29 @@ void GameSceneController::closeDialogs() {
     for (const Ref<Text>& t : drawDeclined)
         if (Text* p = t.get()) p->gameObject().setActive(false);
     computerAnswersDrawAt_ = drawDeclinedUntil_ = -1;
+    drawOfferer_ = 0;
     PauseManager::isPaused = false;
+}
+
+int GameSceneController::drawOfferer() const {
+    if (drawOfferer_ == 1 || drawOfferer_ == 2) return drawOfferer_;
+    const int away = Board4::getInstance().nonHumanPlayer;
+    return away == 1 || away == 2 ? away : 1;
+}
+
+void GameSceneController::arrangeDrawHalves(int offerer) {
+    const int away = Board4::getInstance().nonHumanPlayer;
+    for (int i = 0; i < 2; ++i) {
+        const bool offered = offerer == i + 1;
+        // Nobody answers for the computer or the remote player here.
+        const bool here = away != i + 1;
+        if (GameObject* o = drawAsk[i].get()) o->setActive(!offered);
+        if (GameObject* o = drawOffer[i].get()) o->setActive(offered);
+        if (GameObject* w = drawWaiting[i].get()) w->setActive(offered);
+        if (Text* t = drawDeclined[i].get()) t->gameObject().setActive(false);
+        for (const Ref<Button>& b : {acceptDraw[i], refuseDraw[i], withdrawDraw[i]})
+            if (Button* p = b.get()) p->interactable = here;
+    }
 }
 
 void GameSceneController::answerDrawForComputer() {
@@ -315,8 +352,8 @@ void GameSceneController::answerDrawForComputer() {
         if (const auto at = message.find("{0}"); at != std::string::npos)
             message.replace(at, 3, name);
         for (int i = 0; i < 2; ++i) {
-            if (Button* b = acceptDraw[i].get()) b->interactable = false;
-            if (Button* b = refuseDraw[i].get()) b->interactable = false;
+            for (const Ref<Button>& b : {acceptDraw[i], refuseDraw[i], withdrawDraw[i]})
+                if (Button* p = b.get()) p->interactable = false;
             if (GameObject* w = drawWaiting[i].get()) w->setActive(false);
         }
         if (Text* t = drawDeclined[person - 1].get()) {
@@ -398,6 +435,10 @@ void GameSceneController::onEnable() {
             if (GameController* c = controller.get()) c->refuseDraw();
             closeDialogs();
         });
+        onClick(withdrawDraw[i], [this] {
+            if (GameController* c = controller.get()) c->refuseDraw();
+            closeDialogs();
+        });
         onClick(confirmGiveUp[i], [this, player] {
             closeDialogs();
             if (GameRecorder* r = recorder.get()) r->expectEnd(EndReason::GaveUp);
@@ -408,17 +449,17 @@ void GameSceneController::onEnable() {
     onClick(resumeButton, [this] { closeDialogs(); });
     onClick(drawButton, [this] {
         closeDialogs();
-        for (int i = 0; i < 2; ++i) {
-            // The computer never agrees to a draw; its half stays closed.
-            const bool human = Board4::getInstance().nonHumanPlayer != i + 1;
-            if (Button* b = acceptDraw[i].get()) b->interactable = human;
-            if (Button* b = refuseDraw[i].get()) b->interactable = human;
-            if (GameObject* w = drawWaiting[i].get()) w->setActive(false);
-        }
+        // The player who opened the pause menu offers; the dialog lays
+        // itself out for that player as it opens.
+        const int offerer = pauseAdapter ? pauseAdapter->opener : 1;
+        drawOfferer_ = offerer;
         if (GameController* c = controller.get()) {
             c->drawAccepted1 = c->drawAccepted2 = false;
             c->proposeDraw();
+            // Offering is agreeing: only the other player is asked.
+            c->acceptDraw(offerer);
         }
+        onDrawOffered(offerer);
         PauseManager::isPaused = true;
         // Against a character the offer gets its answer, rather than
         // waiting for a half nobody sits at.
@@ -779,10 +820,18 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         GameObject& half = panelAt(black ? "Black half" : "White half", drawHalves, 960 - 450,
                                    black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c,
                                    black ? 180.0f : 0.0f);
-        label("Question", half, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
-        ctl.acceptDraw[player - 1] = &button("Accept", half, 60, 160, 370, GameTexts::accept, c);
+        GameObject& ask = box("Ask", half, 0, 0, 900, kHalfH);
+        label("Question", ask, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
+        ctl.acceptDraw[player - 1] = &button("Accept", ask, 60, 160, 370, GameTexts::accept, c);
         ctl.refuseDraw[player - 1] =
-            &button("Refuse", half, 470, 160, 370, GameTexts::refuse, c, false);
+            &button("Refuse", ask, 470, 160, 370, GameTexts::refuse, c, false);
+        ctl.drawAsk[player - 1] = &ask;
+        GameObject& offer = box("Offer", half, 0, 0, 900, kHalfH);
+        label("Offered", offer, 40, 24, 820, 112, GameTexts::drawOffered, c.text, 40, true);
+        ctl.withdrawDraw[player - 1] =
+            &button("Withdraw", offer, 265, 160, 370, GameTexts::drawWithdraw, c, false);
+        offer.setActive(false);
+        ctl.drawOffer[player - 1] = &offer;
         Text& waiting =
             label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
         waiting.gameObject().setActive(false);
@@ -796,6 +845,10 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     }
     ctl.drawDialog = &drawD;
     controller.drawDialog = &drawD;
+    // Before the dialog motion, which starts its opening from the layout.
+    drawD.addComponent<OnOpen>().action = [ctl = Ref<GameSceneController>(&ctl)] {
+        if (GameSceneController* s = ctl.get()) s->arrangeDrawHalves(s->drawOfferer());
+    };
 
     // The give-up dialog: the player giving up confirms on their half, the
     // other half tells the opponent.
@@ -816,7 +869,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         ctl.cancelGiveUp[player - 1] =
             &button("Cancel", confirm, 470, 160, 370, GameTexts::cancel, c, false);
         GameObject& notice = panelAt("Notice", half, 0, 0, 900, kHalfH, c);
-        label("Text", notice, 40, 120, 820, 160, GameTexts::giveUpNotice, c.text, 40, true);
+        label("Text", notice, 40, 120, 820, 160, GameTexts::giveUpWait, c.text, 40, true);
         (black ? surrender.surrendConfirm2 : surrender.surrendConfirm1) = &confirm;
         (black ? surrender.surrendMessage2 : surrender.surrendMessage1) = &notice;
     }
@@ -847,9 +900,11 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.endMenuButton = &button("Menu", endD, 480, 196, 380, GameTexts::endMenu, c, false);
     // The vela offer. RegisterVela reads the name from the label of its own
     // object and closes the object two levels up: the offer's box.
+    // Under the question, what being vela means, for whoever has forgotten.
     GameObject& velaBox = box("Vela", endD, 40, 340, 840, 296);
-    label("Offer", velaBox, 0, 0, 840, 96, GameTexts::velaOffer, c.text, 36);
-    GameObject& velaCtl = box("Register", velaBox, 120, 128, 600, 128);
+    label("Offer", velaBox, 0, 0, 840, 64, GameTexts::velaOffer, c.text, 36);
+    label("Meaning", velaBox, 0, 64, 840, 88, GameTexts::velaMeaning, c.text, 32);
+    GameObject& velaCtl = box("Register", velaBox, 120, 164, 600, 128);
     auto& velaImg = uikit::panel(velaCtl, c.primary, 28);
     velaImg.shaded = true;
     GameObject& velaLabel = GameObject::create("Name", &velaCtl);

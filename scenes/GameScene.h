@@ -63,12 +63,17 @@ struct GameTexts {
     static constexpr const char* giveUpQuestion = "SURREND_QUESTION";
     static constexpr const char* giveUpConfirm = "SURREND_CONFIRM";
     static constexpr const char* cancel = "SURREND_CANCEL";
-    static constexpr const char* giveUpNotice = "SURREND_NOTICE";
+    // On the other half while a give-up is asked: nothing is decided yet.
+    static constexpr const char* giveUpWait = "GIVE_UP_WAIT";
+    // On the half of the player who offered a draw.
+    static constexpr const char* drawOffered = "DRAW_OFFERED";
+    static constexpr const char* drawWithdraw = "DRAW_WITHDRAW";
     static constexpr const char* youLose = "END_LOSE";
     static constexpr const char* draw = "END_DRAW";
     static constexpr const char* playAgain = "END_PLAY_AGAIN";
     static constexpr const char* endMenu = "END_MENU";
     static constexpr const char* velaOffer = "VELA_OFFER";
+    static constexpr const char* velaMeaning = "VELA_MEANING";
     // "{0}" in its text stands for the winner's name.
     static constexpr const char* wins = "END_WINNER";
     // "{0}" in its text stands for the computer character's name.
@@ -136,8 +141,11 @@ public:
 
     engine::Ref<engine::GameObject> pauseMenu;
     engine::Ref<engine::Button> resumeButton, drawButton, giveUpButton, menuButton;
+    // Each half of the draw dialog asks its player (drawAsk: accept, refuse)
+    // or, on the offerer's half, says the offer waits (drawOffer: withdraw).
     engine::Ref<engine::GameObject> drawDialog;
-    std::array<engine::Ref<engine::Button>, 2> acceptDraw, refuseDraw;
+    std::array<engine::Ref<engine::GameObject>, 2> drawAsk, drawOffer;
+    std::array<engine::Ref<engine::Button>, 2> acceptDraw, refuseDraw, withdrawDraw;
     std::array<engine::Ref<engine::GameObject>, 2> drawWaiting;
     std::array<engine::Ref<engine::Text>, 2> drawDeclined;  // a computer's answer
     engine::Ref<engine::GameObject> surrenderDialog;
@@ -152,6 +160,16 @@ public:
     engine::Ref<GameRecorder> recorder;
     engine::Ref<GameRecording> recording;
     std::array<engine::Ref<MoveList>, 2> moveList;
+
+    // A player of this device offered a draw (1 white, 2 black), which
+    // counts as that player's agreement; fired after the dialog opened.
+    engine::OwnedEvent<GameSceneController, int> onDrawOffered;
+
+    // Lays out the open draw dialog for an offer by `offerer`.
+    void arrangeDrawHalves(int offerer);
+    // The offerer of the offer being shown: the one made here, else the
+    // side nobody plays here (a remote player's offer).
+    int drawOfferer() const;
 
     // The point's centre on the screen (pixels, y up).
     engine::Vec2 pointOnScreen(int col, int row) const;
@@ -181,6 +199,7 @@ private:
     static constexpr double kDrawDeclinedShown = 2.0;
     double computerAnswersDrawAt_ = -1;  // real time; < 0: no answer due
     double drawDeclinedUntil_ = -1;
+    int drawOfferer_ = 0;  // an offer made on this device; 0: none
     engine::SubscriptionSet subs_;
     bool endShown_ = false;
     Pending pending_ = Pending::None;

@@ -223,8 +223,17 @@ void GameViewer::refreshTexts() {
         if (t < turnMarks.size())
             if (GameObject* m = turnMarks[t].get()) m->setActive(current);
     }
-    if (ScrollRect* list = moveList.get(); list && started)
+    if (ScrollRect* list = moveList.get(); list && started) {
+        // The list's height as its layout will make it: the viewer opens at
+        // its step before the layout has run once, and a list still without
+        // height would not scroll.
+        if (RectTransform* content = list->content.get(); content && !turnRows.empty()) {
+            const auto rows = static_cast<float>(turnRows.size());
+            content->sizeDelta.y =
+                std::max(content->sizeDelta.y, 2 * kListPad + rows * kRowH + (rows - 1) * kRowGap);
+        }
         list->scrollToShow(kListPad + static_cast<float>(turn) * (kRowH + kRowGap), kRowH);
+    }
 }
 
 void GameViewer::onCloned(const CloneMap& map) {

@@ -311,7 +311,8 @@ Dialogs dialogs(GameObject& canvas) {
     uikit::panel(window, p.panel, 40).shaded = true;
     Text& title = uikit::label("Title", window, 64, 48, 992, 96, "", 56, p.text, true,
                                TextAnchor::MiddleCenter);
-    Text& message = uikit::label("Message", window, 64, 160, 992, 120, "", 40, p.mutedText, false,
+    // Three lines: a question may name what it is about.
+    Text& message = uikit::label("Message", window, 64, 160, 992, 160, "", 40, p.mutedText, false,
                                  TextAnchor::MiddleCenter);
     GameObject& row = uikit::element("Answers", window, 32, 328, 1056, 112);
     row.addComponent<CentredRow>();
@@ -338,9 +339,15 @@ Dialogs dialogs(GameObject& canvas) {
 void ask(const Dialogs& d, const Ref<MenuSoundManager>& sounds, DialogType type,
          const std::string& titleKey, const std::string& messageKey,
          std::function<void(DialogAnswer)> then) {
+    askComposed(d, sounds, type, titleKey, TextLocalization::Get(messageKey), std::move(then));
+}
+
+void askComposed(const Dialogs& d, const Ref<MenuSoundManager>& sounds, DialogType type,
+                 const std::string& titleKey, const std::string& message,
+                 std::function<void(DialogAnswer)> then) {
     UIDialogManager* m = d.manager.get();
     if (!m) return;
-    m->GenericDialog(type, TextLocalization::Get(titleKey), TextLocalization::Get(messageKey),
+    m->GenericDialog(type, TextLocalization::Get(titleKey), message,
                      [sounds, then = std::move(then)](DialogAnswer a) {
                          Log::info("menu: answer " + std::to_string(static_cast<int>(a)));
                          if (MenuSoundManager* s = sounds.get()) {

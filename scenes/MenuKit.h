@@ -213,6 +213,10 @@ Dialogs dialogs(engine::GameObject& canvas);
 void ask(const Dialogs& d, const engine::Ref<MenuSoundManager>& sounds, DialogType type,
          const std::string& titleKey, const std::string& messageKey,
          std::function<void(DialogAnswer)> then);
+// The same with a message already composed in the selected language.
+void askComposed(const Dialogs& d, const engine::Ref<MenuSoundManager>& sounds, DialogType type,
+                 const std::string& titleKey, const std::string& message,
+                 std::function<void(DialogAnswer)> then);
 
 // The action `call` with the scene's LoaderLink armed first: how every
 // scene change of these scenes is asked for.

@@ -1,4 +1,7 @@
 // "Menu": the home menu.
+#include <algorithm>
+#include <utility>
+
 #include "audio/MenuSoundManager.h"
 #include "audio/PanelSounds.h"
 #include "engine/core/Engine.h"
@@ -6,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "localization/TextLocalization.h"
 #include "scenes/GameRecording.h"
 #include "scenes/GamesScene.h"
 #include "scenes/MenuKit.h"
@@ -115,6 +120,49 @@ void ratingPrompt(GameObject& canvas, const menukit::Dialogs& dialogs) {
     panel.setActive(false);
 }
 
+// "Ravo against Noro", then "Old paper · move 12": the game offered again,
+// in the selected language, each line on one line of `label` (the names cut
+// to share what the rest of theirs leaves). The move is the round the game
+// stands in.
+std::string resumedGame(const GameFile& game, const Text& label) {
+    const std::string theme = gameTheme(game.theme);
+    const std::string round = std::to_string(game.game.turns.size() / 2 + 1);
+    const std::string text = TextLocalization::Get("RESUME_GAME");
+    auto fill = [&](std::string s, const std::string& white, const std::string& black) {
+        for (auto [mark, value] : {std::pair<const char*, const std::string*>{"{0}", &white},
+                                   {"{1}", &black},
+                                   {"{2}", &theme},
+                                   {"{3}", &round}})
+            if (const auto at = s.find(mark); at != std::string::npos) s.replace(at, 3, *value);
+        return s;
+    };
+    // The line that holds the names.
+    std::size_t from = text.rfind('\n', text.find("{0}"));
+    from = from == std::string::npos ? 0 : from + 1;
+    const std::size_t to = std::min(text.find('\n', from), text.size());
+    const std::string names = text.substr(from, to - from);
+    // A little short of the label's width: drawn at another scale the text
+    // takes a little more room than measured here.
+    const auto* rt = label.gameObject().getComponent<RectTransform>();
+    const float width = (rt ? rt->width() : 0.0f) * 0.94f;
+    constexpr float kUncut = 1e9f;  // line breaks and controls go, nothing else
+    std::string white = oneLine(game.whiteName, label, kUncut);
+    std::string black = oneLine(game.blackName, label, kUncut);
+    if (width > 0 && label.widthOf(fill(names, white, black)) > width) {
+        const float room = std::max(0.0f, width - label.widthOf(fill(names, "", "")));
+        const float w = label.widthOf(white), b = label.widthOf(black);
+        if (w <= room / 2) {
+            black = oneLine(black, label, room - w);
+        } else if (b <= room / 2) {
+            white = oneLine(white, label, room - b);
+        } else {
+            white = oneLine(white, label, room / 2);
+            black = oneLine(black, label, room / 2);
+        }
+    }
+    return fill(text, white, black);
+}
+
 // A local game that was not finished (the game crashed, or was closed) is
 // offered again as the menu starts (its dialogs take questions only once
 // awake); no removes it. A damaged save is set aside as the menu is built,
@@ -134,8 +182,11 @@ public:
 protected:
     void start() override {
         const std::filesystem::path file = GameRecording::inProgressFile();
-        menukit::ask(
-            dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", "RESUME_MESSAGE",
+        std::string message = TextLocalization::Get("RESUME_MESSAGE");
+        if (const UIDialogManager* m = dialogs.manager.get(); m && m->message)
+            message += "\n" + resumedGame(saved->game, *m->message);
+        menukit::askComposed(
+            dialogs, sounds, DialogType::YES_NO, "RESUME_TITLE", message,
             [saved = saved, file](DialogAnswer a) {
                 if (a == DialogAnswer::YES) {
                     const std::string theme = GameRecording::prepareResume(*saved);

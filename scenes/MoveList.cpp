@@ -1,5 +1,9 @@
 #include "scenes/MoveList.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -33,35 +37,65 @@ using uikit::box;
 }  // namespace
 
 std::string MoveList::listText(const GameRecord& record) {
+    const auto chars = [](std::string_view s) {
+        return static_cast<float>(
+            std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    return listText(record, chars, static_cast<float>(kLineChars));
+}
+
+std::string MoveList::listText(const GameRecord& record,
+                               const std::function<float(std::string_view)>& width, float room) {
     // No-break spaces: the text's layout drops ordinary ones at a line's
     // start, and black's reply would stand flush left under white's turn.
-    const std::string indent = "\u00a0\u00a0\u00a0\u00a0";
-    constexpr std::size_t kIndentChars = 4;
+    const std::string nbsp = "\u00a0";
+    const std::string indent = nbsp + nbsp + nbsp + nbsp;
+    // Deeper than any turn's first line, so that the rest of a chain never
+    // reads as the next turn.
+    const std::string goesOn = indent + nbsp + nbsp;
     std::string out;
     for (std::size_t t = 0; t < record.turns.size(); ++t) {
-        std::string line = t % 2 == 0 ? std::to_string(t / 2 + 1) + ". " : indent;
-        const std::size_t start = t % 2 == 0 ? line.size() : kIndentChars;
+        // The turn's path cut between its steps: the start and first step,
+        // then each further step's point (its '-' stays with the line before).
         const std::string turn = writeTurn(record.turns[t]);
-        // Broken after a step's letters, before its '-', so that each line
-        // but the last ends a step.
-        std::size_t from = 0;
-        while (from < turn.size()) {
-            std::size_t end = turn.size();
-            if (start + turn.size() - from > kLineChars) {
-                const std::size_t room = kLineChars > start ? kLineChars - start : 1;
-                const std::size_t cut = turn.rfind('-', from + room);
-                end = cut != std::string::npos && cut > from + 2 ? cut : turn.find('-', from + 3);
-                if (end == std::string::npos) end = turn.size();
-            }
-            if (from > 0) line = indent;
-            line += turn.substr(from, end - from);
-            out += line + "\n";
-            from = end;
+        std::vector<std::string> pieces;
+        for (std::size_t from = 0, dash = turn.find('-'); from < turn.size();) {
+            const std::size_t next =
+                dash == std::string::npos ? std::string::npos : turn.find('-', dash + 1);
+            const std::size_t end = next == std::string::npos ? turn.size() : next;
+            pieces.push_back(turn.substr(from, end - from));
+            from = end + 1;
+            dash = next;
         }
+        std::string line = (t % 2 == 0 ? std::to_string(t / 2 + 1) + ". " : indent) + pieces[0];
+        for (std::size_t k = 1; k < pieces.size(); ++k) {
+            // Room for the step, and for the '-' that ends the line when
+            // more steps follow.
+            const std::string longer = line + "-" + pieces[k];
+            const bool last = k + 1 == pieces.size();
+            if (width(last ? longer : longer + "-") <= room) {
+                line = longer;
+                continue;
+            }
+            out += line + "-\n";
+            line = goesOn + pieces[k];
+        }
+        out += line + "\n";
     }
     if (record.finished()) out += writeResult(record.result) + "\n";
     if (!out.empty()) out.pop_back();
     return out;
+}
+
+std::string MoveList::textFor(const GameRecord& record) const {
+    const Text* t = text.get();
+    if (!t) return listText(record);
+    const RectTransform* rt = t->gameObject().getComponent<RectTransform>();
+    const float wide = rt && rt->width() > 0 ? rt->width() : kSideW - 2 * kMargin - 2 * kPadding;
+    // Drawn at another screen's scale the font's pixel size is rounded and
+    // a line may take a little more room than measured here.
+    return listText(
+        record, [t](std::string_view s) { return t->widthOf(s); }, wide * 0.95f);
 }
 
 bool MoveList::isOpen() const {
@@ -82,18 +116,42 @@ void MoveList::refresh() {
     Text* t = text.get();
     ScrollRect* s = scroll.get();
     if (!r || !t) return;
-    t->setText(listText(r->record()));
+    t->setText(textFor(r->record()));
     RectTransform* content = s ? s->content.get() : nullptr;
     if (!content) return;
     const float width = content->width() > 0 ? content->width() - 2 * kPadding
                                              : kSideW - 2 * kMargin - 2 * kPadding;
-    // Drawn at another screen's scale the font's pixel size is rounded, and
-    // the lines take a little more room than measured here.
-    const float height = t->preferredSize(width).y * 1.06f + 2 * kPadding;
-    content->sizeDelta.y = height;
-    // The newest line in sight; older ones are a drag away.
+    // Lines as they are drawn: at the screen's scale, the font's pixel size
+    // rounded, in reference units again.
+    const Canvas* canvas = t->gameObject().getComponentInParent<Canvas>();
+    const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+    Text probe;
+    probe.fontSize = std::round(t->fontSize * scale);
+    probe.bold = t->bold;
+    probe.setText("x");
+    const float one = probe.preferredSize(0).y / scale;
+    probe.setText("x\nx");
+    // Without a font the rough measure counts no line breaks: a line's
+    // height stands for its skip.
+    const float skip = std::max(probe.preferredSize(0).y / scale - one, one);
+    probe.setText(t->text());
+    const float all = probe.preferredSize(width * scale).y / scale;
+    const auto breaks = static_cast<float>(std::count(t->text().begin(), t->text().end(), '\n'));
+    const float lines = std::max(breaks + 1, std::round((all - one) / skip) + 1);
+    // The newest line in sight, and the top one whole under the title: once
+    // the list outgrows its view it rests with the view's top on the edge
+    // between two lines (a padding's worth above would show the foot of
+    // the line before).
+    const float view = s->viewHeight();
+    const float textHeight = kPadding * 2 + (lines - 1) * skip + one;
+    float offset = 0;
+    if (textHeight > view) {
+        const float first = std::max(1.0f, std::ceil(lines - 1 - (view - one) / skip - 0.001f));
+        offset = kPadding + first * skip;
+    }
+    content->sizeDelta.y = std::max(textHeight, offset + view);
     s->stopMovement();
-    s->setScrollOffset(s->scrollRange());
+    s->setScrollOffset(offset);
 }
 
 void MoveList::onCloned(const CloneMap& map) {

@@ -8,7 +8,9 @@
 // turned by 180 degrees like the rest of black's side. It follows the
 // recorder's onRecordChanged and scrolls to its newest line; older lines are
 // reached by dragging or the wheel.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -50,9 +52,16 @@ public:
     void refresh();
 
     // The list's text: "12. f3-e3W" for the first player's turn of a round,
-    // the other's indented under it (four no-break spaces), chains broken
-    // between steps.
+    // the other's indented under it (four no-break spaces). A chain too long
+    // for a line is broken after a step's '-' and goes on deeper (six
+    // no-break spaces), so that no line but a turn's first starts a move.
+    // `width` measures a line in the unit of `room`; without them a line
+    // holds kLineChars characters.
     static std::string listText(const GameRecord& record);
+    static std::string listText(const GameRecord& record,
+                                const std::function<float(std::string_view)>& width, float room);
+    // The text as this list lays it out, at its label's font and width.
+    std::string textFor(const GameRecord& record) const;
 
     void onCloned(const engine::CloneMap& map) override;
 

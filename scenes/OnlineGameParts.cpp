@@ -47,7 +47,17 @@ void addOnlineGameParts(GameObject& canvas, GameObject& rules, GameObject& drawD
         onClick(scene.refuseDraw[i].get(), [draw, player] {
             if (DrawManagerOnline* d = draw.get()) d->RefuseDrawOnline(player);
         });
+        onClick(scene.withdrawDraw[i].get(), [draw, player] {
+            if (DrawManagerOnline* d = draw.get()) d->RefuseDrawOnline(player);
+        });
     }
+    // The offer carries the offerer's agreement: the remote side hears it as
+    // an acceptance, as it would from a peer whose offerer also accepted.
+    scene.onDrawOffered
+        .subscribe([draw = online.draw](int player) {
+            if (DrawManagerOnline* d = draw.get()) d->AcceptDrawOnline(player);
+        })
+        .release();
     // Under the online object, so that leaving a local game does not touch
     // online play (a QuitOnline makes the connection if there is none).
     GameObject& quit = GameObject::create("QuitOnline", online.onlineManager.get());

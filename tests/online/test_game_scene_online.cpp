@@ -71,28 +71,41 @@ TEST_F(GameSceneOnline, EachDrawHalfTellsThePeerItsAnswerNextToTheLocalOne) {
     ASSERT_TRUE(onlineObject() && onlineObject()->activeSelf());
     EXPECT_EQ(board().nonHumanPlayer, 2) << "first in the room, the device plays white";
 
+    // The peer's offer: the device's half asks, the peer's half only waits.
     struct Case {
-        int half;  // 0 white, 1 black
         bool accept;
         int code;
     };
-    for (const Case c : {Case{0, true, SmartFoxManager::CODE_ACCEPT_DRAW_WHITE},
-                         Case{1, true, SmartFoxManager::CODE_ACCEPT_DRAW_BLACK},
-                         Case{0, false, SmartFoxManager::CODE_REFUSE_DRAW_WHITE},
-                         Case{1, false, SmartFoxManager::CODE_REFUSE_DRAW_BLACK}}) {
+    for (const Case c : {Case{true, SmartFoxManager::CODE_ACCEPT_DRAW_WHITE},
+                         Case{false, SmartFoxManager::CODE_REFUSE_DRAW_WHITE}}) {
         scene().controller->proposeDraw();
         frame();
-        press((c.accept ? scene().acceptDraw : scene().refuseDraw)[c.half].get());
+        ASSERT_TRUE(scene().drawAsk[0]->activeInHierarchy());
+        ASSERT_TRUE(scene().drawOffer[1]->activeInHierarchy()) << "the peer offered";
+        EXPECT_FALSE(scene().withdrawDraw[1]->interactable) << "nobody withdraws it here";
+        press((c.accept ? scene().acceptDraw : scene().refuseDraw)[0].get());
         const std::vector<int> codes = codesUntilMarker(peer);
-        ASSERT_FALSE(codes.empty()) << "half " << c.half;
-        EXPECT_EQ(codes.back(), c.code)
-            << "half " << c.half << (c.accept ? " accepts" : " refuses");
-        if (!c.accept || c.half == 1) {
-            // Refused, or accepted by both: the dialog is closed again.
-            scene().drawDialog->setActive(false);
-            frame();
-        }
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), c.code) << (c.accept ? "accepts" : "refuses");
+        scene().controller->refuseDraw();
+        frame();
     }
+
+    // The device's offer carries its agreement to the peer, and its
+    // withdrawal reaches the peer as a refusal.
+    press(scene().pauseButton[0].get());
+    press(scene().drawButton.get());
+    ASSERT_TRUE(scene().drawOffer[0]->activeInHierarchy());
+    std::vector<int> codes = codesUntilMarker(peer);
+    const std::vector<int> offered = {SmartFoxManager::CODE_PROPOSE_DRAW,
+                                      SmartFoxManager::CODE_ACCEPT_DRAW_WHITE};
+    ASSERT_GE(codes.size(), offered.size());
+    EXPECT_EQ(std::vector<int>(codes.end() - 2, codes.end()), offered);
+    press(scene().withdrawDraw[0].get());
+    codes = codesUntilMarker(peer);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), SmartFoxManager::CODE_REFUSE_DRAW_WHITE);
+    EXPECT_FALSE(scene().drawDialog->activeSelf());
 }
 
 // The first step the board allows the player to move, tried on a copy.
@@ -177,10 +190,12 @@ TEST_F(GameSceneOnline, ALocalGameKeepsTheOnlineObjectOffAndMakesNoConnection) {
     ASSERT_TRUE(runUntil([&] { return board().currentPlayer != 0; }));
     ASSERT_NE(onlineObject(), nullptr);
     EXPECT_FALSE(onlineObject()->activeSelf());
-    scene().controller->proposeDraw();
+    // An offer and its refusal, which online would both reach the peer.
+    press(scene().pauseButton[0].get());
+    press(scene().drawButton.get());
     frame();
-    ASSERT_TRUE(scene().acceptDraw[0]->gameObject().activeInHierarchy());
-    press(scene().acceptDraw[0].get());
+    ASSERT_TRUE(scene().refuseDraw[1]->gameObject().activeInHierarchy());
+    press(scene().refuseDraw[1].get());
     board().endGame(Board::PAWN_IS_WHITE);
     ASSERT_TRUE(runUntil([&] { return scene().endMenuButton->gameObject().activeInHierarchy(); }));
     ASSERT_TRUE(runUntil([&] { return !scene().recorder->savedFile().empty(); }));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -89,7 +90,13 @@ protected:
     Board4& board() { return Board4::getInstance(); }
     uint32_t pawnAt(int col, int row) { return board().getPawnAt(col, row) & Board::MASK_PAWN; }
     engine::Vec2 at(int col, int row) const { return ctl->pointOnScreen(col, row); }
-    float cell() const { return ctl->board->height() / Board::rowsCount; }
+    // A row of the board on the screen, in pixels (the board's reference
+    // size scaled to the screen).
+    float cell() const {
+        engine::Vec2 k[4];
+        ctl->board->worldCorners(k);
+        return std::abs(k[2].y - k[0].y) / Board::rowsCount;
+    }
 
     void press(engine::Vec2 p) {
         engine::Input::instance().setPointer(p, true);

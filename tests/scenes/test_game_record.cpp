@@ -1,5 +1,6 @@
 // The game scene's record: finished games in the store, the move lists, the
 // game in progress saved after every turn and resumed.
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -97,8 +98,7 @@ TEST_F(GameRecord_, EveryFinishedGameIsStoredWithHowItEnded) {
             click(ctl->confirmGiveUp[1]);
         } else if (std::string(c.how) == "draw") {
             click(ctl->pauseButton[0]);
-            click(ctl->drawButton);
-            click(ctl->acceptDraw[0]);
+            click(ctl->drawButton);  // white's offer is white's agreement
             click(ctl->acceptDraw[1]);
         } else if (std::string(c.how) == "timeout") {
             ctl->computer[1]->getComponent<IAReferee>()->IAMaxTime = 0.05f;
@@ -138,25 +138,71 @@ TEST(MoveListText, RoundsTurnsAndLongChains) {
     GameRecord r;
     r.firstPlayer = 1;
     ASSERT_EQ(MoveList::listText(r), "");
-    // f3-e3W, then black's chain h4-g3A-f3W-f2A (docs' example).
-    Parsed<GameRecord> parsed =
-        parseMoveText("1. f3-e3W h4-g3A-f3W-f2A\n2. e3-f3W\nblack gives up");
+    // f3-e3W, then black's chain h4-g3A-f3W-f2A (docs' example), and a chain
+    // of white's with five steps (as the list writes it; no board checks it).
+    Parsed<GameRecord> parsed = parseMoveText("1. f3-e3W h4-g3A-f3W-f2A\n2. e3-f3W f4-e3A-d3A-d2A");
     ASSERT_TRUE(parsed) << parsed.error().text();
-    const std::string text = MoveList::listText(parsed.value());
-    const std::string in = "\u00a0\u00a0\u00a0\u00a0";  // no-break spaces
-    EXPECT_EQ(text, "1. f3-e3W\n" + in + "h4-g3A\n" + in + "-f3W-f2A\n2. e3-f3W\nblack gives up");
-    // The moves' lines fit, in characters; the result may wrap between its words.
-    auto chars = [](std::string_view s) {
-        return std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; });
-    };
-    for (std::size_t at = 0, end; at < text.rfind('\n'); at = end + 1) {
-        end = std::min(text.find('\n', at), text.size());
-        EXPECT_LE(chars(std::string_view(text).substr(at, end - at)),
-                  static_cast<long>(MoveList::kLineChars))
-            << text.substr(at, end - at);
-    }
+    GameRecord game = parsed.value();
+    const auto A = CaptureKind::Approach, W = CaptureKind::Withdrawal;
+    game.turns.push_back(
+        {{{5, 2, 4, 2, A}, {4, 2, 3, 2, A}, {3, 2, 2, 2, W}, {2, 2, 2, 1, A}, {2, 1, 1, 1, W}}});
+    const std::string nbsp = "\u00a0";
+    const std::string in = nbsp + nbsp + nbsp + nbsp, on = in + nbsp + nbsp;
+    EXPECT_EQ(MoveList::listText(game), "1. f3-e3W\n" + in + "h4-g3A-\n" + on + "f3W-\n" + on +
+                                            "f2A\n2. e3-f3W\n" + in + "f4-e3A-\n" + on + "d3A-\n" +
+                                            on + "d2A\n3. f3-e3A-\n" + on + "d3A-\n" + on +
+                                            "c3W-\n" + on + "c4A-\n" + on + "b4W");
 
-    // Laid out as the panel lays it out, wrapped at its width, black's lines
+    // At any width a line holds what fits; a chain's further lines go on
+    // deeper than any turn's first, after a '-' that ends the line before,
+    // and read back as the turn.
+    auto chars = [](std::string_view s) {
+        float n = 0;
+        for (char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    for (const float room : {8.0f, 12.0f, 16.0f, 24.0f, 60.0f}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        std::istringstream lines(MoveList::listText(game, chars, room));
+        std::vector<std::string> turns;
+        bool goesOn = false;
+        for (std::string line; std::getline(lines, line);) {
+            std::string body = line;
+            std::size_t indent = 0;
+            while (body.rfind(nbsp, 0) == 0) {
+                body.erase(0, nbsp.size());
+                ++indent;
+            }
+            EXPECT_NE(body.front(), '-') << line;
+            if (goesOn) {
+                EXPECT_EQ(indent, 6u) << line;
+                turns.back() += body;
+            } else {
+                EXPECT_TRUE(indent == 4 || (indent == 0 && std::isdigit(body.front()))) << line;
+                if (indent == 0) body.erase(0, body.find(' ') + 1);
+                turns.push_back(body);
+            }
+            // A line holding more than its first step fits: each step joins
+            // the line before when it fits.
+            const bool more = !body.empty() && body.back() == '-';
+            const std::string path = more ? body.substr(0, body.size() - 1) : body;
+            const auto dashes = std::count(path.begin(), path.end(), '-');
+            if ((goesOn ? dashes + 1 : dashes) > 1) {
+                EXPECT_LE(chars(line), room) << line;
+            }
+            goesOn = more;
+        }
+        EXPECT_FALSE(goesOn);
+        const std::vector<std::string> expected = {"f3-e3W", "h4-g3A-f3W-f2A", "e3-f3W",
+                                                   "f4-e3A-d3A-d2A", "f3-e3A-d3A-c3W-c4A-b4W"};
+        EXPECT_EQ(turns, expected);
+    }
+    EXPECT_EQ(MoveList::listText(game, chars, 60.0f),
+              "1. f3-e3W\n" + in + "h4-g3A-f3W-f2A\n2. e3-f3W\n" + in +
+                  "f4-e3A-d3A-d2A\n3. f3-e3A-d3A-c3W-c4A-b4W")
+        << "nothing is broken where everything fits";
+
+    // Laid out as the panel lays it out, wrapped at its width, the lines
     // keep their indentation.
     struct EveryCharTen : engine::TextMetrics {
         int width(std::string_view s, bool) const override {
@@ -168,11 +214,14 @@ TEST(MoveListText, RoundsTurnsAndLongChains) {
     } metrics;
     engine::TextStyle style;
     style.wrapWidth = 220;
+    const std::string text = MoveList::listText(game);
     const engine::TextLayout layout = engine::layoutText(text, style, metrics);
-    ASSERT_EQ(layout.lines.size(), 5u);
+    ASSERT_EQ(layout.lines.size(),
+              static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1))
+        << "no line wraps again";
     EXPECT_EQ(layout.lines[0].width, 90) << "1. f3-e3W";
-    EXPECT_EQ(layout.lines[1].width, 100) << "the indentation and h4-g3A";
-    EXPECT_EQ(layout.lines[2].width, 120) << "the indentation and -f3W-f2A";
+    EXPECT_EQ(layout.lines[1].width, 110) << "the indentation and h4-g3A-";
+    EXPECT_EQ(layout.lines[2].width, 100) << "the deeper indentation and f3W-";
 }
 
 // The move list of each side opens and closes on its own, follows every step
@@ -208,7 +257,7 @@ TEST_F(GameRecord_, EachSidesMoveListFollowsTheStepsOffTheBoard) {
     std::size_t seen = 0;
     for (int k = 0; k < 40 && !endDialogShown(); ++k) {
         ASSERT_TRUE(personActs());
-        const std::string expected = MoveList::listText(ctl->recorder->record());
+        const std::string expected = white.textFor(ctl->recorder->record());
         EXPECT_EQ(white.text->text(), expected);
         EXPECT_EQ(ctl->moveList[1]->text->text(), expected);
         seen = std::max(seen, ctl->recorder->record().turns.size());
@@ -371,7 +420,7 @@ TEST_F(GameRecord_, ATakeBackReachesTheSaveAndTheMoveList) {
     takeBackByTouch();
     EXPECT_EQ(ctl->recorder->record().turns.size(), 4u);
     EXPECT_EQ(savedTurns(), ctl->recorder->record().turns);
-    EXPECT_EQ(list.text->text(), MoveList::listText(ctl->recorder->record()));
+    EXPECT_EQ(list.text->text(), list.textFor(ctl->recorder->record()));
 
     // Resumed, the game can be taken back further, and the save follows.
     eng.scenes().loadScene("void");

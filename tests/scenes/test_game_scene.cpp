@@ -5,11 +5,13 @@
 #include "ai/AICharacters.h"
 #include "audio/MenuClips.h"
 #include "audio/MusicManager.h"
+#include "board_view/CallEndGame.h"
 #include "board_view/InGameSoundManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
+#include "localization/LanguageManager.h"
 #include "localization/LocalizationCheck.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
@@ -17,6 +19,7 @@
 #include "rules/VelaRegistration.h"
 #include "scenes/Contrast.h"
 #include "scenes/MoveList.h"
+#include "scenes/TakeBackControls.h"
 
 using engine::Color;
 using engine::Vec2;
@@ -355,21 +358,39 @@ TEST_F(GameScene, PauseMenuDrawAndGiveUp) {
     EXPECT_FALSE(ctl->pauseMenu->activeSelf());
     EXPECT_FALSE(PauseManager::isPaused);
 
-    // A draw needs both halves.
-    click(ctl->pauseButton[0]);
-    click(ctl->drawButton);
-    ASSERT_TRUE(ctl->drawDialog->activeSelf());
-    click(ctl->acceptDraw[0]);
-    EXPECT_FALSE(endDialogShown());
+    // The offerer's half says the offer waits; only the other half asks.
+    GameController& c = *ctl->controller;
+    auto offeredBy = [&](int player) {
+        click(ctl->pauseButton[player - 1]);
+        click(ctl->drawButton);
+        ASSERT_TRUE(ctl->drawDialog->activeSelf());
+        for (int i = 0; i < 2; ++i) {
+            const bool offerer = i + 1 == player;
+            SCOPED_TRACE(offerer ? "the offerer's half" : "the other half");
+            EXPECT_EQ(ctl->drawAsk[i]->activeInHierarchy(), !offerer);
+            EXPECT_EQ(ctl->acceptDraw[i]->gameObject().activeInHierarchy(), !offerer);
+            EXPECT_EQ(ctl->drawOffer[i]->activeInHierarchy(), offerer);
+            EXPECT_EQ(ctl->drawWaiting[i]->activeInHierarchy(), offerer);
+            EXPECT_EQ(ctl->withdrawDraw[i]->gameObject().activeInHierarchy(), offerer);
+        }
+        EXPECT_EQ(c.drawAccepted1, player == 1) << "the offer is the offerer's agreement";
+        EXPECT_EQ(c.drawAccepted2, player == 2);
+    };
+    offeredBy(1);
     click(ctl->refuseDraw[1]);
     EXPECT_FALSE(ctl->drawDialog->activeSelf());
-    click(ctl->pauseButton[0]);
-    click(ctl->drawButton);
+    EXPECT_FALSE(endDialogShown());
+    offeredBy(2);
+    EXPECT_FALSE(c.drawAccepted1) << "the refusal forgot white's earlier offer";
+    click(ctl->withdrawDraw[1]);
+    EXPECT_FALSE(ctl->drawDialog->activeSelf()) << "withdrawn";
+    EXPECT_FALSE(PauseManager::isPaused);
+    EXPECT_FALSE(c.drawAccepted1 || c.drawAccepted2);
+    EXPECT_FALSE(endDialogShown());
+    offeredBy(1);
     click(ctl->acceptDraw[1]);
-    EXPECT_FALSE(endDialogShown()) << "an earlier refusal forgot white's agreement";
-    click(ctl->acceptDraw[0]);
     frames(2);
-    ASSERT_TRUE(endDialogShown());
+    ASSERT_TRUE(endDialogShown()) << "one acceptance besides the offer concludes the draw";
     EXPECT_TRUE(ctl->endDialog->drawMessage->activeSelf());
     EXPECT_FALSE(ctl->velaBox->activeSelf()) << "no winner to register after a draw";
 }
@@ -380,6 +401,15 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
     click(ctl->giveUpButton);
     ASSERT_TRUE(ctl->surrenderDialog->activeSelf());
     EXPECT_FALSE(ctl->pauseMenu->activeSelf());
+    // Until white confirms nothing is decided: black's half reads only that
+    // the game waits.
+    std::vector<std::string> blackReads;
+    for (const engine::Text* t :
+         ctl->surrender->surrendMessage2->parent()->getComponentsInChildren<engine::Text>(true))
+        if (t->gameObject().activeInHierarchy()) blackReads.push_back(t->text());
+    EXPECT_EQ(blackReads, std::vector<std::string>{"The game is paused\u2026"});
+    EXPECT_TRUE(ctl->confirmGiveUp[0]->gameObject().activeInHierarchy());
+    EXPECT_FALSE(ctl->confirmGiveUp[1]->gameObject().activeInHierarchy());
     click(ctl->cancelGiveUp[0]);
     EXPECT_FALSE(ctl->surrenderDialog->activeSelf());
     EXPECT_FALSE(endDialogShown());
@@ -389,42 +419,71 @@ TEST_F(GameScene, GivingUpEndsTheGameForTheOpponent) {
     frames(2);
     ASSERT_TRUE(endDialogShown());
     EXPECT_EQ(ctl->winText->text(), "Black wins!");
+    // The vela offer says what being vela means.
+    ASSERT_TRUE(ctl->velaBox->activeInHierarchy());
+    std::vector<std::string> velaReads;
+    for (const engine::Text* t : ctl->velaBox->getComponentsInChildren<engine::Text>(true))
+        if (t->gameObject().activeInHierarchy()) velaReads.push_back(t->text());
+    const std::vector<std::string> vela = {
+        "Who plays vela in the next game?",
+        "The vela player has a handicap: one move per turn and one pawn per capture.", "Black"};
+    EXPECT_EQ(velaReads, vela);
     EXPECT_FLOAT_EQ(
         ctl->endDialog->gameObject().getComponent<engine::RectTransform>()->localRotation, 180.0f)
         << "black's win faces black";
 }
 
 // A draw offered to a computer character gets its answer: it declines, the
-// person reads so on their half, the dialog closes and the game goes on,
-// whether the person had already accepted or not.
+// person reads so on their half, the dialog closes and the game goes on; the
+// person's agreement, given by the offer, goes with it.
 TEST_F(GameScene, AComputerCharacterDeclinesADrawAndTheGameGoesOn) {
-    for (const bool acceptedFirst : {false, true}) {
-        SCOPED_TRACE(acceptedFirst ? "the person accepted first" : "the person waits");
-        freshGameSettings();
-        engine::Settings::instance().setString(GameInit::kLanguageKey, "English");
-        engine::Settings::instance().setString("nameJBlack", "Glutton(AI)");
+    engine::Settings::instance().setString("nameJBlack", "Glutton(AI)");
+    load();
+    click(ctl->pauseButton[0]);
+    click(ctl->drawButton);
+    ASSERT_TRUE(ctl->drawDialog->activeSelf());
+    EXPECT_TRUE(ctl->drawOffer[0]->activeInHierarchy()) << "the person offered";
+    EXPECT_TRUE(ctl->drawWaiting[0]->activeInHierarchy());
+    EXPECT_FALSE(ctl->acceptDraw[1]->interactable) << "nobody answers for the computer here";
+    EXPECT_TRUE(ctl->controller->drawAccepted1);
+    frames(30);  // half a second: no answer yet
+    EXPECT_TRUE(ctl->drawDialog->activeSelf());
+    EXPECT_FALSE(ctl->drawDeclined[0]->gameObject().activeSelf());
+    frames(40);
+    ASSERT_TRUE(ctl->drawDialog->activeSelf());
+    ASSERT_TRUE(ctl->drawDeclined[0]->gameObject().activeSelf());
+    EXPECT_EQ(ctl->drawDeclined[0]->text(), "Glutton(AI) declines the draw.");
+    EXPECT_FALSE(ctl->drawWaiting[0]->activeSelf());
+    EXPECT_FALSE(ctl->withdrawDraw[0]->interactable) << "the answer is given";
+    frames(130);
+    EXPECT_FALSE(ctl->drawDialog->activeSelf());
+    EXPECT_FALSE(ctl->drawDeclined[0]->gameObject().activeSelf());
+    EXPECT_FALSE(PauseManager::isPaused);
+    EXPECT_FALSE(endDialogShown()) << "no draw against a computer that declined";
+    EXPECT_FALSE(ctl->controller->drawAccepted1 || ctl->controller->drawAccepted2);
+    step(4, 3, 0, -1);
+    EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_WHITE) << "the game goes on";
+}
+
+// The take-back control and the pause menu's way back to the game are two
+// different things: they never read alike.
+TEST_F(GameScene, TheTakeBackAndTheResumeReadApartInEveryLanguage) {
+    for (const char* language : LanguageManager::kLanguages) {
+        engine::Settings::instance().setString(GameInit::kLanguageKey, language);
         load();
-        click(ctl->pauseButton[0]);
-        click(ctl->drawButton);
-        ASSERT_TRUE(ctl->drawDialog->activeSelf());
-        if (acceptedFirst) click(ctl->acceptDraw[0]);
-        frames(30);  // half a second: no answer yet
-        EXPECT_TRUE(ctl->drawDialog->activeSelf());
-        EXPECT_FALSE(ctl->drawDeclined[0]->gameObject().activeSelf());
-        frames(40);
-        ASSERT_TRUE(ctl->drawDialog->activeSelf());
-        ASSERT_TRUE(ctl->drawDeclined[0]->gameObject().activeSelf());
-        EXPECT_EQ(ctl->drawDeclined[0]->text(), "Glutton(AI) declines the draw.");
-        EXPECT_FALSE(ctl->drawWaiting[0]->activeSelf());
-        EXPECT_FALSE(ctl->acceptDraw[0]->interactable) << "the answer is given";
-        frames(130);
-        EXPECT_FALSE(ctl->drawDialog->activeSelf());
-        EXPECT_FALSE(ctl->drawDeclined[0]->gameObject().activeSelf());
-        EXPECT_FALSE(PauseManager::isPaused);
-        EXPECT_FALSE(endDialogShown()) << "no draw against a computer that declined";
-        EXPECT_FALSE(ctl->controller->drawAccepted1 || ctl->controller->drawAccepted2);
-        step(4, 3, 0, -1);
-        EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_WHITE) << "the game goes on";
+        const auto* takeBack = ctl->gameObject().getComponentInChildren<TakeBackControls>(true);
+        ASSERT_NE(takeBack, nullptr);
+        click(ctl->pauseButton[0]);  // both in sight, as a player sees them
+        ASSERT_TRUE(ctl->pauseMenu->activeInHierarchy());
+        for (const auto& b : takeBack->button) {
+            ASSERT_TRUE(b);
+            const std::string back =
+                b->gameObject().getComponentInChildren<engine::Text>(true)->text();
+            const std::string resume =
+                ctl->resumeButton->gameObject().getComponentInChildren<engine::Text>(true)->text();
+            EXPECT_FALSE(back.empty() || resume.empty()) << language;
+            EXPECT_NE(back, resume) << language;
+        }
         eng.scenes().loadScene("void");
         frames(2);
     }

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "GameSceneFixture.h"
@@ -14,7 +16,11 @@
 #include "localization/LanguageManager.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
+#include "rules/record/GameReplay.h"
+#include "rules/record/GameStore.h"
 #include "scenes/Contrast.h"
+#include "scenes/GameRecording.h"
+#include "scenes/GameViewer.h"
 #include "scenes/HintControl.h"
 #include "scenes/MoveList.h"
 
@@ -158,6 +164,68 @@ TEST_P(GameSceneSizes, TheSceneScalesToTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameSceneSizes, ::testing::Values(720, 1440));
 
+// Drawn, the open move list rests on whole lines after every step: no glyph
+// crosses the top edge of its view under the title, nor the bottom one, so
+// the top line is never cut and the newest is in sight.
+TEST_P(GameSceneSizes, TheMoveListShowsWholeLinesWithTheNewestInSight) {
+    {
+        const int h = GetParam(), w = h * 16 / 9;
+        attach(w, h);
+        Board4::getInstance().nonHumanPlayer = 0;
+        load("SIMPLEWOOD");
+        MoveList& list = *ctl->moveList[0];
+        click(list.toggle);
+        const auto* viewImg = list.scroll->gameObject().getComponent<engine::Image>();
+        ASSERT_NE(viewImg, nullptr);
+        engine::Vec2 k[4];
+        list.scroll->gameObject().getComponent<engine::RectTransform>()->worldCorners(k);
+        const int x0 = static_cast<int>(std::ceil(std::min(k[0].x, k[2].x))) + 2;
+        const int x1 = static_cast<int>(std::floor(std::max(k[0].x, k[2].x))) - 2;
+        const int top = h - static_cast<int>(std::floor(std::max(k[0].y, k[2].y)));
+        const int bottom = h - static_cast<int>(std::ceil(std::min(k[0].y, k[2].y)));
+        // Pixels of the text's colour in a band of rows along an edge.
+        const engine::Color ink = list.text->color, face = viewImg->color;
+        auto inked = [&](SDL_Surface* s, int from, int to) {
+            int n = 0;
+            const auto* px = static_cast<const Uint32*>(s->pixels);
+            for (int y = std::max(from, 0); y < std::min(to, s->h); ++y)
+                for (int x = x0; x < x1; ++x) {
+                    Uint8 r, g, b;
+                    SDL_GetRGB(px[y * (s->pitch / 4) + x], s->format, &r, &g, &b);
+                    const int toInk =
+                        std::abs(r - ink.r) + std::abs(g - ink.g) + std::abs(b - ink.b);
+                    const int toFace =
+                        std::abs(r - face.r) + std::abs(g - face.g) + std::abs(b - face.b);
+                    n += toInk < toFace;
+                }
+            return n;
+        };
+        int scrolled = 0;
+        for (int step = 0; step < 40 && !endDialogShown(); ++step) {
+            ASSERT_TRUE(personActs());
+            if (list.scroll->scrollRange() <= 0) continue;
+            ++scrolled;
+            frame();
+            const fs::path file =
+                fs::temp_directory_path() / ("move-list-" + std::to_string(::getpid()) + ".png");
+            ASSERT_TRUE(platform->saveScreenshot(file.string()));
+            SDL_Surface* raw = IMG_Load(file.c_str());
+            ASSERT_NE(raw, nullptr);
+            SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+            fs::remove(file);
+            EXPECT_EQ(inked(s, top, top + 3), 0) << "a line cut under the title, step " << step;
+            EXPECT_EQ(inked(s, bottom - 3, bottom), 0) << "a line cut at the bottom, step " << step;
+            SDL_FreeSurface(s);
+        }
+        EXPECT_GT(scrolled, 5) << "the list outgrew its panel";
+        if (const char* dir = std::getenv("QUILLON_SHOTS_DIR")) {
+            ASSERT_TRUE(platform->saveScreenshot(
+                (fs::path(dir) / ("SIMPLEWOOD-moves-" + std::to_string(w) + ".png")).string()));
+        }
+    }
+}
+
 // With the real fonts: every label fits its box at its size in each language,
 // with long names in the name plates, the winner's message and the vela offer;
 // each dialog is saved per language for a person to look at.
@@ -204,13 +272,15 @@ TEST_F(GameSceneFrames, NoLabelOverflowsItsBoxInAnyLanguage) {
         save(tag + "-moves", 1920, 1080);
         for (const auto& list : ctl->moveList) click(list->toggle);
         click(ctl->pauseButton[0]);
+        frames(15);  // the dialog's opening, for the picture
         save(tag + "-pause", 1920, 1080);
-        click(ctl->drawButton);
-        click(ctl->acceptDraw[0]);  // white's half now waits for black
+        click(ctl->drawButton);  // white's half says the offer waits, black's asks
+        frames(15);              // the dialog's opening, for the picture
         save(tag + "-draw", 1920, 1080);
         click(ctl->refuseDraw[1]);
         click(ctl->pauseButton[1]);
         click(ctl->giveUpButton);  // black's half asks, white's half is told
+        frames(15);                // the dialog's opening, for the picture
         save(tag + "-giveup", 1920, 1080);
         click(ctl->confirmGiveUp[1]);
         frames(15);
@@ -311,4 +381,48 @@ TEST_F(GameSceneFrames, TheHintsArrowAndRingStandOutOnEveryTheme) {
     }
     // The opening's best turn takes its line by a choice: the rings were seen.
     EXPECT_GT(choices, 0);
+}
+
+// A whole game played here, opened in the viewer at a late step: its move
+// list shows the current turn's row from the start, as it does once the
+// steps are walked.
+TEST_F(GameSceneFrames, TheViewerOpensAtALateStepWithThatTurnInSight) {
+    attach(1920, 1080);
+    Board4::getInstance().nonHumanPlayer = 0;
+    load();
+    for (int k = 0; k < 400 && !endDialogShown(); ++k) ASSERT_TRUE(personActs());
+    ASSERT_TRUE(endDialogShown());
+    frames(2);
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    const GameFile& game = games[0].game;
+    ASSERT_GT(game.game.turns.size(), 12u) << "a list longer than its view";
+    Parsed<GameReplay> replay = replayGame(game.game);
+    ASSERT_TRUE(replay);
+    for (const std::size_t at : {replay.value().size() - 1, replay.value().size() * 2 / 3}) {
+        SCOPED_TRACE("step " + std::to_string(at) + " of " + std::to_string(replay.value().size()));
+        ViewerSelection::set({games[0].file, game, at});
+        eng.scenes().loadScene(kViewerScene);
+        frames(3);
+        GameViewer* v = eng.world().findComponent<GameViewer>();
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->position(), at);
+        const std::size_t turn = replay.value().steps[at - 1].turn;
+        ASSERT_LT(turn, v->turnRows.size());
+        // Heights on the screen (y up) of an object's rectangle.
+        auto span = [](const engine::GameObject& o) {
+            engine::Vec2 k[4];
+            o.getComponent<engine::RectTransform>()->worldCorners(k);
+            return std::pair{std::min(k[0].y, k[2].y), std::max(k[0].y, k[2].y)};
+        };
+        const auto [view0, view1] = span(v->moveList->gameObject());
+        const auto [row0, row1] = span(v->turnRows[turn]->gameObject());
+        EXPECT_TRUE(row0 >= view0 - 0.5f && row1 <= view1 + 0.5f)
+            << "turn " << turn + 1 << " at " << row0 << ".." << row1 << ", the list shows " << view0
+            << ".." << view1;
+        EXPECT_TRUE(v->turnMarks[turn]->activeSelf());
+        frames(20);  // past the page's opening, for the picture
+        save("viewer-step-" + std::to_string(at), 1920, 1080);
+    }
+    ViewerSelection::clear();
 }

@@ -357,7 +357,10 @@ TEST_F(ResumeOffer, AGoodSaveIsOfferedAndResumedOrDropped) {
         open("Menu");
         const auto& dialogs = *eng.world().findComponent<UIDialogManager>();
         ASSERT_TRUE(dialogs.dialogShown());
-        EXPECT_EQ(dialogs.message->text(), "Continuer la partie en cours\u202F?");
+        EXPECT_EQ(dialogs.message->text(),
+                  "Continuer la partie en cours\u202F?\n"
+                  "Ravo contre Noro\nVieux papier \u00b7 coup 2")
+            << "the question names the players, the theme and the round the game stands in";
         click(yes ? "Dialogs/Generic dialog/Window/Answers/Yes"
                   : "Dialogs/Generic dialog/Window/Answers/No");
         frames(2);
@@ -733,6 +736,60 @@ TEST_F(MenuFixture, TheThemeCardHoldsEveryThemesNameInEveryLanguage) {
                 ADD_FAILURE() << language << ", " << theme << ": " << o;
             if (std::string(language) == "Malagasy") shot(std::string("setup-theme-mg-") + theme);
         }
+}
+
+// The question names the game in every language, each of its lines on one
+// line whatever the names: long ones are cut, line breaks go.
+TEST_F(ResumeOffer, TheQuestionNamesTheGameAndFitsInEachLanguage) {
+    struct Case {
+        const char* white;
+        const char* black;
+    } cases[] = {
+        {"Ravo", "Noro"},
+        {"Andrianampoinimerina Andriamasinavalona", "Rasoherina"},
+        {"Ny", "Ranavalona Rabodonandrianampoinimerina Ramavo"},
+        {"Andrianampoinimerina Andriamasinavalona", "Ranavalona\nRabodonandrianampoinimerina"},
+    };
+    for (const char* language : kLanguages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.white + " / " + c.black);
+            Settings::instance().setString("Langue", language);
+            GameInProgress g = game();
+            g.game.whiteName = c.white;
+            g.game.blackName = c.black;
+            write(writeGameInProgress(g));
+            open("Menu");
+            const auto& dialogs = *eng.world().findComponent<UIDialogManager>();
+            ASSERT_TRUE(dialogs.dialogShown());
+            const std::string text = dialogs.message->text();
+            // The question, the players, the theme and the round.
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string l; std::getline(in, l);) lines.push_back(l);
+            ASSERT_EQ(lines.size(), 3u) << text;
+            const std::string line = lines[1] + " " + lines[2];
+            for (const std::string& l : lines)
+                EXPECT_LE(dialogs.message->widthOf(l),
+                          dialogs.message->gameObject().getComponent<RectTransform>()->width())
+                    << l;
+            const char* themes[] = {"Vieux papier", "Old paper", "Taratasy antitra"};
+            EXPECT_TRUE(
+                std::any_of(std::begin(themes), std::end(themes),
+                            [&](const char* t) { return line.find(t) != std::string::npos; }))
+                << "no theme in " << line;
+            EXPECT_NE(line.find(" 2"), std::string::npos) << line;
+            // Both names keep their start.
+            EXPECT_NE(line.find(std::string(c.white).substr(0, 2)), std::string::npos) << line;
+            EXPECT_NE(line.find(std::string(c.black).substr(0, 2)), std::string::npos) << line;
+            for (const std::string& o : overflowing(*platform, at("Dialogs"))) ADD_FAILURE() << o;
+            if (&c == &cases[1]) {
+                frames(15);  // the dialog's opening
+                shot(std::string("resume-question-") + language);
+            }
+            click("Dialogs/Generic dialog/Window/Answers/No");
+            frames(2);
+        }
+    }
 }
 
 // The master's strength row, shown under each card that names it: each
