@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/StorageFolders.h"
 #include "engine/ui/RectTransform.h"
 #include "localization/TextLocalization.h"
 #include "scenes/SceneRegistry.h"
@@ -31,6 +32,11 @@ protected:
         namespace fs = std::filesystem;
         fs::remove(settingsFile);
         engine::Settings::useFile(settingsFile);
+        // The menus read the data folder (the game in progress, the stored
+        // games): a folder of the test's own, never the user's, which other
+        // runs may be writing to.
+        fs::remove_all(dataDir);
+        engine::StorageFolders::setDataDir(dataDir);
         engine::Resources::setRoot(QUILLON_ASSETS);
         TextLocalization::Reset();
         engine::Input::instance().reset();
@@ -47,6 +53,9 @@ protected:
         engine::Input::instance().reset();
         TextLocalization::Reset();
         std::filesystem::remove(settingsFile);
+        engine::StorageFolders::setDataDir({});
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
     }
 
     // Loads the scene as the only one and lets it start.
@@ -126,6 +135,8 @@ protected:
     }
 
     const std::filesystem::path settingsFile;
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("menus-home-" + std::to_string(::getpid()));
     engine::Engine eng;
     std::unique_ptr<engine::Platform> platform;
 };
