@@ -10,11 +10,13 @@
 // is moved or resized, and stay exactly on the picture's points.
 //
 // A board assembled from these parts, children of the board rectangle in
-// drawing order: a trail container stretched over the board (the FxContainer
-// and container of every point), the 45 Status marks, the 45 points (Spot,
-// Elastic, ComboFX, FxGlobalManager on one object each), then the beads. The
-// line template lives outside the container, hidden. Lifted pawns are made
-// last under the board, so they draw over everything on it.
+// drawing order: the touch area for taps on empty points (TapToMove), the
+// last turn's trail container (ComboFX's lastTurn, drawn faintly), a trail
+// container stretched over the board (the FxContainer and container of every
+// point), the 45 Status marks, the 45 points (Spot, Elastic, ComboFX,
+// FxGlobalManager on one object each), then the beads. The line template
+// lives outside the containers, hidden. Lifted pawns are made last under the
+// board, so they draw over everything on it.
 #include "engine/render/Geometry.h"
 
 namespace engine {

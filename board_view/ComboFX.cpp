@@ -13,7 +13,7 @@ void ComboFX::onEnable() {
         board.onPawnMovedPositionRotation.subscribe([this](int c, int r, float angle, int count) {
             onPawnMovedPositionRotation(c, r, angle, count);
         }));
-    subs_.add(board.onPlayerSwitched.subscribe([this](int p) { clearFX(p); }));
+    subs_.add(board.onPlayerSwitched.subscribe([this](int p) { keepAsLastTurn(p); }));
     subs_.add(board.onGameOver.subscribe([this](int w) { clearFX(w); }));
 }
 
@@ -21,7 +21,20 @@ void ComboFX::onDisable() {
     subs_.clear();
 }
 
+namespace {
+
+void destroyChildren(engine::GameObject* c) {
+    if (!c) return;
+    const std::vector<engine::GameObject*> children = c->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!(*it)->destroyRequested()) (*it)->destroy();
+}
+
+}  // namespace
+
 void ComboFX::onPawnMovedPositionRotation(int fromcol, int fromrow, float angle, int count) {
+    // Any step on the board: the last turn has been seen.
+    destroyChildren(lastTurn.get());
     if (fromcol != col || fromrow != row) return;
     FxGlobalManager* fx = gameObject().getComponent<FxGlobalManager>();
     const engine::RectTransform* rt = gameObject().getComponent<engine::RectTransform>();
@@ -30,13 +43,27 @@ void ComboFX::onPawnMovedPositionRotation(int fromcol, int fromrow, float angle,
 }
 
 void ComboFX::clearFX(int) {
-    engine::GameObject* c = container.get();
-    if (!c) return;
-    const std::vector<engine::GameObject*> children = c->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (!(*it)->destroyRequested()) (*it)->destroy();
+    destroyChildren(container.get());
+    destroyChildren(lastTurn.get());
+}
+
+void ComboFX::keepAsLastTurn(int unUsed) {
+    engine::GameObject* from = container.get();
+    engine::GameObject* to = lastTurn.get();
+    if (!from || !to || to == from) {
+        clearFX(unUsed);
+        return;
+    }
+    std::vector<engine::GameObject*> ending;
+    for (engine::GameObject* o : from->children())
+        if (!o->destroyRequested()) ending.push_back(o);
+    if (ending.empty()) return;  // another point has moved it already
+    // The turn's first step emptied lastTurn; anything there is older still.
+    destroyChildren(to);
+    for (engine::GameObject* o : ending) o->setParent(to);
 }
 
 void ComboFX::onCloned(const engine::CloneMap& map) {
     container = map.remap(container);
+    lastTurn = map.remap(lastTurn);
 }

@@ -45,6 +45,18 @@ void SwitchPlayer::fixedUpdate() {
     }
 }
 
+bool SwitchPlayer::canEndTurn() const {
+    const Board4& board = Board4::getInstance();
+    const int owner = ~playerColor & 3;
+    const FilterPlayer* filter = gameObject().getComponent<FilterPlayer>();
+    return filter && FilterPlayer::activeFor(filter->owner) && board.currentPlayer == owner &&
+           board.moveCount > 0 && !board.isWaitingCapture;
+}
+
+void SwitchPlayer::update() {
+    if (engine::Button* b = face.get()) b->interactable = canEndTurn();
+}
+
 void SwitchPlayer::onPointerUp(engine::PointerEvent& e) {
     // Sliding off the control before lifting the finger takes the press back,
     // as on any button.
@@ -60,4 +72,5 @@ void SwitchPlayer::onPointerUp(engine::PointerEvent& e) {
 
 void SwitchPlayer::onCloned(const engine::CloneMap& map) {
     myAnimator = map.remap(myAnimator);
+    face = map.remap(face);
 }

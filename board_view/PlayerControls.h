@@ -45,7 +45,10 @@ protected:
 // A player's end-of-turn control: releasing it (over the control) passes the turn to
 // playerColor (the board refuses while the player to move has not moved or a
 // capture choice is pending). Its animator's "isThinking" is set while the
-// other player is to move.
+// other player is to move. Its face, when set, is interactive exactly while
+// a release would end the turn, so the control never looks ready when it
+// would do nothing: drawn disabled before the first move, during a choice,
+// in the other player's turn and on a side played elsewhere.
 class SwitchPlayer : public engine::CloneableComponent<SwitchPlayer>,
                      public engine::PointerDownHandler,
                      public engine::DragHandler,
@@ -53,6 +56,11 @@ class SwitchPlayer : public engine::CloneableComponent<SwitchPlayer>,
 public:
     std::int32_t playerColor = 0;
     engine::Ref<engine::Animator> myAnimator;  // looked up when the component starts
+    engine::Ref<engine::Button> face;          // optional: the drawn control
+
+    // Whether a release now would pass the turn (the filter of the object
+    // active, its owner to move, a move made, no choice pending).
+    bool canEndTurn() const;
 
     void onPointerDown(engine::PointerEvent&) override {}
     void onDrag(engine::PointerEvent&) override {}
@@ -63,4 +71,5 @@ public:
 protected:
     void start() override;
     void fixedUpdate() override;
+    void update() override;
 };

@@ -82,7 +82,9 @@ void Spot::draw() {
         default:
             shown = false;
     }
-    if (word & Board::PAWN_IS_SELECTED) shown = false;  // the drag image stands for it
+    // While held, the drag image stands for the pawn; a pawn selected by a
+    // tap stays on its point.
+    if ((word & Board::PAWN_IS_SELECTED) && pawn) shown = false;
     img->setEnabled(shown);
     rt->localScale = {kPawnScale, kPawnScale};
 }
@@ -97,6 +99,7 @@ void Spot::onPointerDown(engine::PointerEvent&) {
         board.chooseCapture(col, row);
         return;
     }
+    waitedBeforePress_ = (word & Board::PAWN_IS_SELECTED) != 0;
     board.selectPawnAt(col, row);
     liftPawn(word & Board::MASK_PAWN);
 }
@@ -133,8 +136,15 @@ void Spot::onPointerUp(engine::PointerEvent&) {
     Board4& board = Board4::getInstance();
     // The board changed under the finger (a new game, the turn gone): no
     // move, but the lifted pawn must not stay on the screen.
-    if (!board.isHuman() || !(board.getPawnAt(col, row) & Board::PAWN_IS_ACTIVE)) {
+    if (!board.isHuman()) {
         abandonDrag();
+        return;
+    }
+    if (!(board.getPawnAt(col, row) & Board::PAWN_IS_ACTIVE)) {
+        abandonDrag();
+        // A touch on a pawn that cannot move takes back the one waiting
+        // for its destination.
+        board.deselectPawn();
         return;
     }
     if (!pawn) {
@@ -145,7 +155,16 @@ void Spot::onPointerUp(engine::PointerEvent&) {
     RectTransform* own = rect();
     const Vec2 origin = own ? own->position() : Vec2{};
     const Vec2 moved = held ? held->position() : origin;
-    move(toBoard(moved) - toBoard(origin));
+    const Vec2 vec = toBoard(moved) - toBoard(origin);
+    if (std::sqrt(vec.x * vec.x + vec.y * vec.y) < radius) {
+        // A tap: the pawn waits on its point for a tapped destination, or,
+        // tapped again, is taken back.
+        dropDragImage();
+        if (waitedBeforePress_) board.deselectPawn();
+        draw();  // back on its point at once
+        return;
+    }
+    move(vec);
     // A handler of the move may have disabled this point (the board hidden
     // at the end of the game), which has already dropped the drag.
     if (!pawn) return;
@@ -158,9 +177,14 @@ void Spot::onPointerUp(engine::PointerEvent&) {
 
 void Spot::abandonDrag() {
     if (!pawn) return;
+    dropDragImage();
+    Board4::getInstance().deselectPawn();
+}
+
+void Spot::dropDragImage() {
+    if (!pawn) return;
     pawn->destroy();
     pawn.reset();
-    Board4::getInstance().deselectPawn();
     eventStopElastique();
 }
 

@@ -9,6 +9,13 @@
 // its point again. Input counts only while the player to move is a person on
 // this device; the computer and the remote player drive the board themselves.
 //
+// A tap (a release nearer than `radius` to the point) leaves the pawn
+// selected on the board, drawn on its point and marked, waiting for its
+// destination: a tap on a neighbouring empty point (TapToMove, under the
+// points) moves it there. Tapping it again, or any other pawn that is not
+// active, takes the selection back; tapping another active pawn selects that
+// one. Any change of the board clears the selection with the recomputation.
+//
 // How this maps onto the interface layer:
 // - Positions handed to the rubber band are world positions (screen pixels,
 //   y up); the drag image is put at the pointer's world position, so it stays
@@ -110,8 +117,12 @@ private:
     int move(engine::Vec2 vec);
     void draw();
     void liftPawn(std::uint32_t colour);
+    // Ends the hold: the drag image goes and the band is parked.
+    void dropDragImage();
     // Drops the drag image without trying a move.
     void abandonDrag();
     engine::RectTransform* rect() const;
     engine::Vec2 toBoard(engine::Vec2 world) const;
+
+    bool waitedBeforePress_ = false;  // this pawn was waiting for a destination when pressed
 };

@@ -19,6 +19,7 @@ void Status::update() {
 
 void Status::redraw() {
     value = Board4::getInstance().getPawnAt(col, row);
+    float scale = kMarkScale;
     if (engine::Image* img = image.get()) {
         if (value & Board::POSITION_IS_DIRTY) {
             img->sprite = isDirty;
@@ -26,12 +27,16 @@ void Status::redraw() {
         } else if (value & Board::POSITION_IS_WAITING_CAPTURE) {
             img->sprite = markedForDeath;
             img->setEnabled(true);
+        } else if ((value & Board::PAWN_IS_SELECTED) && !selected.empty()) {
+            img->sprite = selected;
+            img->setEnabled(true);
+            scale = kSelectedScale;
         } else {
             img->setEnabled(false);
         }
     }
     if (auto* rt = gameObject().getComponent<engine::RectTransform>())
-        rt->localScale = {kMarkScale, kMarkScale};
+        rt->localScale = {scale, scale};
 }
 
 void Status::onCloned(const engine::CloneMap& map) {

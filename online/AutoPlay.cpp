@@ -21,6 +21,7 @@
 #include "online/OnlineUIManager.h"
 #include "online/RoomInfoDisplay.h"
 #include "online/SmartFoxManager.h"
+#include "rules/AutoEndTurn.h"
 #include "rules/board/Board4.h"
 #include "screens/UIScreenManager.h"
 
@@ -248,6 +249,9 @@ void AutoPlay::gameStep() {
     }
     ia->IAColor = static_cast<uint8_t>(local);
     ia->marksNonHuman = false;
+    // The character ends its own turns; the person's automatic end would
+    // only race it.
+    for (AutoEndTurn* ender : scenes().findComponents<AutoEndTurn>()) ender->setEnabled(false);
     made->setActive(true);
     player_ = &holder;
     playing_ = true;

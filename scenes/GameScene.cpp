@@ -28,6 +28,7 @@
 #include "board_view/Playername.h"
 #include "board_view/Spot.h"
 #include "board_view/Status.h"
+#include "board_view/TapToMove.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -36,6 +37,7 @@
 #include "localization/GameInit.h"
 #include "localization/TextLocalization.h"
 #include "localization/TextLocalize.h"
+#include "rules/AutoEndTurn.h"
 #include "rules/GameController.h"
 #include "rules/MatchLogger.h"
 #include "rules/MatchSetter.h"
@@ -73,6 +75,8 @@ constexpr float kPauseW = 224.0f;
 // names stay in sight.
 constexpr float kHalfH = 400.0f;
 constexpr float kHalfTop = 130.0f;
+// The last turn's trail shows, but never reads as the turn being played.
+constexpr float kLastTurnAlpha = 0.4f;
 
 // The theme's palette, and what the scene paints with it: every face a
 // label sits on is opaque and reads at the guidelines' ratio under that
@@ -519,6 +523,9 @@ void GameSceneController::update() {
         // Nobody thinks over a finished game.
         if (GameObject* t = thinking[i].get())
             t->setActive(computer && b.currentPlayer == i + 1 && !shown);
+        // The side that must choose a capture is told so, besides the rings.
+        if (GameObject* p = choicePrompt[i].get())
+            p->setActive(b.isWaitingCapture && b.currentPlayer == i + 1 && b.isHuman() && !shown);
         // A side nobody sits at (the computer's, the remote player's) shows
         // its name and thinking to the person on the other side.
         const bool black = (i == 1) != computer;
@@ -562,6 +569,7 @@ struct SideParts {
     Button* pause;
     Text* name;
     GameObject* thinking;
+    GameObject* choicePrompt;
 };
 
 // A plate of the surface colour holding one label, so the label reads over
@@ -619,10 +627,9 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     anim.addBoolTransition("thinking", "waiting", "isThinking", false);
     anim.defaultState = "waiting";
     endTurn.addComponent<FilterPlayer>().owner = player;
-    endTurn.addComponent<SwitchPlayer>().playerColor = ~player & 3;
-    auto& dfn = endTurn.addComponent<DisableForNonHuman>();
-    dfn.player = player;
-    dfn.button = &faceButton;
+    auto& passes = endTurn.addComponent<SwitchPlayer>();
+    passes.playerColor = ~player & 3;
+    passes.face = &faceButton;  // drawn disabled whenever it would do nothing
 
     Button& pause =
         button("Pause", side, (kSideW - kPauseW) / 2, 292, kPauseW, GameTexts::pause, c, false);
@@ -636,7 +643,18 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
                                   kThinkW, kThinkH, GameTexts::thinking, c.highlight, c, 36, turn));
     GameObject& thinking = *think.gameObject().parent();
     thinking.setActive(false);
-    return {&endTurn, &pause, &name, &thinking};
+
+    // While this side chooses a capture: a prompt between its name and the
+    // board, over the board's rim.
+    constexpr float kPromptH = 56;
+    Text& prompt = localized(
+        plate("Choice prompt", area, 960 - kNameW / 2,
+              black ? (kStripH + kNameH) / 2 + 6 : 1080 - (kStripH + kNameH) / 2 - 6 - kPromptH,
+              kNameW, kPromptH, GameTexts::choosePrompt, c.highlight, c, 32, turn));
+    prompt.gameObject().addComponent<FitText>().largest = 32;
+    GameObject& choicePrompt = *prompt.gameObject().parent();
+    choicePrompt.setActive(false);
+    return {&endTurn, &pause, &name, &thinking, &choicePrompt};
 }
 
 }  // namespace
@@ -671,6 +689,16 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
     lineImg.raycastTarget = false;
     line.setActive(false);
 
+    // Under everything on the board: the taps on its empty points.
+    GameObject& taps = GameObject::create("Tap area", &board);
+    taps.addComponent<RectTransform>().stretch();
+    taps.addComponent<TapToMove>();
+    // The last turn's trail, faint, under the trail of the turn being played.
+    GameObject& lastTurn = GameObject::create("Last turn", &board);
+    lastTurn.addComponent<RectTransform>().stretch();
+    auto& faint = lastTurn.addComponent<CanvasGroup>();
+    faint.alpha = kLastTurnAlpha;
+    faint.blocksRaycasts = false;
     GameObject& trails = GameObject::create("Trails", &board);
     trails.addComponent<RectTransform>().stretch();
 
@@ -684,6 +712,7 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
             s.row = r;
             s.isDirty = t + "_dirty";
             s.markedForDeath = t + "_waiting";
+            s.selected = t + "_selected";
         }
     std::vector<GameObject*> beads;
     for (int r = 0; r < Board::rowsCount; ++r)
@@ -717,6 +746,7 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
             fx.col = col;
             fx.row = r;
             fx.container = &trails;
+            fx.lastTurn = &lastTurn;
             FxGlobalManager& draw = o.addComponent<FxGlobalManager>();
             draw.FxContainer = &trails;
             draw.go1 = &line;
@@ -726,6 +756,7 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
         bead->getComponent<RectTransform>()->setPosition(Elastic::kParked);
     }
     out.trails = &trails;
+    out.lastTurn = &lastTurn;
     return out;
 }
 
@@ -757,6 +788,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         ctl.pauseButton[player - 1] = side.pause;
         ctl.name[player - 1] = side.name;
         ctl.thinking[player - 1] = side.thinking;
+        ctl.choicePrompt[player - 1] = side.choicePrompt;
     }
 
     // The rules and the scene's services.
@@ -771,6 +803,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.pauseAdapter = &adapter;
     rules.addComponent<PauseManager>();
     rules.addComponent<Laka>();
+    rules.addComponent<AutoEndTurn>();
     rules.addComponent<AudioSource>();
     auto& sounds = rules.addComponent<InGameSoundManager>();
     GameSounds::get().applyTo(sounds);

@@ -51,6 +51,7 @@ struct GameTexts {
     static constexpr const char* endTurn = "END_TURN";
     static constexpr const char* pause = "PAUSE_BUTTON";
     static constexpr const char* thinking = "THINKING";
+    static constexpr const char* choosePrompt = "CHOICE_PROMPT";
     static constexpr const char* pauseTitle = "PAUSE_TITLE";
     static constexpr const char* resume = "PAUSE_RESUME";
     static constexpr const char* proposeDraw = "PAUSE_PROPOSE_DRAW";
@@ -136,6 +137,7 @@ public:
     std::array<engine::Ref<engine::Button>, 2> pauseButton;
     std::array<engine::Ref<engine::Text>, 2> name;
     std::array<engine::Ref<engine::GameObject>, 2> thinking;
+    std::array<engine::Ref<engine::GameObject>, 2> choicePrompt;  // during a capture choice
     // The computer characters and their referee, stopped when the game ends.
     std::array<engine::Ref<engine::GameObject>, 2> computer;
 
@@ -210,7 +212,8 @@ private:
 // turn's steps. The viewer of saved games draws its board with it too.
 struct ThemeBoard {
     engine::RectTransform* board = nullptr;
-    engine::GameObject* trails = nullptr;  // holds the trail copies
+    engine::GameObject* trails = nullptr;    // holds the trail copies
+    engine::GameObject* lastTurn = nullptr;  // holds the last turn's, drawn faintly
     std::array<std::array<Spot*, 9>, 5> spots{};
 };
 ThemeBoard buildThemeBoard(engine::GameObject& canvas, const std::string& theme);

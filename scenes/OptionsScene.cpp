@@ -1,11 +1,17 @@
-// "Options": the volumes, the language and the way to the player profiles.
+// "Options": the volumes, the language, the way to the player profiles and
+// how a turn ends.
+#include <functional>
+#include <string>
+
 #include "audio/OptionVolumeManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Widgets.h"
 #include "localization/LanguageManager.h"
+#include "rules/AutoEndTurn.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
@@ -41,6 +47,35 @@ Slider& volumeRow(const std::string& name, GameObject& card, float y, const std:
     return s;
 }
 
+// Keeps a toggle and a stored on/off setting (integer 1 or 0) in step: the
+// toggle shows the stored value when enabled, and each change is stored and
+// saved at once, as every other option is.
+class SettingToggle : public CloneableComponent<SettingToggle> {
+public:
+    Ref<Toggle> toggle;
+    std::string key;
+    std::function<bool()> storedValue;  // the value as the game reads it
+
+    void onCloned(const CloneMap& map) override { toggle = map.remap(toggle); }
+
+protected:
+    void onEnable() override {
+        Toggle* t = toggle.get();
+        if (!t) return;
+        t->setIsOnWithoutNotify(storedValue ? storedValue() : false);
+        changed_.add(t->onValueChanged.subscribe([k = key](bool on) {
+            Settings& s = Settings::instance();
+            s.setInt(k, on ? 1 : 0);
+            s.save();
+            Log::info("options: " + k + " " + (on ? "on" : "off"));
+        }));
+    }
+    void onDisable() override { changed_.clear(); }
+
+private:
+    SubscriptionSet changed_;
+};
+
 }  // namespace
 
 void buildOptionsScene(SceneBuild& scene) {
@@ -57,7 +92,7 @@ void buildOptionsScene(SceneBuild& scene) {
     page.getComponent<UIScreen>()->backOnEscape = false;
     auto& escape = page.addComponent<EscapeAction>();
 
-    GameObject& card = uikit::element("Card", page, kCardX, 210, kCardW, 640);
+    GameObject& card = uikit::element("Card", page, kCardX, 210, kCardW, 770);
     uikit::panel(card, p.panel, 32).raycastTarget = false;
     Slider& music = volumeRow("Music", card, 56, "MUSIC_VOLUME");
     Slider& sound = volumeRow("Sounds", card, 200, "SOUND_VOLUME");
@@ -86,7 +121,16 @@ void buildOptionsScene(SceneBuild& scene) {
                                        }));
     profiles.interactable = Engine::instance().scenes().hasScene(kProfilesScene);
 
-    menukit::text("Saved", page, kCardX, 880, kCardW, 64, "OPTIONS_SAVED", 32, p.mutedText, false,
+    // A whole row: the sentence says it all and needs the width.
+    Toggle& autoEnd =
+        uikit::checkbox("Auto end turn", card, kLabelX, 632, kCardW - 2 * kLabelX, "AUTO_END_TURN");
+    for (Text* t : autoEnd.gameObject().getComponentsInChildren<Text>(true)) menukit::localize(*t);
+    auto& autoEndSetting = card.addComponent<SettingToggle>();
+    autoEndSetting.toggle = &autoEnd;
+    autoEndSetting.key = AutoEndTurn::kSettingKey;
+    autoEndSetting.storedValue = [] { return AutoEndTurn::enabledInSettings(); };
+
+    menukit::text("Saved", page, kCardX, 996, kCardW, 60, "OPTIONS_SAVED", 32, p.mutedText, false,
                   TextAnchor::MiddleCenter);
 
     menukit::loadingPage(canvas, screens);

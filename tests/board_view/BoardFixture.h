@@ -3,7 +3,8 @@
 // on a 1920 x 1080 canvas (one reference unit = one screen pixel), its 45
 // points laid out by BoardLayout, each with its Spot, rubber band (eight
 // beads), mark and trail components, a trail container and line template,
-// and the two players' end-of-turn controls. Pointer events go through a
+// the touch area under the points that takes taps on empty points, and the
+// two players' end-of-turn controls. Pointer events go through a
 // PointerRouter over the world at the points' screen positions; time moves
 // only when a test runs frames.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "board_view/PlayerControls.h"
 #include "board_view/Spot.h"
 #include "board_view/Status.h"
+#include "board_view/TapToMove.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
@@ -99,6 +101,10 @@ protected:
         line->addComponent<engine::Image>().sprite = "t_trail";
         line->setActive(false);  // the template waits hidden
 
+        taps = &engine::GameObject::create("Tap area", board);
+        taps->addComponent<engine::RectTransform>().stretch();
+        taps->addComponent<TapToMove>();
+
         trails = &engine::GameObject::create("Trails", board);
         trails->addComponent<engine::RectTransform>().stretch();
 
@@ -174,6 +180,7 @@ protected:
     engine::GameObject* board = nullptr;
     engine::GameObject* line = nullptr;
     engine::GameObject* trails = nullptr;
+    engine::GameObject* taps = nullptr;
     std::array<std::array<Spot*, 9>, 5> spots{};
     std::array<std::array<Status*, 9>, 5> marks{};
     std::array<std::array<std::array<engine::GameObject*, 8>, 9>, 5> beads{};
@@ -189,6 +196,7 @@ private:
         s.row = r;
         s.isDirty = "t_dirty";
         s.markedForDeath = "t_waiting";
+        s.selected = "t_selected";
         marks[r][c] = &s;
     }
     void makePoint(int c, int r) {

@@ -1,5 +1,5 @@
-// Touch input on the board points: drags, capture choices, the end-of-turn
-// controls and the filters of a side played elsewhere.
+// Touch input on the board points: drags, taps, capture choices, the
+// end-of-turn controls and the filters of a side played elsewhere.
 #include <cmath>
 #include <numbers>
 
@@ -127,7 +127,6 @@ TEST_F(TouchInput, RefusedTouchesChangeNothingAndLeaveNoDragImage) {
         int col, row;
         Vec2 by;
     } cases[] = {
-        {"a plain touch", kLoneWhite, 4, 2, {0, 0}},
         {"a pawn of the player not to move", kLoneWhite, 0, 0, {0, -100}},
         {"off the top row",
          {"....w....", ".........", ".........", ".........", "b........"},
@@ -156,6 +155,121 @@ TEST_F(TouchInput, RefusedTouchesChangeNothingAndLeaveNoDragImage) {
                 << c.what << ": not even selected";
         }
     }
+}
+
+bool anySelected() {
+    for (int r = 0; r < Board::rowsCount; ++r)
+        for (int c = 0; c < Board::colsCount; ++c)
+            if (Board4::getInstance().getPawnAt(c, r) & Board::PAWN_IS_SELECTED) return true;
+    return false;
+}
+
+TEST_F(TouchInput, ATappedPawnWaitsMarkedOnItsPointAndATappedNeighbourReceivesIt) {
+    Board4& b = Board4::getInstance();
+    setBoard(kLoneWhite, 1);
+    frame();
+    tap(at(4, 2));
+    frame();
+    EXPECT_TRUE(b.getPawnAt(4, 2) & Board::PAWN_IS_SELECTED) << "waiting for its destination";
+    EXPECT_EQ(dragImages(), 0) << "nothing follows the finger";
+    EXPECT_TRUE(spot(4, 2).image->enabled()) << "drawn on its own point";
+    EXPECT_TRUE(mark(4, 2).image->enabled());
+    EXPECT_EQ(mark(4, 2).image->sprite, "t_selected");
+    EXPECT_EQ(mark(4, 2).gameObject().getComponent<engine::RectTransform>()->localScale,
+              (Vec2{Status::kSelectedScale, Status::kSelectedScale}))
+        << "the halo reaches past the pawn";
+    EXPECT_EQ(beadPosition(4, 2, 4), Elastic::kParked) << "no band for a tap";
+
+    tap(at(5, 1));  // north-east, empty
+    EXPECT_EQ(pawnAt(5, 1), Board::PAWN_IS_WHITE);
+    EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_NONE);
+    EXPECT_EQ(b.moveCount, 1);
+    EXPECT_FALSE(anySelected());
+    frame();
+    EXPECT_FALSE(mark(5, 1).image->enabled()) << "no mark once it has moved";
+}
+
+TEST_F(TouchInput, ASecondTapElsewhereTakesTheWaitingPawnBack) {
+    // Two white pawns, both active (nothing to capture), and a black one.
+    const Drawing rows = {"b........", ".........", "....w....", ".........", "w........"};
+    struct Case {
+        const char* what;
+        Vec2 where;                    // the second tap
+        int selectedCol, selectedRow;  // the pawn waiting after it; -1: none
+    };
+    const float cell = 100.0f;
+    const Case cases[] = {
+        {"the same pawn again", at(4, 2), -1, -1},
+        {"an empty point two steps away", at(6, 2), -1, -1},
+        {"a pawn of the other colour", at(0, 0), -1, -1},
+        {"the board's frame beyond the last row", at(4, 4) + Vec2{0, -0.8f * cell}, -1, -1},
+        {"the other active pawn", at(0, 4), 0, 4},
+    };
+    for (const Case& c : cases) {
+        setBoard(rows, 1);
+        frame();
+        tap(at(4, 2));
+        ASSERT_TRUE(Board4::getInstance().getPawnAt(4, 2) & Board::PAWN_IS_SELECTED) << c.what;
+        const CellGrid before = Board4::getInstance().board;
+        tap(c.where);
+        frame();
+        EXPECT_EQ(Board4::getInstance().moveCount, 0) << c.what << ": nothing moved";
+        for (int r = 0; r < Board::rowsCount; ++r)
+            for (int col = 0; col < Board::colsCount; ++col) {
+                const uint32_t w = Board4::getInstance().getPawnAt(col, r);
+                EXPECT_EQ(w & Board::MASK_PAWN, before[r][col] & Board::MASK_PAWN) << c.what;
+                EXPECT_EQ((w & Board::PAWN_IS_SELECTED) != 0,
+                          col == c.selectedCol && r == c.selectedRow)
+                    << c.what << " at " << col << "," << r;
+            }
+        EXPECT_FALSE(mark(4, 2).image->enabled()) << c.what;
+        EXPECT_EQ(dragImages(), 0) << c.what;
+    }
+}
+
+TEST_F(TouchInput, ATappedPawnCanStillBeDraggedAndTapsPlayAWholeChain) {
+    Board4& b = Board4::getInstance();
+    setBoard(kLoneWhite, 1);
+    frame();
+    tap(at(4, 2));
+    drag(4, 2, {100, 0});  // picked up again and dragged east
+    EXPECT_EQ(pawnAt(5, 2), Board::PAWN_IS_WHITE) << "the drag moved it";
+    EXPECT_FALSE(anySelected());
+
+    // A chain by taps: (2, 2) east takes (4, 2) by approach, then north
+    // takes (3, 0) by approach.
+    setBoard({"...b.....", ".........", "..w.b....", ".........", "........b"}, 1);
+    frame();
+    tap(at(2, 2));
+    tap(at(3, 2));
+    ASSERT_EQ(pawnAt(3, 2), Board::PAWN_IS_WHITE);
+    EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_NONE);
+    frame();  // the point draws its new pawn, which then takes the touch
+    tap(at(3, 2));
+    tap(at(3, 1));
+    EXPECT_EQ(pawnAt(3, 1), Board::PAWN_IS_WHITE);
+    EXPECT_EQ(pawnAt(3, 0), Board::PAWN_IS_NONE);
+    EXPECT_EQ(b.moveCount, 2);
+
+    // A refused destination (back to a point left this turn) moves nothing.
+    frame();
+    tap(at(3, 1));
+    tap(at(3, 2));
+    EXPECT_EQ(pawnAt(3, 1), Board::PAWN_IS_WHITE);
+    EXPECT_EQ(b.moveCount, 2);
+    EXPECT_FALSE(anySelected());
+}
+
+TEST_F(TouchInput, WhileTheComputerIsToMoveATapSelectsNothing) {
+    Board4& b = Board4::getInstance();
+    b.nonHumanPlayer = 1;
+    setBoard(kLoneWhite, 1);
+    frame();
+    tap(at(4, 2));
+    tap(at(5, 2));
+    EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_WHITE);
+    EXPECT_FALSE(anySelected());
+    b.nonHumanPlayer = 0;
 }
 
 TEST_F(TouchInput, TouchingAMarkedPawnChoosesThatCapture) {
@@ -211,6 +325,40 @@ TEST_F(TouchInput, EndOfTurnControlPassesTheTurnOnlyAfterAMove) {
     frame();
     EXPECT_FALSE(thinkingWhite->getBool("isThinking"));
     EXPECT_TRUE(thinkingBlack->getBool("isThinking"));
+}
+
+TEST_F(TouchInput, TheEndOfTurnControlLooksReadyOnlyWhenItWouldEndTheTurn) {
+    std::array<engine::Button*, 2> face{};
+    for (int i = 0; i < 2; ++i) {
+        engine::GameObject& f = engine::GameObject::create("Face", endTurn[i]);
+        f.addComponent<engine::RectTransform>().stretch();
+        f.addComponent<engine::Image>().raycastTarget = false;
+        face[i] = &f.addComponent<engine::Button>();
+        endTurn[i]->getComponent<SwitchPlayer>()->face = face[i];
+    }
+    Board4& b = Board4::getInstance();
+    auto ready = [&] {
+        frame();
+        return std::array<bool, 2>{face[0]->interactable, face[1]->interactable};
+    };
+    using Ready = std::array<bool, 2>;
+    setBoard({".........", ".........", "..bbw.bb.", ".........", "b.......w"}, 1);
+    EXPECT_EQ(ready(), (Ready{false, false})) << "white has not moved yet";
+    drag(4, 2, {100, 0});  // a capture both ways: the choice is pending
+    ASSERT_TRUE(b.isWaitingCapture);
+    EXPECT_EQ(ready(), (Ready{false, false})) << "a pending choice cannot be left";
+    tap(at(6, 2));
+    ASSERT_FALSE(b.isWaitingCapture);
+    EXPECT_EQ(ready(), (Ready{true, false})) << "white may stop here";
+    b.nonHumanPlayer = 1;
+    EXPECT_EQ(ready(), (Ready{false, false})) << "a side played elsewhere";
+    b.nonHumanPlayer = 0;
+    frame();
+    tap(endTurn[0]->getComponent<engine::RectTransform>()->position());
+    ASSERT_EQ(b.currentPlayer, 2);
+    EXPECT_EQ(ready(), (Ready{false, false})) << "black's turn, no move yet";
+    ASSERT_EQ(b.move(3, 2, 4, 2), 0);  // takes (5, 2)
+    EXPECT_EQ(ready(), (Ready{false, true}));
 }
 
 TEST_F(TouchInput, TheSideOfTheComputerCannotBePlayedHere) {

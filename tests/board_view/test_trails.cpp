@@ -1,5 +1,8 @@
 // The trail of a moving pawn: copies of the line per step, drawn at the
-// point left, cleared when the turn or the game ends.
+// point left, cleared when the turn or the game ends, or kept as the last
+// turn's until the next step.
+#include <cmath>
+
 #include "BoardFixture.h"
 
 using engine::Vec2;
@@ -97,4 +100,46 @@ TEST_F(Trails, SwitchedOffNothingIsDrawnAndClearingStillWorks) {
     ASSERT_EQ(trailCopies(), 1);
     b.endGame(2);
     EXPECT_EQ(trailCopies(), 0) << "the game's end clears";
+}
+
+TEST_F(Trails, WithALastTurnContainerAnEndedTurnsTrailStaysUntilTheNextStep) {
+    engine::GameObject& last = engine::GameObject::create("Last turn", board);
+    last.addComponent<engine::RectTransform>().stretch();
+    for (auto& row : spots)
+        for (Spot* s : row) s->gameObject().getComponent<ComboFX>()->lastTurn = &last;
+    Board4& b = Board4::getInstance();
+    // White (2, 2) takes (4, 2) going east, then (3, 0) going north.
+    setBoard({"b..b.....", ".........", "..w.b....", ".........", "........b"}, 1);
+    frame();
+    drag(2, 2, {100, 0});
+    frame();
+    drag(3, 2, {0, 100});
+    ASSERT_EQ(b.moveCount, 2);
+    ASSERT_EQ(copiesIn(*trails).size(), 3u) << "one copy, then two";
+
+    b.switchPlayer(2);
+    EXPECT_TRUE(copiesIn(*trails).empty()) << "the new turn has drawn nothing yet";
+    const auto kept = copiesIn(last);
+    ASSERT_EQ(kept.size(), 3u) << "white's whole path, as it was drawn";
+    int atStart = 0, atSecond = 0;
+    for (const engine::RectTransform* t : kept) {
+        const Vec2 p = t->position();
+        if (std::abs(p.x - at(2, 2).x) < 1e-3f && std::abs(p.y - at(2, 2).y) < 1e-3f) ++atStart;
+        if (std::abs(p.x - at(3, 2).x) < 1e-3f && std::abs(p.y - at(3, 2).y) < 1e-3f) ++atSecond;
+    }
+    EXPECT_EQ(atStart, 1) << "where it stood: moving to another container moved no picture";
+    EXPECT_EQ(atSecond, 2);
+    frames(30);
+    EXPECT_EQ(copiesIn(last).size(), 3u) << "still there while black thinks";
+
+    drag(0, 0, {100, 0});  // black's first step
+    ASSERT_EQ(pawnAt(1, 0), Board::PAWN_IS_BLACK);
+    EXPECT_TRUE(copiesIn(last).empty()) << "gone at the next step";
+    EXPECT_EQ(copiesIn(*trails).size(), 1u) << "black's own trail";
+
+    b.switchPlayer(1);
+    ASSERT_EQ(copiesIn(last).size(), 1u);
+    b.endGame(2);
+    EXPECT_TRUE(copiesIn(last).empty()) << "the game's end clears both";
+    EXPECT_TRUE(copiesIn(*trails).empty());
 }

@@ -147,8 +147,9 @@ point() {  # wid file col row
   pixel "$@" | sed 's/.*(\([0-9]*\),.*/\1/' |
     awk '{ print ($1 >= 190) ? "w" : ($1 >= 55) ? "b" : "e" }'
 }
-# Screenshots until the board shows every "col row what" given.
-expect_board() {  # wid file description "c r w|b|e" ...
+# Screenshots until the board shows every "col row what" given; "-w" is
+# anything but a white pawn.
+expect_board() {  # wid file description "c r w|b|e|-w|-b|-e" ...
   local wid=$1 file=$2 what=$3 ok c r want got
   shift 3
   for _ in $(seq 60); do
@@ -157,7 +158,11 @@ expect_board() {  # wid file description "c r w|b|e" ...
     for cond in "$@"; do
       read -r c r want <<<"$cond"
       got=$(point "$wid" "$file" "$c" "$r")
-      [ "$got" = "$want" ] || { ok=0; break; }
+      if [ "${want#-}" != "$want" ]; then
+        [ "$got" != "${want#-}" ] || { ok=0; break; }
+      else
+        [ "$got" = "$want" ] || { ok=0; break; }
+      fi
     done
     [ $ok = 1 ] && { echo "$file shows $what"; return 0; }
     sleep 0.1
@@ -173,7 +178,9 @@ drag_in "$wid_a" 4 3 4 2
 click_in "$wid_a" 142 736
 wait_in b "Move 0 from (3, 4) to (2, 4)" || fail "black's window did not replay white's move"
 wait_in b "Move 1 " || fail "black's window did not see white's turn end"
-expect_board "$wid_b" after-white-b.png "white's move" "4 3 e" "4 2 w" "4 1 e" "4 0 e"
+# The point white left keeps the ended turn's faint trail, which starts at its
+# centre: no white pawn there is what it shows.
+expect_board "$wid_b" after-white-b.png "white's move" "4 3 -w" "4 2 w" "4 1 e" "4 0 e"
 
 # Black: (3, 1) to (4, 0), withdrawing from (2, 2), (1, 3), (0, 4); its
 # "End turn" is at the bottom left of its own window.
@@ -187,5 +194,5 @@ expect_board "$wid_a" after-black-a.png "black's move" "3 1 e" "4 0 b" "2 2 e" "
 drag_in "$wid_a" 4 2 4 1
 click_in "$wid_a" 142 736
 wait_in b "Move 0 from (2, 4) to (1, 4)" || fail "black's window did not replay white's second move"
-expect_board "$wid_b" black-side-game.png "white's second move" "4 2 e" "4 1 w" "4 0 e"
+expect_board "$wid_b" black-side-game.png "white's second move" "4 2 -w" "4 1 w" "4 0 e"
 echo "PASS"

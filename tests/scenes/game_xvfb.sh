@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays the start of a game between two people in a real window on a private
-# Xvfb display, with the mouse as a person would: pawns dragged point to point,
-# a capture chosen by touching a marked pawn, both end-of-turn controls, a
-# chain of captures in one turn, and white's move list opened and closed. Each
+# Xvfb display, with the mouse as a person would: a move made by two taps (the
+# pawn, then its destination), pawns dragged point to point, a capture chosen
+# by touching a marked pawn, turns that end by themselves once nothing is
+# left to play, a chain of captures in one turn stopped with the end-of-turn
+# control, and white's move list opened and closed. Each
 # accepted move is checked in the game's log (the board after it), and the
 # board and the move list on the screen in screenshots taken with
 # ImageMagick's import. Every wait is for a log line, never a fixed time.
@@ -42,20 +44,24 @@ end_turn() {  # player
 
 shot_first_frame opening
 
-# White: the middle pawn west, approach or withdrawal; the approach is chosen.
-drag 5 2 -1 0
+# White, by taps: the middle pawn, then the empty centre west of it, which
+# captures by approach or by withdrawal; the approach is chosen. Nothing is
+# left to play from the centre: the turn ends by itself, no control touched.
+touch_point 5 2
+touch_point 4 2
 expect_log "game scene: white moved 5,2 -> 4,2, choice pending; board bbbbbbbbb/bbbbbbbbb/wbwbw.bwb/wwwwwwwww/wwwwwwwww"
 touch_point 3 2
 expect_log "game scene: capture chosen at 3,2; board bbbbbbbbb/bbbbbbbbb/wbw.w.bwb/wwwwwwwww/wwwwwwwww"
-end_turn white
+expect_log "turn ended by itself: no move left"
 expect_log "game scene: turn to black"
 
-# Black: the same choice the other way; the withdrawal is chosen.
+# Black, by a drag: the same choice the other way; the withdrawal is chosen,
+# and this turn too ends by itself.
 drag 6 2 -1 0
 expect_log "game scene: black moved 6,2 -> 5,2, choice pending"
 touch_point 7 2
 expect_log "game scene: capture chosen at 7,2; board bbbbbbbbb/bbbbbbbbb/wbw.wb..b/wwwwwwwww/wwwwwwwww"
-end_turn black
+expect_log "turn ended by itself: no move left" 2
 expect_log "game scene: turn to white" 2
 
 # White: a chain of three captures in one turn, through a second choice.
@@ -90,6 +96,9 @@ done
 [ -n "$shown" ] || fail "the screen does not show the board of the log: at 7,1 $(colour_at chain 7 1)," \
   "at 5,3 $(colour_at chain 5 3), at 8,2 $(colour_at chain 8 2), at 0,4 $(colour_at chain 0 4);" \
   "a white pawn $white, the opening's 8,2 $board_at_8_2"
+# (7,1) could still take (6,0) by withdrawal: the chain waits, and the
+# control stops it here.
+[ "$(log_count 'turn ended by itself')" -eq 2 ] || fail "a chain that can go on was ended for the player"
 end_turn white
 expect_log "game scene: turn to black" 2
 

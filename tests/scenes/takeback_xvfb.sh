@@ -18,12 +18,14 @@ xvfb=
 needs_tools xdotool import convert
 start_xvfb
 export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
+# The step taken back is the turn's last (nothing can follow it): the turn
+# must not end by itself before the click, so that option is off here.
 # QUILLON_XVFB_LANGUAGE ("Français", "English", "Malagasy") picks the interface language.
-if [ -n "${QUILLON_XVFB_LANGUAGE:-}" ]; then
-  mkdir -p "$QUILLON_CONFIG_DIR"
-  printf '{"format": 1, "settings": {"Langue": {"string": "%s"}}}\n' "$QUILLON_XVFB_LANGUAGE" \
-    >"$QUILLON_CONFIG_DIR/settings.json"
-fi
+language=
+[ -n "${QUILLON_XVFB_LANGUAGE:-}" ] && language=$(printf ', "Langue": {"string": "%s"}' "$QUILLON_XVFB_LANGUAGE")
+mkdir -p "$QUILLON_CONFIG_DIR"
+printf '{"format": 1, "settings": {"autoEndTurn": {"int": 0}%s}}\n' "$language" \
+  >"$QUILLON_CONFIG_DIR/settings.json"
 
 # Only the game scene's lines: the whole log of a game is long.
 fail() {

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "localization/LanguageManager.h"
 #include "localization/LocalizationCheck.h"
@@ -323,6 +324,92 @@ TEST_F(GameScene, TheEndOfTurnControlPassesOnlyAfterAMove) {
     step(4, 3, 0, -1);
     endTurn(1);
     EXPECT_EQ(board().currentPlayer, 2);
+}
+
+TEST_F(GameScene, APawnTappedThenItsDestinationTappedMovesAsADragWould) {
+    load();
+    tap(at(4, 3));
+    EXPECT_TRUE(board().getPawnAt(4, 3) & Board::PAWN_IS_SELECTED);
+    tap(at(4, 2));  // the empty centre
+    EXPECT_EQ(pawnAt(4, 2), Board::PAWN_IS_WHITE);
+    EXPECT_EQ(pawnAt(4, 3), Board::PAWN_IS_NONE);
+    EXPECT_EQ(pawnAt(4, 1), Board::PAWN_IS_NONE) << "the same approach capture as a drag";
+    EXPECT_EQ(pawnAt(4, 0), Board::PAWN_IS_NONE);
+}
+
+TEST_F(GameScene, ATurnThatCannotGoOnEndsByItselfUnlessTheOptionIsOff) {
+    for (const bool on : {true, false}) {
+        engine::Settings::instance().setInt("autoEndTurn", on ? 1 : 0);
+        load();
+        auto* face = ctl->endTurn[0]->findChild("Face")->getComponent<engine::Button>();
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->interactable) << "nothing to end before a move";
+        step(4, 3, 0, -1);  // takes (4,1) and (4,0); nothing more from (4,2)
+        ASSERT_EQ(board().moveCount, 1);
+        EXPECT_TRUE(face->interactable) << "white may end the turn";
+        frames(10);  // the 0.06 s of the step, and 0.2 s more
+        EXPECT_EQ(board().currentPlayer, 1) << "the result stays in sight a moment";
+        frames(15);
+        EXPECT_EQ(board().currentPlayer, on ? 2 : 1) << (on ? "on" : "off");
+        EXPECT_EQ(face->interactable, !on);
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
+TEST_F(GameScene, TheSideThatMustChooseACaptureIsToldSo) {
+    struct Case {
+        const char* language;
+        const char* prompt;
+    } cases[] = {
+        {"Français", "Choisissez la ligne \u00e0 prendre"},
+        {"English", "Choose which line to take"},
+        {"Malagasy", "Fidio ny tsipika hohaninao"},
+    };
+    for (const Case& k : cases) {
+        engine::Settings::instance().setString(GameInit::kLanguageKey, k.language);
+        load();
+        EXPECT_FALSE(ctl->choicePrompt[0]->activeSelf()) << k.language;
+        step(5, 2, -1, 0);  // approach (3,2) or withdrawal (6,2)
+        ASSERT_TRUE(board().isWaitingCapture);
+        EXPECT_TRUE(ctl->choicePrompt[0]->activeSelf()) << k.language;
+        EXPECT_FALSE(ctl->choicePrompt[1]->activeSelf()) << "black has nothing to choose";
+        EXPECT_EQ(ctl->choicePrompt[0]->getComponentInChildren<engine::Text>()->text(), k.prompt);
+        tap(at(3, 2));
+        EXPECT_FALSE(ctl->choicePrompt[0]->activeSelf()) << k.language << ": chosen";
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+}
+
+TEST_F(GameScene, TheLastTurnsPathStaysFaintUntilTheNextStep) {
+    load();
+    engine::GameObject* last = ctl->board->gameObject().findChild("Last turn");
+    engine::GameObject* trails = ctl->board->gameObject().findChild("Trails");
+    ASSERT_TRUE(last && trails);
+    auto live = [](engine::GameObject* o) {
+        int n = 0;
+        for (engine::GameObject* c : o->children())
+            if (!c->destroyRequested()) ++n;
+        return n;
+    };
+    step(4, 3, 0, -1);
+    ASSERT_EQ(live(trails), 1);
+    endTurn(1);
+    ASSERT_EQ(board().currentPlayer, 2);
+    EXPECT_EQ(live(trails), 0);
+    EXPECT_EQ(live(last), 1) << "white's step still shows";
+    const auto* faint = last->getComponent<engine::CanvasGroup>();
+    ASSERT_NE(faint, nullptr);
+    EXPECT_GT(faint->alpha, 0.0f);
+    EXPECT_LT(faint->alpha, 1.0f) << "drawn faintly";
+    EXPECT_FALSE(faint->blocksRaycasts);
+    frames(100);
+    EXPECT_EQ(live(last), 1) << "as long as black has not moved";
+    ASSERT_TRUE(personActs());  // black's first step
+    ASSERT_EQ(board().moveCount, 1);
+    EXPECT_EQ(live(last), 0);
+    EXPECT_EQ(live(trails), 1);
 }
 
 TEST_F(GameScene, TheComputersControlsDoNothing) {

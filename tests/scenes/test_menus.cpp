@@ -452,6 +452,33 @@ TEST_F(MenuFixture, OptionsChangeTheLanguageAndTheVolumesAndKeepThem) {
     EXPECT_EQ(eng.world().find("Page on arrival", true), nullptr) << "gone once done";
 }
 
+TEST_F(MenuFixture, OptionsSayWhetherATurnEndsByItselfAndKeepTheChoice) {
+    struct Case {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"Fran\u00e7ais", "Finir mon tour tout seul quand il ne reste aucun coup"},
+        {"English", "End my turn by itself when no move is left"},
+        {"Malagasy", "Hamarana ho azy ny anjarako rehefa tsy misy famindrana intsony"},
+    };
+    for (const Case& c : cases) {
+        engine::Settings::instance().setString("Langue", c.language);
+        open("Options");
+        EXPECT_EQ(get<Text>("Screens/Settings/Card/Auto end turn/Label").text(), c.text);
+    }
+    engine::Settings::instance().deleteKey("autoEndTurn");
+    open("Options");
+    Toggle& toggle = get<Toggle>("Screens/Settings/Card/Auto end turn");
+    EXPECT_TRUE(toggle.isOn()) << "on until a person turns it off";
+    click("Screens/Settings/Card/Auto end turn");
+    EXPECT_FALSE(toggle.isOn());
+    EXPECT_EQ(Settings(settingsFile).getInt("autoEndTurn", -1), 0) << "saved at once";
+    open("Options");
+    EXPECT_FALSE(get<Toggle>("Screens/Settings/Card/Auto end turn").isOn()) << "as it was left";
+    click("Screens/Settings/Card/Auto end turn");
+    EXPECT_EQ(Settings(settingsFile).getInt("autoEndTurn", -1), 1);
+}
+
 TEST_F(MenuFixture, RulesSlidesGoNextPreviousToEachSectionAndBack) {
     open("Rules");
     RulesPager& pager = get<RulesPager>("Screens/Slides");
