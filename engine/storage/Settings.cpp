@@ -455,7 +455,7 @@ void Settings::load() {
     Log::error("Settings: " + file_.string() + " had " +
                count(damaged, "damaged entry", "damaged entries") + "; a copy is kept as " +
                setAside_->string() + "; " +
-               count(values_.size(), "other setting is", "other settings are") + " kept");
+               count(values_.size(), "setting is", "settings are") + " kept");
     // With the copy safe, drop the bad entries from the file so the next start
     // does not report them again. If this fails the file stays as it was, and
     // the next load repeats all this.
