@@ -88,9 +88,8 @@ bool writeAll(const fs::path& file, const std::string& text) {
 // folder never holds the write.
 int openForAppend(const fs::path& file) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd =
-            ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                   0666);
+        const int fd = ::open(
+            file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
         const int openErrno = errno;
         struct stat st {};
         std::string why;

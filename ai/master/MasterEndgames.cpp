@@ -263,8 +263,8 @@ std::string MasterEndgames::write(const std::filesystem::path& file) const {
     const std::uintmax_t size = sizeof(Header) + values_.size();
     if (const auto free = engine::freeBytes(folder); free && *free < size + kFreeMargin)
         return "not written to " + file.string() + ": " + std::to_string(*free) +
-               " bytes free in " + folder.string() + ", " + std::to_string(size) +
-               " needed and " + std::to_string(kFreeMargin) + " left for the game's own saves";
+               " bytes free in " + folder.string() + "; they take " + std::to_string(size) +
+               " and " + std::to_string(kFreeMargin) + " must stay free for the game's own saves";
 
     Header h{};
     std::memcpy(h.tag, kTag, sizeof kTag);

@@ -39,9 +39,8 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBy
         if (openErrno == ENOENT && ::lstat(path.c_str(), &link) != 0)
             return failed(FileRead::Outcome::Missing, std::strerror(openErrno));
         if (openErrno == ENOENT)
-            return failed(FileRead::Outcome::Failed, "a link to nothing (" +
-                                                         std::string(std::strerror(openErrno)) +
-                                                         ")");
+            return failed(FileRead::Outcome::Failed,
+                          "a link to nothing (" + std::string(std::strerror(openErrno)) + ")");
         return failed(FileRead::Outcome::Failed, std::strerror(openErrno));
     }
     struct stat st {};

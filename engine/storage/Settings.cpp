@@ -454,8 +454,8 @@ void Settings::load() {
     const std::size_t damaged = dropped.size() + repeated.size();
     Log::error("Settings: " + file_.string() + " had " +
                count(damaged, "damaged entry", "damaged entries") + "; a copy is kept as " +
-               setAside_->string() + "; " +
-               count(values_.size(), "setting is", "settings are") + " kept");
+               setAside_->string() + "; " + count(values_.size(), "setting is", "settings are") +
+               " kept");
     // With the copy safe, drop the bad entries from the file so the next start
     // does not report them again. If this fails the file stays as it was, and
     // the next load repeats all this.

@@ -18,6 +18,7 @@
 #include "ai/master/MasterEndgames.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileRead.h"
 #include "rules/record/GameInProgress.h"
 
 namespace fs = std::filesystem;
@@ -119,8 +120,9 @@ TEST_F(EndgamesOnDisk, AFifoOrADeviceInPlaceOfTheFileIsRefusedAndReplaced) {
     }
 }
 
-// A real small disk holding the data folder, as full as an earlier version
-// left it: its unfinished tables file took all the room.
+// A real small disk holding the data folder, with too little room left for
+// the tables; as an earlier version left it, the rest is taken by their
+// unfinished file.
 class EndgamesOnASmallDisk : public EndgamesOnDisk {
 protected:
     bool mounted = false;
@@ -138,6 +140,8 @@ protected:
 };
 
 TEST_F(EndgamesOnASmallDisk, TheTablesAreSkippedAndTheGameInProgressIsSaved) {
+    const std::string others(3 << 19, 'o');  // 1.5 MiB of the player's other files
+    std::ofstream(dir / "other.bin", std::ios::binary) << others;
     {
         std::ofstream part(tables.string() + ".part", std::ios::binary);
         const std::string block(64 * 1024, 'x');
@@ -153,7 +157,7 @@ TEST_F(EndgamesOnASmallDisk, TheTablesAreSkippedAndTheGameInProgressIsSaved) {
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "bytes free in " + dir.string()))
         << logged();
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "kept in memory for this run"));
-    EXPECT_EQ(names(), std::vector<std::string>{});
+    EXPECT_EQ(names(), std::vector<std::string>{"other.bin"});
     ASSERT_TRUE(saveGameInProgress(game, sampleGame())) << logged();
     ASSERT_TRUE(loadGameInProgress(game).game);
 
@@ -162,8 +166,9 @@ TEST_F(EndgamesOnASmallDisk, TheTablesAreSkippedAndTheGameInProgressIsSaved) {
     MasterEndgames again;
     again.loadOrBuild(tables);
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "bytes free in"));
-    EXPECT_EQ(names(), std::vector<std::string>{"game-in-progress.txt"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"game-in-progress.txt", "other.bin"}));
     EXPECT_TRUE(saveGameInProgress(game, sampleGame())) << logged();
+    EXPECT_EQ(engine::readRegularFile(dir / "other.bin", others.size()).bytes, others);
 }
 
 }  // namespace
