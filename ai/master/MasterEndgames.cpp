@@ -249,16 +249,26 @@ std::optional<EndgameValue> MasterEndgames::probe(const MasterPosition& p) const
 
 // --- The file --------------------------------------------------------------------
 
+namespace {
+
+// Earlier versions wrote through this name and left it behind when the disk
+// filled up, holding the space every other save needs; gone first thing, it
+// gives the game in progress its room back even while the tables are built.
+void removeUnfinished(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path stale = file.string() + ".part";
+    if (std::filesystem::remove(stale, ec))
+        engine::Log::warning("Master endgame tables: removed the unfinished " + stale.string());
+}
+
+}  // namespace
+
 std::string MasterEndgames::write(const std::filesystem::path& file) const {
     std::error_code ec;
     const std::filesystem::path folder =
         file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     std::filesystem::create_directories(folder, ec);
-    // Earlier versions wrote through this name and left it behind when the
-    // disk filled up, holding the space every other save needed.
-    const std::filesystem::path stale = file.string() + ".part";
-    if (std::filesystem::remove(stale, ec))
-        engine::Log::warning("Master endgame tables: removed the unfinished " + stale.string());
+    removeUnfinished(file);
 
     const std::uintmax_t size = sizeof(Header) + values_.size();
     if (const auto free = engine::freeBytes(folder); free && *free < size + kFreeMargin)
@@ -312,6 +322,7 @@ MasterEndgames::LoadResult MasterEndgames::load(const std::filesystem::path& fil
 }
 
 void MasterEndgames::loadOrBuild(const std::filesystem::path& file, const Progress& progress) {
+    removeUnfinished(file);
     std::string why;
     const LoadResult r = load(file, &why);
     if (r == LoadResult::Loaded) return;
