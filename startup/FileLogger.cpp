@@ -83,9 +83,8 @@ bool writeAll(const fs::path& file, const std::string& text) {
 }
 
 // The log opened to append an entry (and to read its last byte), or -1.
-// What stands in the way of a
-// regular file is set aside first; a FIFO without a reader, a device or a
-// folder never holds the write.
+// What stands in the way of a regular file is set aside first; a FIFO, a
+// device or a folder never holds the write.
 int openForAppend(const fs::path& file) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::open(
