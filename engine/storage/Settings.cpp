@@ -322,6 +322,14 @@ bool Settings::write(const Values& entries) const {
         text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     }
 
+    // A file past the limit would be set aside at the next load: the old
+    // file, which still reads, is worth more.
+    if (text.size() > kMaxFileBytes) {
+        Log::error("Settings: not saving " + file_.string() + ": it would take " +
+                   std::to_string(text.size()) + " bytes, more than the limit of " +
+                   std::to_string(kMaxFileBytes) + " bytes of a settings file");
+        return false;
+    }
     std::error_code ec;
     const fs::path dir = file_.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);

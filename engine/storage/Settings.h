@@ -48,8 +48,9 @@ public:
     // Points instance() at another file, reloading it (tests, --config-dir).
     static Settings& useFile(std::filesystem::path file);
     static constexpr const char* kFileName = "settings.json";
-    // The largest file read; a larger one is set aside as damaged. The game's
-    // own settings take a few kilobytes.
+    // The largest file read; a larger one is set aside as damaged, and
+    // save() refuses to write one. The game's own settings take a few
+    // kilobytes.
     static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
     std::string getString(std::string_view key, std::string_view fallback = {}) const;

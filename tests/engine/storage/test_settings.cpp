@@ -235,6 +235,25 @@ TEST_F(SettingsTest, AnythingButABoundedRegularFileIsSetAsideAsItIs) {
     }
 }
 
+// The game never writes a file that it would set aside at the next start.
+TEST_F(SettingsTest, ASaveBeyondTheLimitIsRefusedAndTheOldFileKept) {
+    {
+        Settings s(file);
+        s.setInt("NbManches", 3);
+        ASSERT_TRUE(s.save());
+    }
+    const std::string before = read(file);
+    engine::LogCapture log;
+    Settings s(file);
+    s.setString("pasted", std::string(Settings::kMaxFileBytes, 'x'));
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "more than the limit of 1048576 bytes"));
+    EXPECT_EQ(read(file), before);
+    s.setString("pasted", "short");
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file).getString("pasted"), "short");
+}
+
 // A file at the limit is still a settings file.
 TEST_F(SettingsTest, AFileOfExactlyTheLimitIsRead) {
     const std::string head = "{\"format\":1,\"settings\":{\"a\":{\"string\":\"";
