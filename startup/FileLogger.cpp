@@ -1,17 +1,25 @@
 #include "startup/FileLogger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <ctime>
 #include <mutex>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/net/HttpClient.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileRead.h"
 #include "engine/storage/StorageFolders.h"
 #include "startup/DeviceFacts.h"
 #include "startup/ServiceAddress.h"
@@ -25,22 +33,76 @@ std::mutex& fileMutex() {
     return m;
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Moves what holds the log's name out of the way, to <file>.damaged-<UTC
+// time>: a FIFO, a device or a folder, a file larger than the log ever grows,
+// a link to nothing. Nothing of it is lost and a fresh log begins. The lines
+// saying so go to the console and, as level-1 entries, to that fresh log;
+// the caller holds the file's lock.
+void setAside(const fs::path& file, const std::string& why) {
+    std::error_code ec;
+    fs::path aside = file.string() + ".damaged-" + utcStamp();
+    for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n)
+        aside = file.string() + ".damaged-" + utcStamp() + "-" + std::to_string(n);
+    fs::rename(file, aside, ec);
+    std::string line = "the log file " + file.string() + " is " + why;
+    line += ec ? "; it could not be set aside (" + ec.message() + ") and nothing is written to it"
+               : "; it is set aside as " + aside.string() + " and a new log begins";
+    engine::Log::warning("FileLogger: " + line);
+    if (ec) return;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return;
+    const std::string entry = "1 : " + line + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(fd, entry.data(), entry.size());
+    ::close(fd);
+}
+
+// The log's text; nothing when there is none. Anything but a regular file of
+// at most MAX_FILE_BYTES is set aside, so nothing waits on a FIFO or fills
+// the memory from a device.
+std::optional<std::string> readLog(const fs::path& file) {
+    engine::FileRead read = engine::readRegularFile(file, FileLogger::MAX_FILE_BYTES);
+    if (read) return std::move(read.bytes);
+    if (read.outcome != engine::FileRead::Outcome::Missing) setAside(file, read.error);
+    return std::nullopt;
 }
 
 bool writeAll(const fs::path& file, const std::string& text) {
-    // Through a temporary file, so a crash leaves the old log or the new one.
-    const fs::path temporary = file.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
+    // Whole or not at all, so a crash or a full disk leaves the old log.
+    const engine::AtomicWrite written = engine::writeFileAtomically(file, text, true);
+    if (!written) engine::Log::warning("FileLogger: " + written.error);
+    return bool(written);
+}
+
+// The log opened to append an entry (and to read its last byte), or -1.
+// What stands in the way of a regular file is set aside first; a FIFO, a
+// device or a folder never holds the write.
+int openForAppend(const fs::path& file) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(
+            file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        const int openErrno = errno;
+        struct stat st {};
+        std::string why;
+        if (fd >= 0) {
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+            ::close(fd);
+        } else if (openErrno != ENXIO && openErrno != EISDIR && openErrno != ELOOP) {
+            return -1;  // no right to write, a full disk: nothing there to move
+        } else if (::stat(file.c_str(), &st) != 0) {
+            why = std::strerror(errno);
+        }
+        setAside(file, why.empty() ? engine::notRegularReason(st.st_mode) : why);
     }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    return !ec;
+    return -1;
 }
 
 // Cuts a message at MAX_MESSAGE_BYTES, backing off to the start of a UTF-8
@@ -68,10 +130,22 @@ std::string entryText(const std::string& message) {
     return out;
 }
 
+bool writeEntry(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // Drops the oldest lines until the file holds at most half the bound with
 // `room` bytes still to come.
 void cutOldest(const fs::path& file, std::size_t room) {
-    const std::string text = readAll(file);
+    const std::optional<std::string> read = readLog(file);
+    if (!read) return;  // set aside whole: the log starts again
+    const std::string& text = *read;
     std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
@@ -94,13 +168,10 @@ void cutOldest(const fs::path& file, std::size_t room) {
     if (!writeAll(file, out)) engine::Log::warning("Cannot cut the log file " + file.string());
 }
 
-// An empty or missing file counts as ending its last line.
-bool endsLine(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0) return true;
-    in.seekg(-1, std::ios::end);
+// An empty file counts as ending its last line.
+bool endsLine(int fd, std::uintmax_t size) {
     char last = '\n';
-    return !in.get(last) || last == '\n';
+    return size == 0 || ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) != 1 || last == '\n';
 }
 
 bool succeeded(const engine::HttpRequest& r) {
@@ -179,17 +250,33 @@ void FileLogger::log(int level, const std::string& message) {
     static bool failing = false;  // one console line per run of failures, not one per entry
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    // A run cut short in the middle of an entry left its line unfinished:
-    // glued to it, this entry would not begin a line, and a serious one would
-    // go unseen.
-    const std::string text = endsLine(file) ? entry : "\n" + entry;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size + text.size() > MAX_FILE_BYTES) cutOldest(file, text.size());
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    out << text;
-    const bool written = static_cast<bool>(out.flush());
-    if (!written && !failing) engine::Log::warning("Cannot write the log file " + file.string());
-    failing = !written;
+    int fd = openForAppend(file);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0) {
+        // A run cut short in the middle of an entry left its line unfinished:
+        // glued to it, this entry would not begin a line, and a serious one
+        // would go unseen.
+        const auto size = static_cast<std::uintmax_t>(st.st_size);
+        std::string text = endsLine(fd, size) ? entry : "\n" + entry;
+        if (size + text.size() > MAX_FILE_BYTES) {
+            ::close(fd);
+            cutOldest(file, text.size());
+            fd = openForAppend(file);
+            if (fd >= 0 && ::fstat(fd, &st) == 0)
+                text = endsLine(fd, static_cast<std::uintmax_t>(st.st_size)) ? entry : "\n" + entry;
+        }
+        if (fd >= 0) {
+            const bool written = writeEntry(fd, text);
+            ::close(fd);
+            if (!written && !failing)
+                engine::Log::warning("Cannot write the log file " + file.string());
+            failing = !written;
+            return;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    if (!failing) engine::Log::warning("Cannot write the log file " + file.string());
+    failing = true;
 }
 
 engine::Task FileLogger::computeTask() {
@@ -223,7 +310,8 @@ void FileLogger::start() {
         !stored.empty())
         baseURL = stored;
     std::error_code ec;
-    if (fs::exists(logFile(), ec)) {
+    // Anything holding the name, a link to nothing too, is looked at.
+    if (fs::symlink_status(logFile(), ec).type() != fs::file_type::not_found) {
         prepDone = false;
         startTime = static_cast<float>(time().realtimeSinceStartup());
         startTask(processPrevieousLog());
@@ -238,11 +326,16 @@ void FileLogger::onDestroy() {
 
 engine::Task FileLogger::processPrevieousLog() {
     const fs::path file = logFile();
-    std::string content;
+    std::optional<std::string> read;
     {
         std::lock_guard lock(fileMutex());
-        content = readAll(file);
+        read = readLog(file);
     }
+    if (!read) {  // gone, or set aside and a new log begun
+        prepDone = true;
+        co_return;
+    }
+    const std::string content = std::move(*read);
     if (!holdsSeriousEntry(content)) {
         std::error_code ec;
         fs::remove(file, ec);
@@ -269,7 +362,7 @@ engine::Task FileLogger::processPrevieousLog() {
     if (succeeded(*request)) {
         // Entries written while the upload ran were not sent: they stay.
         std::lock_guard lock(fileMutex());
-        const std::string now = readAll(file);
+        const std::string now = readLog(file).value_or("");
         std::error_code ec;
         if (now == content)
             fs::remove(file, ec);

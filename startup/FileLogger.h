@@ -20,6 +20,11 @@
 // entries are dropped until it holds half of that, behind a line that says
 // how many went (at level 0 if a serious entry was among them, so the upload
 // still happens).
+//
+// Only a regular file of at most MAX_FILE_BYTES is taken for the log: a FIFO,
+// a device, a folder, a link to nothing or a larger file under its name is
+// never waited on or read whole, but renamed as it is to
+// log.txt.damaged-<UTC time>, and a new log begins with a line saying so.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

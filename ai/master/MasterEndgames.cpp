@@ -7,11 +7,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileRead.h"
 #include "engine/storage/StorageFolders.h"
 
 using namespace MasterGeometry;
@@ -248,55 +249,93 @@ std::optional<EndgameValue> MasterEndgames::probe(const MasterPosition& p) const
 
 // --- The file --------------------------------------------------------------------
 
-bool MasterEndgames::save(const std::filesystem::path& file) const {
+namespace {
+
+// Earlier versions wrote through this name and left it behind when the disk
+// filled up, holding the space every other save needs; gone first thing, it
+// gives the game in progress its room back even while the tables are built.
+void removeUnfinished(const std::filesystem::path& file) {
     std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temp = file.string() + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        Header h{};
-        std::memcpy(h.tag, kTag, sizeof kTag);
-        h.version = kFormatVersion;
-        h.maxPawns = kMaxPawns;
-        h.entries = values_.size();
-        h.checksum = checksumOf(values_);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(values_.data()), std::streamsize(values_.size()));
-        if (!out) return false;
-    }
-    std::filesystem::rename(temp, file, ec);
-    return !ec;
+    const std::filesystem::path stale = file.string() + ".part";
+    if (std::filesystem::remove(stale, ec))
+        engine::Log::warning("Master endgame tables: removed the unfinished " + stale.string());
 }
 
-MasterEndgames::LoadResult MasterEndgames::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return LoadResult::Missing;
+}  // namespace
+
+std::string MasterEndgames::write(const std::filesystem::path& file) const {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    std::filesystem::create_directories(folder, ec);
+    removeUnfinished(file);
+
+    const std::uintmax_t size = sizeof(Header) + values_.size();
+    if (const auto free = engine::freeBytes(folder); free && *free < size + kFreeMargin)
+        return "not written to " + file.string() + ": " + std::to_string(*free) +
+               " bytes free in " + folder.string() + "; they take " + std::to_string(size) +
+               " and " + std::to_string(kFreeMargin) + " must stay free for the game's own saves";
+
     Header h{};
-    in.read(reinterpret_cast<char*>(&h), sizeof h);
-    if (!in || std::memcmp(h.tag, kTag, sizeof kTag) != 0 || h.version != kFormatVersion ||
-        h.maxPawns != kMaxPawns || h.entries != uint64_t(layout().total))
+    std::memcpy(h.tag, kTag, sizeof kTag);
+    h.version = kFormatVersion;
+    h.maxPawns = kMaxPawns;
+    h.entries = values_.size();
+    h.checksum = checksumOf(values_);
+    const engine::AtomicWrite written = engine::writeFileAtomically(
+        file,
+        {std::string_view(reinterpret_cast<const char*>(&h), sizeof h),
+         std::string_view(reinterpret_cast<const char*>(values_.data()), values_.size())},
+        true);
+    if (!written) return "cannot write " + file.string() + ": " + written.error;
+    return {};
+}
+
+bool MasterEndgames::save(const std::filesystem::path& file) const {
+    const std::string why = write(file);
+    if (!why.empty()) engine::Log::error("Master endgame tables: " + why);
+    return why.empty();
+}
+
+MasterEndgames::LoadResult MasterEndgames::load(const std::filesystem::path& file,
+                                                std::string* why) {
+    const auto damaged = [&](std::string reason) {
+        if (why) *why = std::move(reason);
         return LoadResult::Damaged;
-    std::vector<uint8_t> values(h.entries);
-    in.read(reinterpret_cast<char*>(values.data()), std::streamsize(values.size()));
-    if (!in || in.peek() != std::ifstream::traits_type::eof()) return LoadResult::Damaged;
-    if (checksumOf(values) != h.checksum) return LoadResult::Damaged;
+    };
+    const std::uintmax_t size = sizeof(Header) + std::uintmax_t(layout().total);
+    const engine::FileRead read = engine::readRegularFile(file, size);
+    if (read.outcome == engine::FileRead::Outcome::Missing) return LoadResult::Missing;
+    if (!read) return damaged(read.error);
+    const std::string& bytes = read.bytes;
+    Header h{};
+    if (bytes.size() < sizeof h) return damaged("shorter than its header");
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.tag, kTag, sizeof kTag) != 0 || h.version != kFormatVersion ||
+        h.maxPawns != kMaxPawns || h.entries != uint64_t(layout().total))
+        return damaged("of another version or not tables at all");
+    if (bytes.size() != size) return damaged("cut short");
+    std::vector<uint8_t> values(bytes.begin() + sizeof h, bytes.end());
+    if (checksumOf(values) != h.checksum) return damaged("its checksum does not match");
     values_ = std::move(values);
     return LoadResult::Loaded;
 }
 
 void MasterEndgames::loadOrBuild(const std::filesystem::path& file, const Progress& progress) {
-    const LoadResult r = load(file);
+    removeUnfinished(file);
+    std::string why;
+    const LoadResult r = load(file, &why);
     if (r == LoadResult::Loaded) return;
     if (r == LoadResult::Damaged)
         engine::Log::warning("Master endgame tables: " + file.string() +
-                             " is damaged or of another version; building it again");
+                             " is damaged or of another version (" + why + "); building it again");
     const auto start = std::chrono::steady_clock::now();
     build(progress);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!save(file)) {
-        engine::Log::error("Master endgame tables: cannot write " + file.string());
+    if (const std::string failed = write(file); !failed.empty()) {
+        engine::Log::warning("Master endgame tables: " + failed +
+                             "; they are kept in memory for this run");
         return;
     }
     char line[160];

@@ -54,12 +54,21 @@ public:
     bool ready() const { return !values_.empty(); }
     size_t entries() const { return values_.size(); }
 
+    // Free space left beside the file after writing it, for the game's own
+    // saves (the game in progress above all): with less, the file is not written.
+    static constexpr std::uintmax_t kFreeMargin = 4 << 20;
+
     enum class LoadResult { Loaded, Missing, Damaged };
-    LoadResult load(const std::filesystem::path& file);
+    // Only a regular file of the tables' exact size is read; why, when
+    // given, says what was wrong with a Damaged one.
+    LoadResult load(const std::filesystem::path& file, std::string* why = nullptr);
+    // Writes the file whole or not at all (nothing is left behind), unless
+    // the disk would keep less than kFreeMargin; false with an error logged.
     bool save(const std::filesystem::path& file) const;
 
     // Reads the file, or builds the tables and writes the file when it is
-    // missing or damaged (logging why).
+    // missing or damaged (logging why). Tables that cannot be written are
+    // kept in memory for the run, with a log line saying why.
     void loadOrBuild(const std::filesystem::path& file, const Progress& progress = {});
 
     // The tables of the data folder, shared by every search: the first call
@@ -70,5 +79,8 @@ public:
     static const MasterEndgames& sharedWait();
 
 private:
+    // Writes the file; empty when done, else why not.
+    std::string write(const std::filesystem::path& file) const;
+
     std::vector<uint8_t> values_;  // per class, 0 draw, else distance + 1
 };

@@ -1,11 +1,13 @@
 #include "engine/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -15,15 +17,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool writeAll(int fd, std::string_view data) {
+std::mutex& faultMutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<WriteFault>& fault() {
+    static std::optional<WriteFault> f;
+    return f;
+}
+
+// How many bytes of a file of this name may still be written before the fault
+// set for it strikes, and its errno; nothing when none is set.
+std::optional<std::pair<std::uintmax_t, int>> faultFor(const fs::path& path) {
+    std::lock_guard lock(faultMutex());
+    if (!fault() || fault()->name != path.filename().string()) return std::nullopt;
+    return std::pair{fault()->after, fault()->error};
+}
+
+bool writeAll(int fd, std::string_view data, std::optional<std::pair<std::uintmax_t, int>>& limit) {
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        std::size_t size = data.size() - done;
+        if (limit) {
+            if (limit->first == 0) {
+                errno = limit->second;
+                return false;
+            }
+            if (size > limit->first) size = static_cast<std::size_t>(limit->first);
+        }
+        const ssize_t n = ::write(fd, data.data() + done, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         done += static_cast<std::size_t>(n);
+        if (limit) limit->first -= static_cast<std::uintmax_t>(n);
     }
     return true;
 }
@@ -36,13 +64,22 @@ AtomicWrite failed(std::string what, int error) {
 
 AtomicWrite writeFileAtomically(const fs::path& path, std::string_view bytes, bool replace,
                                 const std::function<bool()>& lastLook) {
+    return writeFileAtomically(path, {bytes}, replace, lastLook);
+}
+
+AtomicWrite writeFileAtomically(const fs::path& path,
+                                std::initializer_list<std::string_view> pieces, bool replace,
+                                const std::function<bool()>& lastLook) {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     // Hidden and unique per call: no listing of the folder takes it for one of
     // its files, and two writers of one name never share it.
     std::string tempName = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) return failed("cannot write a temporary file in " + folder.string(), errno);
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    std::optional<std::pair<std::uintmax_t, int>> limit = faultFor(path);
+    bool written = true;
+    for (const std::string_view piece : pieces) written = written && writeAll(fd, piece, limit);
+    written = written && ::fsync(fd) == 0;
     const int writeErrno = errno;
     ::close(fd);
     if (!written) {
@@ -90,6 +127,17 @@ AtomicWrite writeFileAtomically(const fs::path& path, std::string_view bytes, bo
         Log::warning("cannot sync the folder " + folder.string() + ": " + std::strerror(errno));
     if (dfd >= 0) ::close(dfd);
     return {AtomicWrite::Outcome::Written, {}};
+}
+
+std::optional<std::uintmax_t> freeBytes(const fs::path& folder) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
+}
+
+void setWriteFault(std::optional<WriteFault> f) {
+    std::lock_guard lock(faultMutex());
+    fault() = std::move(f);
 }
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +30,28 @@ struct AtomicWrite {
 // existing file of that name is never touched (NameTaken), even when another
 // process takes the name in the same moment. lastLook, when given, runs after
 // the bytes are safe and just before the name changes hands: false abandons
-// the write. The folder must exist.
+// the write. The folder must exist. On any failure the hidden file is removed
+// again, so a full disk is left as full as it was before.
 AtomicWrite writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                 bool replace, const std::function<bool()>& lastLook = {});
+// The same with the bytes in pieces, written one after the other (a header and
+// a large body, without copying them together first).
+AtomicWrite writeFileAtomically(const std::filesystem::path& path,
+                                std::initializer_list<std::string_view> pieces, bool replace,
+                                const std::function<bool()>& lastLook = {});
+
+// The bytes an unprivileged writer may still put on the file system holding
+// folder; nothing when the system cannot tell.
+std::optional<std::uintmax_t> freeBytes(const std::filesystem::path& folder);
+
+// A disk that fills up, for tests: while set, writeFileAtomically to a file
+// named `name` (any folder) stops with errno `error` once `after` of its
+// bytes are on the disk, as a full disk stops a write part of the way.
+struct WriteFault {
+    std::string name;
+    std::uintmax_t after = 0;
+    int error = 0;
+};
+void setWriteFault(std::optional<WriteFault> fault);
 
 }  // namespace engine

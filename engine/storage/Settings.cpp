@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileRead.h"
 #include "engine/storage/StorageFolders.h"
 
 namespace engine {
@@ -103,15 +104,54 @@ std::optional<std::string> readEntry(const json& entry,
 // The "format" of the file now at `file` when it is above ours: a newer
 // version may have written it since this one loaded.
 std::optional<std::string> newerFormatOnDisk(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const json doc = json::parse(in, nullptr, false);
+    const FileRead read = readRegularFile(file, Settings::kMaxFileBytes);
+    if (!read) return std::nullopt;
+    const json doc = json::parse(read.bytes, nullptr, false);
     if (!doc.is_object()) return std::nullopt;
     const auto format = doc.find("format");
     if (format == doc.end() || !format->is_number_unsigned() ||
         format->get<std::uint64_t>() <= kFormat)
         return std::nullopt;
     return format->dump();
+}
+
+// Parses JSON text, listing each key that an object holds more than once,
+// as the path of keys that leads to it: the parser keeps only the last.
+json parseNotingRepeats(const std::string& text, std::vector<std::string>& repeated) {
+    struct Level {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;  // the member being read
+    };
+    std::vector<Level> levels;
+    const json::parser_callback_t note = [&](int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                levels.push_back({event == json::parse_event_t::object_start, {}, {}});
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!levels.empty()) levels.pop_back();
+                break;
+            case json::parse_event_t::key:
+                if (!levels.empty() && parsed.is_string()) {
+                    Level& level = levels.back();
+                    level.key = parsed.get<std::string>();
+                    if (!level.keys.insert(level.key).second) {
+                        std::string path;
+                        for (const Level& l : levels)
+                            if (l.object) path += (path.empty() ? "" : " > ") + shown(l.key);
+                        repeated.push_back(std::move(path));
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    };
+    return json::parse(text, note, false);
 }
 
 // Writes bytes to a fresh <file>.damaged-<UTC time> (never over an older one)
@@ -282,6 +322,14 @@ bool Settings::write(const Values& entries) const {
         text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     }
 
+    // A file past the limit would be set aside at the next load: the old
+    // file, which still reads, is worth more.
+    if (text.size() > kMaxFileBytes) {
+        Log::error("Settings: not saving " + file_.string() + ": it would take " +
+                   std::to_string(text.size()) + " bytes, more than the limit of " +
+                   std::to_string(kMaxFileBytes) + " bytes of a settings file");
+        return false;
+    }
     std::error_code ec;
     const fs::path dir = file_.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
@@ -311,20 +359,31 @@ void Settings::load() {
     setAside_.reset();
     saveRefusal_.clear();
     std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
-
     std::string text;
     std::string problem;  // set when the file cannot be read as a whole
     {
-        std::ifstream in(file_, std::ios::binary);
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        if (!in.is_open() || (in.fail() && !in.eof())) problem = "cannot be read";
-        text = std::move(buf).str();
+        FileRead read = readRegularFile(file_, kMaxFileBytes);
+        switch (read.outcome) {
+            case FileRead::Outcome::Read:
+                text = std::move(read.bytes);
+                break;
+            case FileRead::Outcome::Missing:
+                return;
+            case FileRead::Outcome::NotRegular:
+                problem = "is " + read.error;
+                break;
+            case FileRead::Outcome::TooLarge:
+                problem = "is " + read.error + ", the limit of a settings file";
+                break;
+            case FileRead::Outcome::Failed:
+                problem = "cannot be read: " + read.error;
+                break;
+        }
     }
     json doc;
+    std::vector<std::string> repeated;  // keys given more than once
     if (problem.empty()) {
-        doc = json::parse(text, nullptr, false);
+        doc = parseNotingRepeats(text, repeated);
         if (doc.is_discarded()) problem = "is not valid JSON";
     }
     // The format is looked at before the layout: a newer version may lay the
@@ -374,13 +433,18 @@ void Settings::load() {
         fromFile_.insert(key);
         values_.emplace(key, std::move(value));
     }
-    if (dropped.empty()) {
+    if (dropped.empty() && repeated.empty()) {
         loadedText_ = std::move(text);
         return;
     }
 
     for (const auto& [key, why] : dropped)
         Log::error("Settings: " + file_.string() + ": dropped " + shown(key) + ": " + why);
+    // The earlier values of a key given twice are gone from what was read,
+    // and a save would drop them from the file too.
+    for (const std::string& path : repeated)
+        Log::error("Settings: " + file_.string() + ": " + path +
+                   " is given more than once; only its last value is kept");
     std::string error;
     auto copy = keepCopy(file_, text, error);
     if (!copy) {
@@ -395,10 +459,11 @@ void Settings::load() {
     const auto count = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
+    const std::size_t damaged = dropped.size() + repeated.size();
     Log::error("Settings: " + file_.string() + " had " +
-               count(dropped.size(), "damaged entry", "damaged entries") + "; a copy is kept as " +
-               setAside_->string() + "; " +
-               count(values_.size(), "other setting is", "other settings are") + " kept");
+               count(damaged, "damaged entry", "damaged entries") + "; a copy is kept as " +
+               setAside_->string() + "; " + count(values_.size(), "setting is", "settings are") +
+               " kept");
     // With the copy safe, drop the bad entries from the file so the next start
     // does not report them again. If this fails the file stays as it was, and
     // the next load repeats all this.

@@ -7,10 +7,13 @@
 //
 // Damage never costs data and is always logged:
 // - a file that cannot be read or parsed as a whole is renamed to
-//   <file>.damaged-<UTC time> and the settings start empty;
+//   <file>.damaged-<UTC time> and the settings start empty: a file larger than
+//   kMaxFileBytes, a folder, FIFO or device in its place (never waited on), a
+//   link to nothing or a loop of links;
 // - a file with some bad entries keeps every good one: a byte-for-byte copy
 //   goes to <file>.damaged-<UTC time>, each dropped key is logged with the
-//   reason, and the file is rewritten with the good entries;
+//   reason, and the file is rewritten with the good entries; a key given twice
+//   counts as such an entry, its last value kept;
 // - a file from a newer version ("format" above ours) is left untouched: the
 //   settings start empty and save() refuses to replace it, as it does one
 //   that a newer version wrote after this one loaded;
@@ -45,6 +48,10 @@ public:
     // Points instance() at another file, reloading it (tests, --config-dir).
     static Settings& useFile(std::filesystem::path file);
     static constexpr const char* kFileName = "settings.json";
+    // The largest file read; a larger one is set aside as damaged, and
+    // save() refuses to write one. The game's own settings take a few
+    // kilobytes.
+    static constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
 
     std::string getString(std::string_view key, std::string_view fallback = {}) const;
     std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -139,18 +140,14 @@ bool saveGameInProgress(const fs::path& file, const GameInProgress& saved) {
 LoadedGame loadGameInProgress(const fs::path& file) {
     LoadedGame out;
     std::error_code ec;
-    if (!fs::exists(file, ec)) return out;
     std::string why;
     std::string text;
-    if (fs::file_size(file, ec) > kLargestFile || ec) {
-        why = ec ? ec.message() : "larger than " + std::to_string(kLargestFile) + " bytes";
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (!in && !in.eof()) why = "cannot be read";
-        text = all.str();
-    }
+    if (engine::FileRead read = engine::readRegularFile(file, kLargestFile))
+        text = std::move(read.bytes);
+    else if (read.outcome == engine::FileRead::Outcome::Missing)
+        return out;
+    else
+        why = std::move(read.error);
     if (why.empty()) {
         Parsed<GameInProgress> parsed = parseGameInProgress(text);
         if (parsed) {

@@ -1,9 +1,5 @@
 #include "rules/record/GameStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/FileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -27,41 +24,15 @@ constexpr std::uintmax_t kLargestFile = 1 << 20;
 // Names tried when other savers keep taking the next number.
 constexpr int kNameAttempts = 1000;
 
-// The whole file, or nullopt with the reason.
+// The whole file, or nullopt with the reason. Only a plain file is read, so
+// that a pipe or a device in the folder waits for nobody.
 std::optional<std::string> readFile(const fs::path& file, std::string& why) {
-    // Non-blocking, so that opening a pipe or a device waits for nobody; only
-    // a plain file is read.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
+    engine::FileRead read = engine::readRegularFile(file, kLargestFile);
+    if (!read) {
+        why = std::move(read.error);
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[8192];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > kLargestFile) {
-            why = "larger than " + std::to_string(kLargestFile) + " bytes";
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return text;
+    return std::move(read.bytes);
 }
 
 // The game in one file, or nullopt with a log line saying why it is skipped.

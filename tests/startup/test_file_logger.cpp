@@ -1,4 +1,9 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +220,68 @@ TEST_F(PreviousLogTest, NoLogFileMeansDoneAtOnce) {
     frame();
     EXPECT_TRUE(logger.isDone());
     EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Persistent data path : " + dataDir.string()));
+}
+
+// What stands under the log's name is no log: a FIFO (reading or writing it
+// would wait for ever), a link to a device that never ends, a folder, a file
+// past the log's own bound. Whether the logger meets it when it starts or
+// when it writes an entry, it is moved aside as it is, never read whole, and
+// a new log begins with a line that says so.
+TEST_F(PreviousLogTest, AnythingButALogIsSetAsideAndANewLogBegins) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+        std::filesystem::file_type keptAs;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file (a FIFO)", std::filesystem::file_type::fifo},
+        {"a link to /dev/zero",
+         [](const std::filesystem::path& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "is not a regular file (a character device)", std::filesystem::file_type::symlink},
+        {"a folder",
+         [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "x"); },
+         "is not a regular file (a folder)", std::filesystem::file_type::directory},
+        {"a file past the bound",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary)
+                 << "0 : " << std::string(FileLogger::MAX_FILE_BYTES, 'x') << "\n";
+         },
+         "is larger than 262144 bytes", std::filesystem::file_type::regular},
+    };
+    for (const bool atStart : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (atStart ? ", at the start" : ", at an entry"));
+            std::filesystem::remove_all(dataDir);
+            std::filesystem::create_directories(dataDir);
+            log.clear();
+            c.make(logPath());
+            if (atStart) {
+                FileLogger& logger = startLogger("");
+                ASSERT_TRUE(framesUntilReplied([&] { return logger.isDone(); }));
+                logger.destroy();
+                frame();
+            } else {
+                FileLogger::getInstance().log(2, "after");
+            }
+            EXPECT_TRUE(log.contains(
+                engine::LogLevel::Warning,
+                "the log file " + logPath().string() + " " + c.why + "; it is set aside as"));
+            std::vector<std::filesystem::path> aside;
+            for (const auto& e : std::filesystem::directory_iterator(dataDir))
+                if (e.path().filename().string().starts_with("log.txt.damaged-"))
+                    aside.push_back(e.path());
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(std::filesystem::symlink_status(aside[0]).type(), c.keptAs);
+            ASSERT_TRUE(
+                std::filesystem::is_regular_file(std::filesystem::symlink_status(logPath())));
+            const std::string text = logText();
+            EXPECT_TRUE(text.starts_with("1 : the log file " + logPath().string() + " " + c.why))
+                << text;
+            EXPECT_EQ(text.find("2 : after\n") != std::string::npos, !atStart) << text;
+        }
+    }
 }
 
 TEST_F(FileLoggerTest, ASecondLoggerGoesAndTheFirstOutlivesSceneChanges) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,31 @@ TEST_F(AtomicFileTest, WritersRacingForOneNameNeverReplaceEachOther) {
             << "the file is one writer's text, whole";
         EXPECT_EQ(names(), std::vector<std::string>{"data.txt"}) << "no temporary file is left";
     }
+}
+
+// A disk filling up part of the way through a write: nothing of the new file
+// stays, the old one is untouched, and the reason is the system's.
+TEST_F(AtomicFileTest, AWriteCutShortByAFullDiskLeavesOnlyTheOldFile) {
+    const fs::path file = dir / "data.bin";
+    ASSERT_TRUE(engine::writeFileAtomically(file, "old", true));
+    struct ClearFault {
+        ~ClearFault() { engine::setWriteFault(std::nullopt); }
+    } clear;
+    for (const std::uintmax_t after : {0u, 5u, 70000u}) {
+        SCOPED_TRACE(after);
+        engine::setWriteFault(engine::WriteFault{"data.bin", after, ENOSPC});
+        const std::string big(100000, 'n');
+        const engine::AtomicWrite w =
+            engine::writeFileAtomically(file, {std::string_view("head"), big}, true);
+        EXPECT_EQ(w.outcome, engine::AtomicWrite::Outcome::Failed);
+        EXPECT_NE(w.error.find("No space left on device"), std::string::npos) << w.error;
+        EXPECT_EQ(names(), std::vector<std::string>{"data.bin"});
+        EXPECT_EQ(read(file), "old");
+    }
+    // Another name is not touched by the fault; the pieces follow each other.
+    engine::setWriteFault(engine::WriteFault{"other.bin", 0, ENOSPC});
+    ASSERT_TRUE(engine::writeFileAtomically(file, {std::string_view("he"), "ad"}, true));
+    EXPECT_EQ(read(file), "head");
 }
 
 }  // namespace

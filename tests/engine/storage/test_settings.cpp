@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -174,6 +175,140 @@ INSTANTIATE_TEST_SUITE_P(
                       "{\"format\":\"1\",\"settings\":{\"a\":{\"int\":1}}}",
                       "{\"format\":0,\"settings\":{\"a\":{\"int\":1}}}",
                       "{\"format\":1.5,\"settings\":{\"a\":{\"int\":1}}}"));
+
+// What stands under the file's name is no settings file at all: a FIFO (no
+// writer: reading would wait for ever), a link to a device that never ends,
+// a folder, a file past the size limit, a link to nothing, a loop of links.
+// Each is moved aside as it is, never waited on or read whole, and the game
+// starts on defaults with a line that says what was found.
+TEST_F(SettingsTest, AnythingButABoundedRegularFileIsSetAsideAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+        fs::file_type keptAs;
+    };
+    const std::string large = "{\"format\":1,\"settings\":{\"a\":{\"string\":\"" +
+                              std::string(Settings::kMaxFileBytes, 'x') + "\"}}}";
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "is not a regular file (a FIFO)", fs::file_type::fifo},
+        {"a link to /dev/zero",
+         [](const fs::path& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "is not a regular file (a character device)", fs::file_type::symlink},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         "is not a regular file (a folder)", fs::file_type::directory},
+        {"a valid file past the limit",
+         [&large](const fs::path& p) { std::ofstream(p, std::ios::binary) << large; },
+         "is larger than 1048576 bytes, the limit of a settings file", fs::file_type::regular},
+        {"a link to nothing",
+         [](const fs::path& p) { ASSERT_EQ(::symlink("gone.json", p.c_str()), 0); },
+         "cannot be read: a link to nothing", fs::file_type::symlink},
+        {"a loop of links",
+         [](const fs::path& p) {
+             ASSERT_EQ(::symlink(p.filename().c_str(), p.c_str()), 0);  // itself
+         },
+         "cannot be read: Too many levels of symbolic links", fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(file);
+        engine::LogCapture log;
+        Settings s(file);
+        EXPECT_TRUE(s.keys().empty());
+        EXPECT_TRUE(log.contains(engine::LogLevel::Error, file.string() + " " + c.why))
+            << (log.lines().empty() ? "nothing logged" : log.lines().front().text);
+        ASSERT_TRUE(s.setAside());
+        EXPECT_EQ(damagedFiles(), std::vector<fs::path>{*s.setAside()});
+        EXPECT_EQ(fs::symlink_status(*s.setAside()).type(), c.keptAs) << "moved as it was";
+        EXPECT_TRUE(log.contains(engine::LogLevel::Error, "moved to " + s.setAside()->string()));
+        if (c.keptAs == fs::file_type::regular) {
+            EXPECT_EQ(read(*s.setAside()), large);
+        }
+
+        s.setInt("launch_count", 1);
+        ASSERT_TRUE(s.save());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(Settings(file).getInt("launch_count"), 1);
+    }
+}
+
+// The game never writes a file that it would set aside at the next start.
+TEST_F(SettingsTest, ASaveBeyondTheLimitIsRefusedAndTheOldFileKept) {
+    {
+        Settings s(file);
+        s.setInt("NbManches", 3);
+        ASSERT_TRUE(s.save());
+    }
+    const std::string before = read(file);
+    engine::LogCapture log;
+    Settings s(file);
+    s.setString("pasted", std::string(Settings::kMaxFileBytes, 'x'));
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "more than the limit of 1048576 bytes"));
+    EXPECT_EQ(read(file), before);
+    s.setString("pasted", "short");
+    EXPECT_TRUE(s.save());
+    EXPECT_EQ(Settings(file).getString("pasted"), "short");
+}
+
+// A file at the limit is still a settings file.
+TEST_F(SettingsTest, AFileOfExactlyTheLimitIsRead) {
+    const std::string head = "{\"format\":1,\"settings\":{\"a\":{\"string\":\"";
+    const std::string tail = "\"}}}";
+    write(head + std::string(Settings::kMaxFileBytes - head.size() - tail.size(), 'x') + tail);
+    ASSERT_EQ(fs::file_size(file), Settings::kMaxFileBytes);
+    Settings s(file);
+    EXPECT_EQ(s.getString("a").size(), Settings::kMaxFileBytes - head.size() - tail.size());
+    EXPECT_FALSE(s.setAside());
+}
+
+// JSON keeps only the last of a key given twice; the earlier value would be
+// gone with the next save, so it counts as a damaged entry: a copy of the
+// file, a line naming the key, the last value kept.
+TEST_F(SettingsTest, AKeyGivenTwiceIsLoggedAndTheFileCopiedFirst) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* named;   // the key's path in the log
+        const char* key;     // a key whose value is checked
+        std::int32_t value;  // its value once loaded
+    };
+    const Case cases[] = {
+        {"a setting",
+         "{\"format\":1,\"settings\":{\"NbManches\":{\"int\":5},\"x\":{\"int\":1},"
+         "\"NbManches\":{\"int\":3}}}",
+         "\"settings\" > \"NbManches\" is given more than once", "NbManches", 3},
+        {"the settings object",
+         "{\"format\":1,\"settings\":{\"lost\":{\"int\":9}},\"settings\":{\"x\":{\"int\":1}}}",
+         "\"settings\" is given more than once", "x", 1},
+        {"a type inside an entry", "{\"format\":1,\"settings\":{\"x\":{\"int\":7,\"int\":1}}}",
+         "\"settings\" > \"x\" > \"int\" is given more than once", "x", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write(c.text);
+        engine::LogCapture log;
+        Settings s(file);
+        EXPECT_EQ(s.getInt(c.key), c.value) << "the last value, as any JSON reader sees it";
+        EXPECT_TRUE(log.contains(engine::LogLevel::Error, c.named))
+            << (log.lines().empty() ? "nothing logged" : log.lines().front().text);
+        ASSERT_TRUE(s.setAside());
+        EXPECT_EQ(read(*s.setAside()), c.text) << "the copy keeps the earlier value";
+        EXPECT_TRUE(
+            log.contains(engine::LogLevel::Error, "a copy is kept as " + s.setAside()->string()));
+        // Rewritten without the repeat: the next start is quiet.
+        log.clear();
+        Settings next(file);
+        EXPECT_EQ(next.getInt(c.key), c.value);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(damagedFiles().size(), 1u);
+    }
+}
 
 TEST_F(SettingsTest, ASetAsideFileKeepsEveryByte) {
     // Not text at all: NUL bytes, bytes that are not UTF-8, no final newline.

@@ -1,11 +1,13 @@
 // The saved game in progress: its text read back as written, the headers it
 // refuses, and the file replaced whole, or set aside when it does not read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,3 +250,44 @@ TEST_F(GameInProgressFile, ADamagedFileIsSetAsideUnderAFreeNameNeverRemoved) {
     ASSERT_TRUE(saveGameInProgress(file, sample()));
     EXPECT_TRUE(loadGameInProgress(file).game);
 }
+
+namespace {
+
+// No regular file under the save's name: it is never waited on (a FIFO) or
+// read whole (a device), and is set aside as it is, with the reason logged.
+TEST_F(GameInProgressFile, WhatStandsInPlaceOfTheSaveIsSetAsideAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+        fs::file_type keptAs;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file (a FIFO)", fs::file_type::fifo},
+        {"a link to /dev/zero",
+         [](const fs::path& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "not a regular file (a character device)", fs::file_type::symlink},
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "x"); },
+         "not a regular file (a folder)", fs::file_type::directory},
+        {"a link to nothing",
+         [](const fs::path& p) { ASSERT_EQ(::symlink("gone.txt", p.c_str()), 0); },
+         "a link to nothing", fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+        c.make(file);
+        log.clear();
+        const LoadedGame loaded = loadGameInProgress(file);
+        EXPECT_FALSE(loaded.game);
+        ASSERT_FALSE(loaded.setAside.empty());
+        EXPECT_EQ(fs::symlink_status(loaded.setAside).type(), c.keptAs);
+        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::not_found);
+        EXPECT_TRUE(log.contains(engine::LogLevel::Warning, c.why));
+        ASSERT_TRUE(saveGameInProgress(file, sample()));
+        EXPECT_TRUE(loadGameInProgress(file).game);
+    }
+}
+
+}  // namespace
