@@ -1,7 +1,9 @@
 // layout_shots FOLDER: the game scene's controls and the set-up's theme card,
 // headless, at several window shapes, for looking the layout over by eye:
-//   <theme>-<w>x<h>-black.png     two people, black to move (its hint offered)
-//   <theme>-<w>x<h>-computer.png  against a computer character playing black
+//   <theme>-<w>x<h>-<language>-black.png  two people, black to move (its
+//                                 hint offered)
+//   <theme>-<w>x<h>-computer.png  against a computer character playing black,
+//                                 thinking over its first turn
 //   <theme>-<language>-hint.png   white's first hint, a capture choice in it
 //   setup-<theme>-<language>.png  the set-up with that theme chosen
 // Not a test: it checks nothing.
@@ -80,11 +82,11 @@ int main(int argc, char** argv) {
         for (const Size& size : sizes) {
             const std::string tag =
                 theme + "-" + std::to_string(size.w) + "x" + std::to_string(size.h);
-            {
+            for (const char* language : languages) {
                 Run run(assets, theme, size.w, size.h);
                 if (!run.platform.attach(run.eng)) return 1;
                 registerScenes(run.eng.scenes());
-                sides("English", "Rova", "Soa");
+                sides(language, "Rova", "Soa");
                 run.eng.scenes().loadScene(theme);
                 run.frames(20);
                 // White's opening step, its capture chosen, the turn passed.
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
                 b.move(4, 3, 4, 2);
                 b.switchPlayer(2);
                 run.frames(30);
-                run.save(out / (tag + "-black.png"));
+                run.save(out / (tag + "-" + language + "-black.png"));
                 run.platform.detach(run.eng);
             }
             {
@@ -101,7 +103,12 @@ int main(int argc, char** argv) {
                 registerScenes(run.eng.scenes());
                 sides("English", "Rova", "Conqueror(AI)");
                 run.eng.scenes().loadScene(theme);
-                run.frames(30);
+                run.frames(20);
+                // White's opening step, then the computer's turn: it thinks.
+                Board4& b = Board4::getInstance();
+                b.move(4, 3, 4, 2);
+                b.switchPlayer(2);
+                run.frames(10);
                 run.save(out / (tag + "-computer.png"));
                 run.platform.detach(run.eng);
             }
