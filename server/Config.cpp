@@ -218,24 +218,22 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
             error = "zone " + shown(zone.name) + ": \"rooms\" is missing";
             return std::nullopt;
         }
-        {
-            if (!z["rooms"].is_array()) {
-                error = "zone \"" + zone.name + "\": \"rooms\" is not an array";
+        if (!z["rooms"].is_array()) {
+            error = "zone \"" + zone.name + "\": \"rooms\" is not an array";
+            return std::nullopt;
+        }
+        std::set<std::string> roomNames;
+        for (const auto& r : z["rooms"]) {
+            RoomConfig room;
+            if (!readRoom(r, room, error)) {
+                error = "zone \"" + zone.name + "\": " + error;
                 return std::nullopt;
             }
-            std::set<std::string> roomNames;
-            for (const auto& r : z["rooms"]) {
-                RoomConfig room;
-                if (!readRoom(r, room, error)) {
-                    error = "zone \"" + zone.name + "\": " + error;
-                    return std::nullopt;
-                }
-                if (!roomNames.insert(room.name).second) {
-                    error = "zone \"" + zone.name + "\": room \"" + room.name + "\" appears twice";
-                    return std::nullopt;
-                }
-                zone.rooms.push_back(room);
+            if (!roomNames.insert(room.name).second) {
+                error = "zone \"" + zone.name + "\": room \"" + room.name + "\" appears twice";
+                return std::nullopt;
             }
+            zone.rooms.push_back(room);
         }
         // Nobody could play in a zone with no room where users may not make one.
         if (zone.rooms.empty() && zone.userRoomMaxUsers == 0) {
