@@ -106,8 +106,8 @@ TEST(ServerStartup, TheLargestRoomListAcceptedReachesEveryLogin) {
     // The refusal names how many rooms of these would fit; that many must
     // really reach a client that logs in, and in full.
     TempDir dir;
-    ServerProcess refused(
-        ServerLaunch{.args = {"--config", dir.write("over.json", zoneWithRooms("big", kOverLogin))}});
+    ServerProcess refused(ServerLaunch{
+        .args = {"--config", dir.write("over.json", zoneWithRooms("big", kOverLogin))}});
     ASSERT_EQ(refused.waitForExit(), 2);
     const std::string error = refused.output();
     const auto fit = error.find(" rooms of these fit");
