@@ -206,8 +206,10 @@ const char* gameVersion() {
 std::string usageText(const std::string& program) {
     std::string text = "Usage: " + program + " [options]\n\nOptions:\n";
     for (const auto& o : table()) {
-        std::string left =
-            std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        // -h is read as --help, so the help names it too.
+        const std::string alias = std::string_view(o.name) == "--help" ? ", -h" : "";
+        std::string left = std::string("  ") + o.name + alias +
+                           (o.valueName ? std::string(" ") + o.valueName : "");
         if (left.size() < 22) left.resize(22, ' ');
         text += left + " " + o.help + "\n";
     }

@@ -81,6 +81,19 @@ void OnlineController::fixedUpdate() {
         if (!opponentSeen_) return;
     }
     if (full) return;
+    // The last capture may have ended the game before the referee, who waits
+    // a moment, said so; a peer who won quits at once. The board's winner
+    // stands then, not a draw.
+    const Board4& board = Board4::getInstance();
+    const int white = board.countPawn(Board::PAWN_IS_WHITE);
+    const int black = board.countPawn(Board::PAWN_IS_BLACK);
+    if ((white == 0) != (black == 0)) {
+        const int winner = white == 0 ? Board::PAWN_IS_BLACK : Board::PAWN_IS_WHITE;
+        engine::Log::info("The opponent has left " + room->name() + " after the last capture: " +
+                          (winner == Board::PAWN_IS_WHITE ? "white" : "black") + " wins");
+        Board4::getInstance().endGame(winner);
+        return;
+    }
     engine::Log::info("The opponent has left " + room->name() + ": the game is a draw");
     Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
 }

@@ -1,11 +1,14 @@
 #include "server/Config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -31,15 +34,101 @@ namespace gameserver {
 namespace {
 using nlohmann::json;
 
+// A name as a message shows it: at most kMaxNameBytes, control bytes as '?',
+// so that neither a huge nor a hostile name makes the log line unreadable.
+std::string shown(const std::string& name) {
+    std::string out;
+    for (char c : name.substr(0, kMaxNameBytes)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += u < 0x20 || u == 0x7F ? '?' : c;
+    }
+    return "\"" + out + (name.size() > kMaxNameBytes ? "...\"" : "\"");
+}
+
+// Zone and room names reach every client in a list and the logs: 1 to
+// kMaxNameBytes bytes, no control character (a NUL would cut the name short
+// for some readers, a line break would forge a log line).
+std::string nameFault(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameBytes)
+        return "\"name\" has " + std::to_string(name.size()) + " bytes, names have 1 to " +
+               std::to_string(kMaxNameBytes);
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return "\"name\" " + shown(name) + " holds a control character (" +
+                   (u == 0 ? std::string("NUL") : "byte " + std::to_string(u)) + ")";
+    }
+    return {};
+}
+
+// A field the server does not know is a typo more often than not ("maxUser"):
+// read silently, it would leave the server running on a default nobody chose.
+std::string unknownField(const json& object, std::initializer_list<const char*> known) {
+    for (const auto& [key, value] : object.items()) {
+        bool found = false;
+        for (const char* k : known) found = found || key == k;
+        if (found) continue;
+        std::string list;
+        std::size_t i = 0;
+        for (const char* k : known)
+            list += std::string(i++ == 0 ? "" : i == known.size() ? " or " : ", ") + k;
+        return "unknown field " + shown(key) + " (expected " + list + ")";
+    }
+    return {};
+}
+
+// The first key given twice in one object, found by a pass of its own over
+// the text: the parser keeps one of the two values and says nothing, and its
+// callback form is far slower on long room lists.
+class DuplicateKeys : public nlohmann::json_sax<json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        open_.emplace_back();
+        return true;
+    }
+    bool key(string_t& key) override {
+        if (!open_.empty() && !open_.back().insert(key).second && first_.empty()) first_ = key;
+        return true;
+    }
+    bool end_object() override {
+        if (!open_.empty()) open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+    const std::string& first() const { return first_; }
+
+private:
+    std::vector<std::set<std::string>> open_;
+    std::string first_;
+};
+
 bool readRoom(const json& j, RoomConfig& room, std::string& error) {
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
         error = "a room has no \"name\" string";
         return false;
     }
     room.name = j["name"].get<std::string>();
-    if (room.name.empty() || room.name.size() > kMaxNameBytes) {
-        error = "room name \"" + room.name + "\" must have 1 to " + std::to_string(kMaxNameBytes) +
-                " bytes";
+    if (std::string fault = nameFault(room.name); !fault.empty()) {
+        error = "a room's " + fault;
+        return false;
+    }
+    if (std::string fault = unknownField(j, {"name", "isGame", "maxUsers"}); !fault.empty()) {
+        error = "room " + shown(room.name) + ": " + fault;
+        return false;
+    }
+    if (!j.contains("maxUsers")) {
+        error = "room " + shown(room.name) + ": \"maxUsers\" is missing";
         return false;
     }
     if (j.contains("isGame")) {
@@ -78,6 +167,16 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
         error = "not a JSON object";
         return std::nullopt;
     }
+    DuplicateKeys keys;
+    json::sax_parse(text, &keys, json::input_format_t::json, false);
+    if (!keys.first().empty()) {
+        error = "the field " + shown(keys.first()) + " appears twice in one object";
+        return std::nullopt;
+    }
+    if (std::string fault = unknownField(j, {"zones"}); !fault.empty()) {
+        error = fault;
+        return std::nullopt;
+    }
     if (!j.contains("zones") || !j["zones"].is_array() || j["zones"].empty()) {
         error = "\"zones\" must be a non-empty array";
         return std::nullopt;
@@ -92,6 +191,15 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
             return std::nullopt;
         }
         zone.name = z["name"].get<std::string>();
+        if (std::string fault = nameFault(zone.name); !fault.empty()) {
+            error = "a zone's " + fault;
+            return std::nullopt;
+        }
+        if (std::string fault = unknownField(z, {"name", "rooms", "userRoomMaxUsers", "lobby"});
+            !fault.empty()) {
+            error = "zone " + shown(zone.name) + ": " + fault;
+            return std::nullopt;
+        }
         if (!zoneNames.insert(zone.name).second) {
             error = "zone \"" + zone.name + "\" appears twice";
             return std::nullopt;
@@ -106,24 +214,33 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
             }
             zone.userRoomMaxUsers = z["userRoomMaxUsers"].get<std::int32_t>();
         }
-        if (z.contains("rooms")) {
-            if (!z["rooms"].is_array()) {
-                error = "zone \"" + zone.name + "\": \"rooms\" is not an array";
+        if (!z.contains("rooms")) {
+            error = "zone " + shown(zone.name) + ": \"rooms\" is missing";
+            return std::nullopt;
+        }
+        if (!z["rooms"].is_array()) {
+            error = "zone \"" + zone.name + "\": \"rooms\" is not an array";
+            return std::nullopt;
+        }
+        std::set<std::string> roomNames;
+        for (const auto& r : z["rooms"]) {
+            RoomConfig room;
+            if (!readRoom(r, room, error)) {
+                error = "zone \"" + zone.name + "\": " + error;
                 return std::nullopt;
             }
-            std::set<std::string> roomNames;
-            for (const auto& r : z["rooms"]) {
-                RoomConfig room;
-                if (!readRoom(r, room, error)) {
-                    error = "zone \"" + zone.name + "\": " + error;
-                    return std::nullopt;
-                }
-                if (!roomNames.insert(room.name).second) {
-                    error = "zone \"" + zone.name + "\": room \"" + room.name + "\" appears twice";
-                    return std::nullopt;
-                }
-                zone.rooms.push_back(room);
+            if (!roomNames.insert(room.name).second) {
+                error = "zone \"" + zone.name + "\": room \"" + room.name + "\" appears twice";
+                return std::nullopt;
             }
+            zone.rooms.push_back(room);
+        }
+        // Nobody could play in a zone with no room where users may not make one.
+        if (zone.rooms.empty() && zone.userRoomMaxUsers == 0) {
+            error = "zone " + shown(zone.name) +
+                    ": \"rooms\" is empty and users may not create rooms "
+                    "(\"userRoomMaxUsers\" is 0)";
+            return std::nullopt;
         }
         // A zone's lobby is named, or else its first room that is not a game
         // room; "" says that the zone has none.
@@ -133,12 +250,18 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
                 return std::nullopt;
             }
             zone.lobby = z["lobby"].get<std::string>();
+            if (zone.lobby.size() > kMaxNameBytes) {
+                error = "zone " + shown(zone.name) + ": \"lobby\" has " +
+                        std::to_string(zone.lobby.size()) + " bytes, names have at most " +
+                        std::to_string(kMaxNameBytes);
+                return std::nullopt;
+            }
             const bool known =
                 std::any_of(zone.rooms.begin(), zone.rooms.end(),
                             [&](const RoomConfig& r) { return r.name == zone.lobby; });
             if (!zone.lobby.empty() && !known) {
-                error = "zone \"" + zone.name + "\": the lobby \"" + zone.lobby +
-                        "\" is not one of its rooms";
+                error = "zone \"" + zone.name + "\": the lobby " + shown(zone.lobby) +
+                        " is not one of its rooms";
                 return std::nullopt;
             }
         } else {
@@ -158,23 +281,39 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
 }
 
 std::optional<ServerConfig> loadServerConfig(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    // Opened without blocking: a FIFO with no writer would hold the start for
+    // ever, and a device or a folder is no config either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + " (" + std::strerror(errno) + ")";
         return std::nullopt;
     }
-    // One byte past the limit tells a long file (or an endless one) from one
-    // of exactly the limit, without reading the rest.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": not a regular file";
+        return std::nullopt;
+    }
+    // One byte past the limit tells a long file (or one that grows while it
+    // is read) from one of exactly the limit, without reading the rest.
     std::string text(kMaxConfigFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
     if (got > kMaxConfigFileBytes) {
         error = path + ": larger than " + std::to_string(kMaxConfigFileBytes) +
                 " bytes, the most a config file may have";
-        return std::nullopt;
-    }
-    if (in.bad()) {
-        error = "cannot read " + path;
         return std::nullopt;
     }
     text.resize(got);
@@ -247,7 +386,7 @@ std::string serverUsage(const std::vector<ConfigLocation>& locations) {
            ")\n"
            "  --quiet              no per-connection log lines\n"
            "  --version            print the version and exit\n"
-           "  --help               print this text and exit\n"
+           "  --help, -h           print this text and exit\n"
            "Times and the rate are numbers above 0 and at most " +
            seconds + ".\n";
 }

@@ -100,11 +100,25 @@ bool digits(std::string_view s, std::size_t at, std::size_t n, int lo, int hi) {
     return v >= lo && v <= hi;
 }
 
+int number(std::string_view s, std::size_t at, std::size_t n) {
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
+    return v;
+}
+
+int daysInMonth(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A day that exists in the calendar: 2024-02-30 would otherwise be shown as
+// another day by whatever turns the text into a time.
 bool validDate(std::string_view d) {
     return d.size() == 20 && digits(d, 0, 4, 0, 9999) && d[4] == '-' && digits(d, 5, 2, 1, 12) &&
-           d[7] == '-' && digits(d, 8, 2, 1, 31) && d[10] == 'T' && digits(d, 11, 2, 0, 23) &&
-           d[13] == ':' && digits(d, 14, 2, 0, 59) && d[16] == ':' && digits(d, 17, 2, 0, 60) &&
-           d[19] == 'Z';
+           d[7] == '-' && digits(d, 8, 2, 1, daysInMonth(number(d, 0, 4), number(d, 5, 2))) &&
+           d[10] == 'T' && digits(d, 11, 2, 0, 23) && d[13] == ':' && digits(d, 14, 2, 0, 59) &&
+           d[16] == ':' && digits(d, 17, 2, 0, 60) && d[19] == 'Z';
 }
 
 // Characters, not bytes, so that columns match what an editor shows.
@@ -255,6 +269,14 @@ std::optional<std::string> unquote(std::string_view text, std::size_t& errorAt,
         if (n == 0) {
             errorAt = i;
             error = "not UTF-8 text";
+            return std::nullopt;
+        }
+        // The writer escapes these as it escapes the C0 controls; raw, they
+        // break or hide a line in some readers just the same.
+        if (invisibleBreak(text, i, n)) {
+            errorAt = i;
+            error = n == 2 ? "a control character must be escaped"
+                           : "a line or paragraph separator must be escaped";
             return std::nullopt;
         }
         out.append(text.substr(i, n));

@@ -184,6 +184,16 @@ void GameRecorder::gameOver(int winner) {
                              std::to_string(winner) + ") is not recorded");
         return;
     }
+    // Whoever ended the game (a give-up, a clock, an opponent who left) may
+    // have done so after the board had already ended it; the record keeps
+    // the board's result, which is what its moves show.
+    if (const int onBoard = winnerOnBoard(record_);
+        onBoard != 0 && !(record_.result == GameResult::won(onBoard))) {
+        engine::Log::info("game recorder: the moves had already ended the game, " +
+                          writeResult(GameResult::won(onBoard)) + "; recorded so instead of '" +
+                          writeResult(record_.result) + "'");
+        record_.result = GameResult::won(onBoard);
+    }
     if (!saveFolder.empty())
         if (std::optional<std::filesystem::path> file = GameStore(saveFolder).save(gameFile()))
             savedFile_ = *file;

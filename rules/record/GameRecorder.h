@@ -13,7 +13,9 @@
 //
 // The board reports only the winner. Whoever ends a game for another reason
 // says so first with expectEnd (a give-up, a timeout, an agreed draw); without
-// it a win is written as won and a draw as declared.
+// it a win is written as won and a draw as declared. When the moves had
+// already ended the game on the board (the other side has no pawn or no step
+// left), the board's result is written whatever the reported end.
 #include <filesystem>
 #include <string>
 #include <utility>

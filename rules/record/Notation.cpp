@@ -200,6 +200,7 @@ public:
             const std::string number = std::to_string(round) + ".";
             if (isResultWord(t->text) && expect != Expect::FirstTurn) {
                 if (auto e = result(*t)) return *e;
+                if (auto e = resultFitsTheBoard(*t)) return *e;
                 if (std::optional<Token> extra = tokens_.next())
                     return errorAt(*extra, 0,
                                    "expected the end of the text after the result '" +
@@ -239,7 +240,47 @@ public:
         return record_;
     }
 
+    // The player of the last turn when the position the text leaves ends the
+    // game on the board: that turn cannot go on (a chain step would need a
+    // capture) and the other player has no pawn left or no step to make.
+    // 0 when the game could go on, or with a choice left pending.
+    int winnerOnBoard() const {
+        if (record_.turns.empty() || pending_) return 0;
+        const Step& last = record_.turns.back().steps.back();
+        for (int k = 0; k < 8; ++k) {
+            Board copy = board_;
+            if (copy.move(last.toCol, last.toRow, static_cast<uint8_t>(1 << k)) == 0) return 0;
+        }
+        Board next = board_;
+        const int mover = next.currentPlayer;
+        next.switchPlayer();
+        for (int r = 0; r < Board::rowsCount; ++r)
+            for (int c = 0; c < Board::colsCount; ++c) {
+                if ((next.board[r][c] & Board::MASK_PAWN) != next.currentPlayer) continue;
+                for (int k = 0; k < 8; ++k) {
+                    Board copy = next;
+                    if (copy.move(c, r, static_cast<uint8_t>(1 << k)) == 0) return 0;
+                }
+            }
+        return mover;
+    }
+
 private:
+    // A result other than the board's own, over a game the board has ended,
+    // would have a viewer name a winner the position denies.
+    std::optional<NotationError> resultFitsTheBoard(const Token& t) const {
+        const int winner = winnerOnBoard();
+        if (winner == 0 || record_.result == GameResult::won(winner)) return std::nullopt;
+        const int loser = ~winner & 3;
+        const std::string why =
+            std::string(colourName(loser)) +
+            (board_.countPawn(loser) == 0 ? " has no pawn left" : " has no move left");
+        return errorAt(t, 0,
+                       "the moves end the game on the board (" + why + "): expected the result '" +
+                           writeResult(GameResult::won(winner)) + "', found '" +
+                           writeResult(record_.result) + "'");
+    }
+
     // A point name at `i` of the token; advances past it.
     std::optional<std::pair<int, int>> readPoint(std::string_view text, std::size_t& i) {
         if (i + 2 > text.size()) return std::nullopt;
@@ -507,4 +548,13 @@ std::string writeMoveText(const GameRecord& record) {
 Parsed<GameRecord> parseMoveText(std::string_view text, const MoveTextSetup& setup,
                                  const StepVisitor& afterStep) {
     return MoveTextParser(text, setup, afterStep).run();
+}
+
+int winnerOnBoard(const GameRecord& record) {
+    GameRecord moves = record;
+    moves.result = GameResult{};
+    const std::string text = writeMoveText(moves);
+    const StepVisitor none;
+    MoveTextParser parser(text, {record.firstPlayer, record.velaMaster, 1}, none);
+    return parser.run() ? parser.winnerOnBoard() : 0;
 }

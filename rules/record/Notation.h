@@ -80,5 +80,12 @@ using StepVisitor =
 Parsed<GameRecord> parseMoveText(std::string_view text, const MoveTextSetup& setup = {},
                                  const StepVisitor& afterStep = {});
 
+// The player who won on the board when the record's moves end the game there:
+// the last turn cannot go on and the other player has no pawn or no step left.
+// 0 when the game could go on, the last choice is pending, or the moves are
+// not a game the rules allow. A result that is not this winner's "wins" is
+// refused by the parser.
+int winnerOnBoard(const GameRecord& record);
+
 // "white", "black"; "none" for anything else.
 const char* colourName(int player);

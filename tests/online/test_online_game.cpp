@@ -304,6 +304,21 @@ TEST_F(OnlineGame, TheOpponentLeavingEndsTheGameAsADrawOnce) {
     EXPECT_EQ(winners, std::vector<int>{3});
 }
 
+// The winner's device may quit before the loser's referee has seen that the
+// last capture ended the game: the board's winner stands, not a draw.
+TEST_F(OnlineGame, AnOpponentLeavingAfterTheLastCaptureLeavesTheBoardsWinner) {
+    startGame(true);
+    codesUntilMarker(*peer);
+    for (auto& line : board().board)
+        for (uint32_t& w : line)
+            if ((w & Board::MASK_PAWN) == Board::PAWN_IS_BLACK) w = 0;
+    board().updateBoard();
+    peerJoins(*peer, "Lobby");
+    ASSERT_TRUE(runUntil([&] { return !winners.empty(); }));
+    frames(50);
+    EXPECT_EQ(winners, std::vector<int>{Board::PAWN_IS_WHITE});
+}
+
 TEST_F(OnlineGame, IsOnlineAtZeroKeepsTheBridgeOffAndSendsNothing) {
     startGame(true, 0);
     ASSERT_NE(engine.scenes().find("OnlineManager", true), nullptr);

@@ -1,5 +1,6 @@
 // The zone config file and the command line of quillon-server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,15 +50,16 @@ TEST(ServerConfig, TheLobbyIsNamedOrElseTheFirstRoomThatIsNotAGame) {
     for (const auto& c : cases) {
         std::string text = R"({"zones":[{"name":"z",)";
         if (c.lobbyField) text += R"("lobby":)" + std::string(c.lobbyField) + ",";
-        text += R"("rooms":[{"name":"r"},{"name":"hall","isGame":false},)"
-                R"({"name":"lounge","isGame":false}]}]})";
+        text += R"("rooms":[{"name":"r","maxUsers":2},{"name":"hall","isGame":false,"maxUsers":9},)"
+                R"({"name":"lounge","isGame":false,"maxUsers":9}]}]})";
         std::string error;
         auto config = parseServerConfig(text, error);
         ASSERT_TRUE(config) << text << " -> " << error;
         EXPECT_EQ(config->zones[0].lobby, c.expected) << text;
     }
     std::string error;
-    auto games = parseServerConfig(R"({"zones":[{"name":"z","rooms":[{"name":"r"}]}]})", error);
+    auto games =
+        parseServerConfig(R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":2}]}]})", error);
     ASSERT_TRUE(games) << error;
     EXPECT_EQ(games->zones[0].lobby, "");
 }
@@ -72,20 +74,72 @@ TEST(ServerConfig, DamagedConfigsAreRefusedWithTheReason) {
         {"[]", "not a JSON object"},
         {R"({"zones":[]})", "non-empty"},
         {R"({"zones":[{"rooms":[]}]})", "no \"name\""},
-        {R"({"zones":[{"name":"z"},{"name":"z"}]})", "appears twice"},
-        {R"({"zones":[{"name":"z","rooms":[{"name":"r"},{"name":"r"}]}]})", "appears twice"},
+        {R"({"zones":[{"name":"z","userRoomMaxUsers":2,"rooms":[]},{"name":"z"}]})",
+         "zone \"z\" appears twice"},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":2},{"name":"r","maxUsers":2}]}]})",
+         "room \"r\" appears twice"},
         {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":0}]}]})", "maxUsers"},
-        {R"({"zones":[{"name":"z","rooms":[{"name":"r","isGame":1}]}]})", "isGame"},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r","isGame":1,"maxUsers":2}]}]})", "isGame"},
         {R"({"zones":[{"name":"z","userRoomMaxUsers":-1}]})", "userRoomMaxUsers"},
-        {R"({"zones":[{"name":"z","lobby":1,"rooms":[{"name":"r"}]}]})", "\"lobby\" is not a"},
-        {R"({"zones":[{"name":"z","lobby":"hall","rooms":[{"name":"r"}]}]})",
+        {R"({"zones":[{"name":"z","lobby":1,"rooms":[{"name":"r","maxUsers":2}]}]})",
+         "\"lobby\" is not a"},
+        {R"({"zones":[{"name":"z","lobby":"hall","rooms":[{"name":"r","maxUsers":2}]}]})",
          "the lobby \"hall\" is not one of its rooms"},
+        // A typo leaves a default nobody chose; a key given twice keeps one value.
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUser":2}]}]})",
+         "zone \"z\": room \"r\": unknown field \"maxUser\" (expected name, isGame or maxUsers)"},
+        {R"({"zones":[{"name":"z","room":[],"rooms":[{"name":"r","maxUsers":2}]}]})",
+         "zone \"z\": unknown field \"room\""},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":2}]}],"zone":1})",
+         "unknown field \"zone\" (expected zones)"},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":2,"maxUsers":3}]}]})",
+         "the field \"maxUsers\" appears twice in one object"},
+        {R"({"zones":[{"name":"y","rooms":[{"name":"r","maxUsers":2}]}],"zones":[]})",
+         "the field \"zones\" appears twice"},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r","isGame":true}]}]})",
+         "zone \"z\": room \"r\": \"maxUsers\" is missing"},
+        {R"({"zones":[{"name":"z","rooms":[]}]})",
+         "zone \"z\": \"rooms\" is empty and users may not create rooms"},
+        {R"({"zones":[{"name":"z"}]})", "zone \"z\": \"rooms\" is missing"},
+        {R"({"zones":[{"name":"a\u0000b","rooms":[{"name":"r","maxUsers":2}]}]})",
+         "a zone's \"name\" \"a?b\" holds a control character (NUL)"},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"r\u0000","maxUsers":2}]}]})",
+         "zone \"z\": a room's \"name\" \"r?\" holds a control character (NUL)"},
+        {R"({"zones":[{"name":"z","rooms":[{"name":"two\nlines","maxUsers":2}]}]})",
+         "holds a control character (byte 10)"},
+        {R"({"zones":[{"name":"z","lobby":"123456789012345678901234567890123",)"
+         R"("rooms":[{"name":"r","maxUsers":2}]}]})",
+         "zone \"z\": \"lobby\" has 33 bytes, names have at most 32"},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(parseServerConfig(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+TEST(ServerConfig, NamesAreBoundedLikeRoomNamesAndShownCut) {
+    for (const char* field : {"zone", "room"}) {
+        SCOPED_TRACE(field);
+        const std::string huge(10000, 'x');
+        const std::string zone = field == std::string("zone") ? huge : "z";
+        const std::string room = field == std::string("room") ? huge : "r";
+        std::string error;
+        EXPECT_FALSE(parseServerConfig(R"({"zones":[{"name":")" + zone + R"(","rooms":[{"name":")" +
+                                           room + R"(","maxUsers":2}]}]})",
+                                       error));
+        EXPECT_NE(error.find("\"name\" has 10000 bytes, names have 1 to 32"), std::string::npos)
+            << error.substr(0, 200);
+        EXPECT_LT(error.size(), 200u) << "the message repeats the name";
+    }
+    // 32 bytes is a name; users who may create rooms need no preset one.
+    std::string error;
+    const std::string most(kMaxNameBytes, 'z');
+    auto config = parseServerConfig(
+        R"({"zones":[{"name":")" + most + R"(","userRoomMaxUsers":2,"rooms":[]}]})", error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->zones[0].name, most);
+    EXPECT_TRUE(config->zones[0].rooms.empty());
 }
 
 TEST(ServerOptions, CommandLineIsCheckedValueByValue) {
@@ -167,23 +221,32 @@ private:
 };
 
 TEST(ServerConfig, FilesAreReadUpToTheSizeLimitOnly) {
-    const std::string zone = R"({"zones":[{"name":"z"}]})";
+    const std::string zone = R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":2}]}]})";
     const TempFile atLimit(zone + std::string(kMaxConfigFileBytes - zone.size(), ' '));
     const TempFile overLimit(zone + std::string(kMaxConfigFileBytes - zone.size() + 1, ' '));
     std::string error;
     EXPECT_TRUE(loadServerConfig(atLimit.path(), error)) << error;
-    for (const std::string& path : {overLimit.path(), std::string("/dev/zero")}) {
+    EXPECT_FALSE(loadServerConfig(overLimit.path(), error));
+    EXPECT_NE(error.find(overLimit.path() + ": larger than 1048576 bytes"), std::string::npos)
+        << error;
+    // An endless device, a FIFO nobody writes to (opening it would wait for a
+    // writer) and a folder are refused before any read.
+    const std::string fifo = overLimit.path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, std::string("/tmp")}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(loadServerConfig(path, error));
-        EXPECT_NE(error.find("larger than 1048576 bytes"), std::string::npos) << error;
+        EXPECT_EQ(error, path + ": not a regular file");
     }
+    std::remove(fifo.c_str());
 }
 
 std::string zoneOf(std::size_t rooms, int userRoomMaxUsers = 0) {
     std::string text = R"({"zones":[{"name":"z","userRoomMaxUsers":)" +
                        std::to_string(userRoomMaxUsers) + R"(,"rooms":[)";
     for (std::size_t i = 0; i < rooms; ++i)
-        text += (i ? "," : "") + std::string(R"({"name":"room )") + std::to_string(i) + "\"}";
+        text += (i ? "," : "") + std::string(R"({"name":"room )") + std::to_string(i) +
+                R"(","maxUsers":2})";
     return text + "]}]}";
 }
 

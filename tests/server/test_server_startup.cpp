@@ -1,6 +1,7 @@
 // quillon-server as a program: what it does with its command line and its
 // config file before it serves, and where it finds the config by itself.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,29 +38,58 @@ private:
     fs::path path_;
 };
 
+// More rooms than a login reply can carry, in a file within the size limit.
+constexpr std::size_t kOverLogin = 30000;
+
 // A zone of `rooms` two-user rooms named r0, r1, ...
 std::string zoneWithRooms(const std::string& zone, std::size_t rooms) {
     std::string text = R"({"zones":[{"name":")" + zone + R"(","rooms":[)";
     for (std::size_t i = 0; i < rooms; ++i)
-        text += (i ? "," : "") + std::string(R"({"name":"r)") + std::to_string(i) + "\"}";
+        text += (i ? "," : "") + std::string(R"({"name":"r)") + std::to_string(i) +
+                R"(","maxUsers":2})";
     return text + "]}]}";
 }
 
 TEST(ServerStartup, ABadConfigStopsTheServerWithStatus2AndTheReason) {
     TempDir dir;
-    const std::string valid = R"({"zones":[{"name":"z"}]})";
+    const std::string valid = R"({"zones":[{"name":"z","rooms":[{"name":"r","maxUsers":2}]}]})";
     struct Case {
         const char* name;
         std::string path;
         std::string reason;  // part of the output
     };
+    const std::string fifo = (dir.path() / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto zone = [](const std::string& fields) {
+        return R"({"zones":[{"name":"z",)" + fields + "}]}";
+    };
+    const std::string room = R"("rooms":[{"name":"r","maxUsers":2}])";
     const std::vector<Case> cases = {
-        {"endless file", "/dev/zero", "larger than 1048576 bytes"},
+        // Not regular files: a FIFO with no writer must not hold the start.
+        {"endless device", "/dev/zero", "/dev/zero: not a regular file"},
+        {"FIFO", fifo, fifo + ": not a regular file"},
+        {"folder", dir.path().string(), dir.path().string() + ": not a regular file"},
+        {"unknown field", dir.write("typo.json", zone(R"("rooms":[{"name":"r","maxUser":2}])")),
+         "typo.json: zone \"z\": room \"r\": unknown field \"maxUser\""},
+        {"key given twice",
+         dir.write("twice.json", zone(R"("rooms":[{"name":"r","maxUsers":2,"maxUsers":9}])")),
+         "twice.json: the field \"maxUsers\" appears twice in one object"},
+        {"no maxUsers", dir.write("nomax.json", zone(R"("rooms":[{"name":"r"}])")),
+         "nomax.json: zone \"z\": room \"r\": \"maxUsers\" is missing"},
+        {"no room", dir.write("norooms.json", zone(R"("rooms":[])")),
+         "norooms.json: zone \"z\": \"rooms\" is empty"},
+        {"long zone name",
+         dir.write("long-name.json",
+                   R"({"zones":[{"name":")" + std::string(10000, 'n') + R"(",)" + room + "}]}"),
+         "long-name.json: a zone's \"name\" has 10000 bytes, names have 1 to 32"},
+        {"NUL in a zone name",
+         dir.write("nul.json", R"({"zones":[{"name":"a\u0000b",)" + room + "}]}"),
+         "nul.json: a zone's \"name\" \"a?b\" holds a control character (NUL)"},
         {"a byte over the size limit",
          dir.write("long.json", valid + std::string(gameserver::kMaxConfigFileBytes, ' ')),
          "larger than 1048576 bytes"},
         // Fits in the file, but its room list would not fit in a send queue.
-        {"room list too long for a login", dir.write("rooms.json", zoneWithRooms("z", 40000)),
+        {"room list too long for a login", dir.write("rooms.json", zoneWithRooms("z", kOverLogin)),
          "2097152 bytes"},
         {"missing file", (dir.path() / "none.json").string(), "cannot read"},
     };
@@ -76,8 +106,8 @@ TEST(ServerStartup, TheLargestRoomListAcceptedReachesEveryLogin) {
     // The refusal names how many rooms of these would fit; that many must
     // really reach a client that logs in, and in full.
     TempDir dir;
-    ServerProcess refused(
-        ServerLaunch{.args = {"--config", dir.write("over.json", zoneWithRooms("big", 40000))}});
+    ServerProcess refused(ServerLaunch{
+        .args = {"--config", dir.write("over.json", zoneWithRooms("big", kOverLogin))}});
     ASSERT_EQ(refused.waitForExit(), 2);
     const std::string error = refused.output();
     const auto fit = error.find(" rooms of these fit");

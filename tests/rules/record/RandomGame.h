@@ -55,7 +55,11 @@ inline PlayedGame playRandomGame(Board& b, std::mt19937& rng, const RandomGameOp
     bool over = false;
     for (int turn = 0; turn < o.maxTurns && !over; ++turn) {
         std::vector<Step> options = legalSteps(b);
-        if (options.empty()) break;  // the player to move is blocked
+        if (options.empty()) {  // the player to move is blocked: the other one won
+            g.record.result = GameResult::won(~b.currentPlayer & 3);
+            over = true;
+            break;
+        }
         const int mover = b.currentPlayer;
         g.record.turns.emplace_back();
         while (!options.empty()) {
@@ -95,6 +99,9 @@ inline PlayedGame playRandomGame(Board& b, std::mt19937& rng, const RandomGameOp
         }
         if (!over) b.switchPlayer();
     }
+    // The last turn was passed to a player who cannot move.
+    if (!over && !g.record.turns.empty() && legalSteps(b).empty())
+        g.record.result = GameResult::won(~b.currentPlayer & 3);
     if (!g.record.finished()) {
         const int someone = 1 + static_cast<int>(rng() % 2);
         switch (rng() % 7) {
@@ -118,4 +125,20 @@ inline PlayedGame playRandomGame(Board& b, std::mt19937& rng, const RandomGameOp
         }
     }
     return g;
+}
+
+// The first random game, from `seed` on, in which the moves take every pawn
+// of `loser`: the game ends on the board.
+inline PlayedGame gameWonOnTheBoard(int loser, unsigned seed = 0) {
+    for (;; ++seed) {
+        std::mt19937 rng(seed);
+        Board b;
+        b.map = Board::LINK_MAP;
+        b.board = Board::INITIAL_POSITION;
+        b.updateBoard();
+        RandomGameOptions options;
+        options.mayEndOnPendingChoice = false;
+        PlayedGame g = playRandomGame(b, rng, options);
+        if (g.record.result == GameResult::won(~loser & 3) && b.countPawn(loser) == 0) return g;
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rules/record/GameFile.h"
+#include "tests/rules/record/RandomGame.h"
 
 namespace {
 
@@ -174,9 +175,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RawControlCharacter", sampleWithLine(2, "White: \"a\tb\""), 2, 10,
                 "a control character must be escaped"},
         BadFile{"NotUtf8", sampleWithLine(4, "Theme: \"\xff\""), 4, 9, "not UTF-8 text"},
+        // What the writer escapes is refused raw, C1 controls and separators too.
+        BadFile{"RawC1Control",
+                sampleWithLine(2,
+                               "White: \"a\xc2\x85"
+                               "b\""),
+                2, 10, "a control character must be escaped"},
+        BadFile{"RawLastC1Control", sampleWithLine(3, "Black: \"\xc2\x9f\""), 3, 9,
+                "a control character must be escaped"},
+        BadFile{"RawLineSeparator", sampleWithLine(4, "Theme: \"é\xe2\x80\xa8\""), 4, 10,
+                "a line or paragraph separator must be escaped"},
+        BadFile{"RawParagraphSeparator", sampleWithLine(2, "White: \"\xe2\x80\xa9\""), 2, 9,
+                "a line or paragraph separator must be escaped"},
         BadFile{"BadDate", sampleWithLine(5, "Date: 2024-13-01T00:00:00Z"), 5, 7,
                 "expected a UTC date such as 2024-05-01T12:34:56Z"},
         BadFile{"LocalDate", sampleWithLine(5, "Date: 2024-05-01 12:34"), 5, 7,
+                "expected a UTC date"},
+        // Days the calendar does not have would be shown as another day.
+        BadFile{"February30", sampleWithLine(5, "Date: 2024-02-30T00:00:00Z"), 5, 7,
+                "expected a UTC date"},
+        BadFile{"LeapDayOfACommonYear", sampleWithLine(5, "Date: 2023-02-29T00:00:00Z"), 5, 7,
+                "expected a UTC date"},
+        BadFile{"LeapDayOfACentury", sampleWithLine(5, "Date: 1900-02-29T00:00:00Z"), 5, 7,
+                "expected a UTC date"},
+        BadFile{"April31", sampleWithLine(5, "Date: 2024-04-31T00:00:00Z"), 5, 7,
+                "expected a UTC date"},
+        BadFile{"Day0", sampleWithLine(5, "Date: 2024-01-00T00:00:00Z"), 5, 7,
                 "expected a UTC date"},
         BadFile{"BadFirst", sampleWithLine(6, "First: red"), 6, 8,
                 "expected white, black or none, found 'red'"},
@@ -197,6 +221,58 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"StepAfterTheEnd", std::string(kSampleText) + "3. e2-e3A\n", 13, 1,
                 "expected the end of the text after the result 'black gives up'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameFile, LeapDaysAndTheCharactersNextToTheEscapedOnesRead) {
+    for (const char* date : {"2024-02-29T23:59:59Z", "2000-02-29T00:00:00Z", "2023-12-31T00:00:00Z",
+                             "2023-04-30T00:00:00Z"}) {
+        const Parsed<GameFile> file =
+            parseGameFile(sampleWithLine(5, std::string("Date: ") + date));
+        ASSERT_TRUE(file) << date << ": " << file.error().text();
+        EXPECT_EQ(file.value().date, date);
+    }
+    // U+00A0 and U+2027 sit just past the escaped ranges: plain text.
+    const Parsed<GameFile> file =
+        parseGameFile(sampleWithLine(2, "White: \"\xc2\xa0\xe2\x80\xa7\""));
+    ASSERT_TRUE(file) << file.error().text();
+    EXPECT_EQ(file.value().whiteName, "\xc2\xa0\xe2\x80\xa7");
+    // What the writer makes of the refused characters reads back as them.
+    for (const std::string name : {"\xc2\x80", "\xc2\x9f", "\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+        const std::string text = ::quoted(name);
+        EXPECT_EQ(text.find('\xc2'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\xe2'), std::string::npos) << text;
+        std::size_t at = 0;
+        std::string error;
+        EXPECT_EQ(unquote(text, at, error), name) << text << ": " << error;
+    }
+}
+
+// A game file whose result the board denies is refused at the moves' result;
+// the header's result alone does not decide.
+TEST(GameFile, AResultTheBoardDeniesIsRefusedWhereItIsWritten) {
+    const PlayedGame played = gameWonOnTheBoard(Board::PAWN_IS_WHITE);
+    GameFile file{"Ravo", "Glutton(AI)", "SIMPLEWOOD", "2024-05-01T12:34:56Z", played.record};
+    const std::string good = writeGameFile(file);
+    ASSERT_TRUE(parseGameFile(good)) << good;
+    const std::size_t lastLine = good.rfind('\n', good.size() - 2) + 1;
+    const int resultLine = static_cast<int>(std::count(good.begin(), good.end(), '\n'));
+    ASSERT_EQ(good.substr(lastLine), "black wins\n");
+    for (const char* result : {"white wins", "draw", "draw agreed", "black gives up",
+                               "white gives up", "black times out"}) {
+        SCOPED_TRACE(result);
+        std::string text = good.substr(0, lastLine) + result + "\n";
+        const std::size_t header = text.find("Result: black wins\n");
+        text.replace(header, std::string("Result: black wins").size(),
+                     std::string("Result: ") + result);
+        const Parsed<GameFile> back = parseGameFile(text);
+        ASSERT_FALSE(back) << text;
+        EXPECT_EQ(back.error().line, resultLine);
+        EXPECT_EQ(back.error().column, 1);
+        EXPECT_NE(back.error().message.find("the moves end the game on the board (white has no "
+                                            "pawn left): expected the result 'black wins'"),
+                  std::string::npos)
+            << back.error().text();
+    }
+}
 
 TEST(GameFile, DatesAreWrittenInUtc) {
     const auto epoch = std::chrono::system_clock::time_point{};

@@ -249,4 +249,45 @@ TEST_F(GameRecorderTest, AnExpectedEndCountsOnlyWhenTheWinnerFitsIt) {
     EXPECT_EQ(recorder.record().result, GameResult::won(2));
 }
 
+// Whoever ends a game after the moves have ended it on the board (a give-up,
+// the computer's clock, an opponent who left, a draw both sides agreed on)
+// leaves the board's result in the record, so the file saved reads back.
+TEST_F(GameRecorderTest, TheBoardsResultStandsOnceTheMovesHaveEndedTheGame) {
+    GameRecorder& recorder = addRecorder();
+    recorder.saveFolder = folder;
+    const struct {
+        EndReason expected;
+        int winner;  // as the one who ended the game said
+    } ends[] = {
+        {EndReason::GaveUp, 1},   {EndReason::GaveUp, 2},     {EndReason::TimedOut, 1},
+        {EndReason::TimedOut, 2}, {EndReason::DrawAgreed, 3}, {EndReason::None, 3},
+        {EndReason::None, 1},     {EndReason::None, 2},
+    };
+    unsigned seed = 0;
+    for (const auto& end : ends) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(end.expected)) + " " +
+                     std::to_string(end.winner));
+        PlayedGame played;
+        do {
+            board.reset();
+            std::mt19937 rng(seed++);
+            RandomGameOptions options;
+            options.mayEndOnPendingChoice = false;
+            played = playRandomGame(board, rng, options);
+        } while (winnerOnBoard(played.record) == 0);
+        const int winner = winnerOnBoard(played.record);
+        ASSERT_EQ(board.countPawn(~winner & 3), 0);
+
+        if (end.expected != EndReason::None) recorder.expectEnd(end.expected);
+        board.endGame(end.winner);
+        EXPECT_EQ(recorder.record().result, GameResult::won(winner));
+        ASSERT_FALSE(recorder.savedFile().empty()) << recorder.moveText();
+        const GameStore::Loaded saved = GameStore::load(recorder.savedFile());
+        ASSERT_TRUE(saved.game) << saved.error;
+        EXPECT_EQ(saved.game->game.result, GameResult::won(winner));
+        EXPECT_EQ(saved.game->game.turns, played.record.turns);
+    }
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "the moves had already ended the game"));
+}
+
 }  // namespace

@@ -131,6 +131,54 @@ TEST(Notation, EveryResultReadsBackAsItself) {
     EXPECT_EQ(writeResult(GameResult{}), "");
 }
 
+// Over a board the moves have ended, the result is the board's: any other is
+// refused where the result begins. Where the game could go on, any result is
+// the players' to give.
+TEST(Notation, AResultMustBeTheBoardsWhenTheMovesEndTheGame) {
+    const GameResult all[] = {
+        GameResult::won(1),       GameResult::won(2),      GameResult::gaveUp(1),
+        GameResult::gaveUp(2),    GameResult::timedOut(1), GameResult::timedOut(2),
+        GameResult::drawAgreed(), GameResult::draw(),
+    };
+    for (const int loser : {Board::PAWN_IS_WHITE, Board::PAWN_IS_BLACK}) {
+        SCOPED_TRACE(colourName(loser));
+        const PlayedGame played = gameWonOnTheBoard(loser);
+        const int winner = ~loser & 3;
+        EXPECT_EQ(winnerOnBoard(played.record), winner);
+        GameRecord moves = played.record;
+        moves.result = GameResult{};
+        const std::string text = writeMoveText(moves);
+        const int resultLine = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        for (const GameResult& result : all) {
+            SCOPED_TRACE(writeResult(result));
+            const Parsed<GameRecord> back = parseMoveText(text + writeResult(result) + "\n");
+            if (result == GameResult::won(winner)) {
+                ASSERT_TRUE(back) << back.error().text();
+                EXPECT_EQ(back.value().result, result);
+                continue;
+            }
+            ASSERT_FALSE(back) << text;
+            EXPECT_EQ(back.error().line, resultLine);
+            EXPECT_EQ(back.error().column, 1);
+            EXPECT_EQ(back.error().message, "the moves end the game on the board (" +
+                                                std::string(colourName(loser)) +
+                                                " has no pawn left): expected the result '" +
+                                                writeResult(GameResult::won(winner)) +
+                                                "', found '" + writeResult(result) + "'");
+        }
+        // Without a result the text is a game whose end is still to be told.
+        EXPECT_TRUE(parseMoveText(text));
+        // One step short of the end, the game could go on: every result reads.
+        GameRecord shorter = moves;
+        shorter.turns.pop_back();
+        EXPECT_EQ(winnerOnBoard(shorter), 0);
+        for (const GameResult& result : all) {
+            shorter.result = result;
+            EXPECT_TRUE(parseMoveText(writeMoveText(shorter))) << writeResult(result);
+        }
+    }
+}
+
 // Write, read, replay: the same record, and the board in the same state after
 // every step as the game that was played.
 TEST(Notation, RandomGamesSurviveTheRoundTripStepByStep) {
