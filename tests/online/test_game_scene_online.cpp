@@ -2,6 +2,7 @@
 // a scripted peer: the online object only in online games, each draw half's
 // buttons telling the peer its answer, and "Menu" leaving online play.
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -141,6 +142,27 @@ TEST_F(GameSceneOnline, AnOfferRefusedByThePeerLeavesNothingBehindForThePeersOwn
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back(), SmartFoxManager::CODE_ACCEPT_DRAW_WHITE);
     EXPECT_EQ(over, std::vector<int>{Board::PAWN_IS_BOTH});
+}
+
+// On black's device the whole screen is turned to face black: the half of
+// the draw dialog that asks the device's player faces that player as black's
+// own controls do, and the half that waits faces the peer's end.
+TEST_F(GameSceneOnline, OnBlacksDeviceTheHalfThatAsksFacesTheDevicesPlayer) {
+    startOnline(false);
+    ASSERT_EQ(board().nonHumanPlayer, 1);
+    // A rectangle's turn on the canvas, its parents' included, in [0, 360).
+    auto turn = [](const engine::GameObject& o) {
+        float sum = 0;
+        for (const auto* rt = o.getComponent<engine::RectTransform>(); rt; rt = rt->parentRect())
+            sum += rt->localRotation;
+        return std::fmod(std::fmod(sum, 360.0f) + 360.0f, 360.0f);
+    };
+    scene().controller->proposeDraw();  // as the peer's offer opens it
+    frame();
+    ASSERT_TRUE(scene().drawAsk[1]->activeInHierarchy());
+    const float own = turn(scene().pauseButton[1]->gameObject());
+    EXPECT_FLOAT_EQ(turn(*scene().drawAsk[1]), own) << "the question faces away from black";
+    EXPECT_FLOAT_EQ(turn(*scene().drawOffer[0]), std::fmod(own + 180.0f, 360.0f));
 }
 
 // The first step the board allows the player to move, tried on a copy.
