@@ -37,7 +37,7 @@ void setWorldRotation(engine::RectTransform& rt, float degrees) {
 void DrawManagerOnline::onEnable() {
     if (!online()) return;
     const bool draws = carriesDraws();
-    if (Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE)
+    if (turnsToFaceBlack && Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE)
         if (auto* rt = gameObject().getComponent<engine::RectTransform>())
             setWorldRotation(*rt, 180.0f);
     if (!draws) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The online half of the draw dialog (the game controller's draw dialog
 // carries it). In an online game (stored "isOnline" is 1), showing the
-// dialog turns it to face black when the local player plays black and tells
+// dialog turns it to face black when the local player plays black (unless
+// turnsToFaceBlack is off) and tells
 // the peer (code 3), whose own dialog then opens; each half's accept and
 // refuse buttons also call AcceptDrawOnline / RefuseDrawOnline with that
 // half's player (1 white, 2 black), which tell the peer (codes 4 to 7). The
@@ -10,6 +11,11 @@
 
 class DrawManagerOnline : public engine::CloneableComponent<DrawManagerOnline> {
 public:
+    // Off for a dialog whose halves already face their players on a screen
+    // turned for black (the game scenes'): turned again, each half would
+    // face the other player.
+    bool turnsToFaceBlack = true;
+
     void AcceptDrawOnline(int player);
     void RefuseDrawOnline(int player);
 

@@ -205,17 +205,21 @@ Button& button(const std::string& name, GameObject& parent, float x, float y, fl
     return b;
 }
 
-// Runs its action each time its object opens (synchronously, in setActive).
+// Runs its actions each time its object opens and closes (synchronously, in
+// setActive), whoever opens or closes it.
 class OnOpen : public CloneableComponent<OnOpen> {
 public:
-    std::function<void()> action;
+    std::function<void()> action, closed;
 
     OnOpen() = default;
-    OnOpen(const OnOpen& o) : CloneableComponent(o), action(o.action) {}
+    OnOpen(const OnOpen& o) : CloneableComponent(o), action(o.action), closed(o.closed) {}
 
 protected:
     void onEnable() override {
         if (action) action();
+    }
+    void onDisable() override {
+        if (closed) closed();
     }
 };
 
@@ -316,6 +320,13 @@ void GameSceneController::closeDialogs() {
         if (Text* p = t.get()) p->gameObject().setActive(false);
     computerAnswersDrawAt_ = drawDeclinedUntil_ = -1;
     drawOfferer_ = 0;
+    PauseManager::isPaused = false;
+}
+
+void GameSceneController::drawDialogClosed() {
+    drawOfferer_ = 0;
+    for (const GameObject* o : {pauseMenu.get(), surrenderDialog.get()})
+        if (o && o->activeSelf()) return;
     PauseManager::isPaused = false;
 }
 
@@ -879,8 +890,13 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.drawDialog = &drawD;
     controller.drawDialog = &drawD;
     // Before the dialog motion, which starts its opening from the layout.
-    drawD.addComponent<OnOpen>().action = [ctl = Ref<GameSceneController>(&ctl)] {
+    auto& drawHooks = drawD.addComponent<OnOpen>();
+    drawHooks.action = [ctl = Ref<GameSceneController>(&ctl)] {
         if (GameSceneController* s = ctl.get()) s->arrangeDrawHalves(s->drawOfferer());
+    };
+    // Closed by the peer's answer as well as by a button here.
+    drawHooks.closed = [ctl = Ref<GameSceneController>(&ctl)] {
+        if (GameSceneController* s = ctl.get()) s->drawDialogClosed();
     };
 
     // The give-up dialog: the player giving up confirms on their half, the

@@ -172,6 +172,9 @@ public:
     // The offerer of the offer being shown: the one made here, else the
     // side nobody plays here (a remote player's offer).
     int drawOfferer() const;
+    // The draw dialog closed, here or by the peer's answer: the offer is
+    // over and the game goes on.
+    void drawDialogClosed();
 
     // The point's centre on the screen (pixels, y up).
     engine::Vec2 pointOnScreen(int col, int row) const;

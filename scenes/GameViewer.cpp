@@ -421,6 +421,11 @@ void buildViewerScene(SceneBuild& scene) {
         uikit::panel(inner, pawn, 16).raycastTarget = false;
         Text& text = uikit::label("Moves", row, 68, 0, 560, kRowH, "", 32, p.text);
         text.wrap = false;
+        // A long chain takes a smaller font rather than losing its last
+        // steps (the one shown among them) past the row's end.
+        auto& fit = text.gameObject().addComponent<FitText>();
+        fit.largest = 32;
+        fit.smallest = 18;
         viewer.turnRows.emplace_back(&text);
         viewer.turnMarks.emplace_back(&mark);
     }

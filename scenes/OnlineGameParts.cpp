@@ -38,6 +38,9 @@ void addHostWaitingDialog(GameObject& canvas) {
 void addOnlineGameParts(GameObject& canvas, GameObject& rules, GameObject& drawDialog,
                         GameSceneController& scene) {
     const OnlineGameObjects online = addOnlineGameComponents(rules, &drawDialog);
+    // Each half of the scene's draw dialog faces its player, black's with
+    // the rest of black's side.
+    if (DrawManagerOnline* d = online.draw.get()) d->turnsToFaceBlack = false;
     for (int i = 0; i < 2; ++i) {
         const int player = i + 1;
         const Ref<DrawManagerOnline> draw = online.draw;

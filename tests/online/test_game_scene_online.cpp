@@ -2,10 +2,12 @@
 // a scripted peer: the online object only in online games, each draw half's
 // buttons telling the peer its answer, and "Menu" leaving online play.
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "OnlineFixture.h"
+#include "board_view/PauseManager.h"
 #include "engine/core/SceneManager.h"
 #include "engine/storage/StorageFolders.h"
 #include "engine/ui/PointerEvents.h"
@@ -106,6 +108,61 @@ TEST_F(GameSceneOnline, EachDrawHalfTellsThePeerItsAnswerNextToTheLocalOne) {
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back(), SmartFoxManager::CODE_REFUSE_DRAW_WHITE);
     EXPECT_FALSE(scene().drawDialog->activeSelf());
+}
+
+// The peer answers the device's offer from its own device, which the dialog
+// hears from the network rather than from its buttons. After a refusal so
+// heard the game goes on unpaused, and the peer's own offer that follows is
+// asked on the device's half (not shown as the device's again); accepting it
+// ends the game as a draw on the device, as the peer's agreement went with
+// its offer.
+TEST_F(GameSceneOnline, AnOfferRefusedByThePeerLeavesNothingBehindForThePeersOwnOffer) {
+    Peer& peer = startOnline();
+    std::vector<int> over;
+    auto sub = board().onGameOver.subscribe([&](int w) { over.push_back(w); });
+    press(scene().pauseButton[0].get());
+    press(scene().drawButton.get());
+    ASSERT_TRUE(scene().drawOffer[0]->activeInHierarchy());
+    codesUntilMarker(peer);
+    peer.send(SmartFoxManager::CODE_REFUSE_DRAW_BLACK);
+    ASSERT_TRUE(runUntil([&] { return !scene().drawDialog->activeSelf(); }));
+    EXPECT_FALSE(PauseManager::isPaused) << "the refused offer left the game paused";
+    EXPECT_FALSE(scene().controller->drawAccepted1 || scene().controller->drawAccepted2);
+
+    peer.send(SmartFoxManager::CODE_PROPOSE_DRAW);
+    peer.send(SmartFoxManager::CODE_ACCEPT_DRAW_BLACK);
+    ASSERT_TRUE(runUntil([&] { return scene().controller->drawAccepted2; }));
+    ASSERT_TRUE(scene().drawDialog->activeSelf());
+    EXPECT_TRUE(scene().drawAsk[0]->activeInHierarchy()) << "the device is asked";
+    EXPECT_FALSE(scene().drawOffer[0]->activeInHierarchy()) << "the offer is the peer's";
+    EXPECT_TRUE(scene().acceptDraw[0]->interactable);
+    EXPECT_FALSE(scene().controller->drawAccepted1) << "nobody accepted for the device";
+    press(scene().acceptDraw[0].get());
+    const std::vector<int> codes = codesUntilMarker(peer);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), SmartFoxManager::CODE_ACCEPT_DRAW_WHITE);
+    EXPECT_EQ(over, std::vector<int>{Board::PAWN_IS_BOTH});
+}
+
+// On black's device the whole screen is turned to face black: the half of
+// the draw dialog that asks the device's player faces that player as black's
+// own controls do, and the half that waits faces the peer's end.
+TEST_F(GameSceneOnline, OnBlacksDeviceTheHalfThatAsksFacesTheDevicesPlayer) {
+    startOnline(false);
+    ASSERT_EQ(board().nonHumanPlayer, 1);
+    // A rectangle's turn on the canvas, its parents' included, in [0, 360).
+    auto turn = [](const engine::GameObject& o) {
+        float sum = 0;
+        for (const auto* rt = o.getComponent<engine::RectTransform>(); rt; rt = rt->parentRect())
+            sum += rt->localRotation;
+        return std::fmod(std::fmod(sum, 360.0f) + 360.0f, 360.0f);
+    };
+    scene().controller->proposeDraw();  // as the peer's offer opens it
+    frame();
+    ASSERT_TRUE(scene().drawAsk[1]->activeInHierarchy());
+    const float own = turn(scene().pauseButton[1]->gameObject());
+    EXPECT_FLOAT_EQ(turn(*scene().drawAsk[1]), own) << "the question faces away from black";
+    EXPECT_FLOAT_EQ(turn(*scene().drawOffer[0]), std::fmod(own + 180.0f, 360.0f));
 }
 
 // The first step the board allows the player to move, tried on a copy.

@@ -426,3 +426,34 @@ TEST_F(GameSceneFrames, TheViewerOpensAtALateStepWithThatTurnInSight) {
     }
     ViewerSelection::clear();
 }
+
+// A turn's row in the viewer holds the whole turn, however long its chain
+// (ten steps here, a chain random play reaches), so the step being shown is
+// never cut off at the row's end; in each language, as the list's own
+// numbers and markup are the same in all three.
+TEST_F(GameSceneFrames, EveryViewerRowHoldsItsWholeTurn) {
+    attach(1920, 1080);
+    const Parsed<GameFile> game = parseGameFile(
+        "Quillon game 1\nWhite: \"Ravo\"\nBlack: \"Noro\"\nTheme: \"SIMPLEWOOD\"\n"
+        "Date: 2026-12-01T10:00:00Z\nFirst: white\nVela: none\nResult: unfinished\n\n"
+        "1. e2-e3A d4-e5W-e4A\n2. d2-e3A b3-b2A\n3. d1-d2A-c3A-d4W c5-b4A\n"
+        "4. f3-f4A-e5W-f5W c4-c3A-d3A-d2W-e2A-e3W-f2A-f3W-g3A-h2A-h3W\n");
+    ASSERT_TRUE(game) << game.error().text();
+    // Inside the long chain, then at its last step.
+    for (const std::size_t at : {18u, 22u}) {
+        ViewerSelection::set({"long-chain.txt", game.value(), at});
+        eng.scenes().loadScene(kViewerScene);
+        frames(3);
+        GameViewer* v = eng.world().findComponent<GameViewer>();
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(v->turnRows.size(), 8u);
+        for (std::size_t t = 0; t < v->turnRows.size(); ++t) {
+            const engine::Text& row = *v->turnRows[t];
+            const float room = row.gameObject().getComponent<engine::RectTransform>()->width();
+            EXPECT_LE(row.preferredSize(0).x, room) << "step " << at << ", turn " << t + 1;
+        }
+        frames(20);
+        save("viewer-long-chain-" + std::to_string(at), 1920, 1080);
+    }
+    ViewerSelection::clear();
+}
