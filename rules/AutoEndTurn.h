@@ -1,7 +1,8 @@
 #pragma once
 // Ends a person's turn by itself once it cannot go on: after a move without
 // capture, or a capture after which the moved pawn has no capture left (and
-// the vela master after its one move). It waits kPause of game time first,
+// the vela master after its one move). It waits kPause (kTakeBackPause for
+// two people at one device) of game time first,
 // so the player sees the result, and then passes the turn as the end-of-turn
 // control would. The control itself still ends a chain early.
 //
