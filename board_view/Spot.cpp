@@ -160,7 +160,8 @@ void Spot::onPointerUp(engine::PointerEvent&) {
         // A tap: the pawn waits on its point for a tapped destination, or,
         // tapped again, is taken back.
         dropDragImage();
-        if (waitedBeforePress_) board.deselectPawn();
+        // Only a pawn with a step left waits for a destination.
+        if (waitedBeforePress_ || !board.canStepFrom(col, row)) board.deselectPawn();
         draw();  // back on its point at once
         return;
     }

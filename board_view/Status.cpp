@@ -27,7 +27,9 @@ void Status::redraw() {
         } else if (value & Board::POSITION_IS_WAITING_CAPTURE) {
             img->sprite = markedForDeath;
             img->setEnabled(true);
-        } else if ((value & Board::PAWN_IS_SELECTED) && !selected.empty()) {
+        } else if ((value & Board::PAWN_IS_SELECTED) && !selected.empty() &&
+                   Board4::getInstance().canStepFrom(col, row)) {
+            // A pawn that has nowhere to go is not marked as if it had.
             img->sprite = selected;
             img->setEnabled(true);
             scale = kSelectedScale;

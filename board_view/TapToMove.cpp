@@ -47,3 +47,8 @@ void TapToMove::onPointerClick(engine::PointerEvent& e) {
         board.move(fromCol, fromRow, col, row);  // refusals are silent, as for a drag
     board.deselectPawn();
 }
+
+void DropSelectionOnTap::onPointerClick(engine::PointerEvent&) {
+    Board4& board = Board4::getInstance();
+    if (board.isHuman()) board.deselectPawn();
+}

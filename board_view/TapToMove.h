@@ -23,3 +23,12 @@ public:
 protected:
     void start() override;
 };
+
+// A tap off the board (the strips beside it, the background, a label that
+// takes no touches) takes the waiting pawn back. Put it on the object under
+// everything else, with an image that takes the pointer.
+class DropSelectionOnTap : public engine::CloneableComponent<DropSelectionOnTap>,
+                           public engine::PointerClickHandler {
+public:
+    void onPointerClick(engine::PointerEvent& e) override;
+};

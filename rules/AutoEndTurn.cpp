@@ -1,5 +1,6 @@
 #include "rules/AutoEndTurn.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "rules/TakeBack.h"
@@ -8,19 +9,11 @@
 bool AutoEndTurn::turnCanGoOn(const Board& board) {
     if (board.isWaitingCapture || board.moveCount == 0) return true;
     if (board.movedWithoutCapture) return false;
-    // Every step the board would accept now, tried on a copy: the rules are
-    // the board's, not restated here.
+    // Every step the board would accept now: the rules are the board's, not
+    // restated here.
     for (int r = 0; r < Board::rowsCount; ++r)
-        for (int c = 0; c < Board::colsCount; ++c) {
-            if (!(board.board[r][c] & Board::PAWN_IS_ACTIVE)) continue;
-            const uint8_t directions = board.finalPath(c, r);
-            for (int k = 0; k < 8; ++k) {
-                const auto d = static_cast<uint8_t>(1u << k);
-                if (!(directions & d)) continue;
-                Board trial = board;
-                if (trial.move(c, r, d) == 0) return true;
-            }
-        }
+        for (int c = 0; c < Board::colsCount; ++c)
+            if (board.canStepFrom(c, r)) return true;
     return false;
 }
 
@@ -63,11 +56,19 @@ void AutoEndTurn::stepMade() {
     // A choice's capture is on the board only after this event: whether the
     // turn can go on is asked when the pause is over.
     pending_ = true;
-    startTask(endAfterPause(serial_, board.currentPlayer, board.moveCount));
+    startTask(endAfterPause(serial_, board.currentPlayer, board.moveCount, pauseNow()));
 }
 
-engine::Task AutoEndTurn::endAfterPause(std::uint64_t serial, int player, int moveCount) {
-    co_await engine::seconds(kPause);
+double AutoEndTurn::pauseNow() const {
+    const TakeBack* takeBack = gameObject().getComponent<TakeBack>();
+    if (!takeBack || !takeBack->isActiveAndEnabled() || TakeBack::onlineGame()) return kPause;
+    const Board4& board = Board4::getInstance();
+    return TakeBack::computerPlays(board, ~board.currentPlayer & 3) ? kPause : kTakeBackPause;
+}
+
+engine::Task AutoEndTurn::endAfterPause(std::uint64_t serial, int player, int moveCount,
+                                        double pause) {
+    co_await engine::seconds(pause);
     if (serial != serial_) co_return;
     pending_ = false;
     Board4& board = Board4::getInstance();

@@ -683,6 +683,7 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
     auto& bgImg = bg.addComponent<Image>();
     bgImg.sprite = t + "_background";
     bgImg.raycastTarget = false;
+    out.background = &bgImg;
 
     // The board and its points, in drawing order (see BoardLayout.h).
     GameObject& board = GameObject::create("Board", &canvas);
@@ -790,6 +791,9 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         for (int col = 0; col < Board::colsCount; ++col)
             ctl.spots[r][col] = themeBoard.spots[r][col];
     themeBoard.board->gameObject().addComponent<PawnMotion>();  // moves glide, captured pawns fade
+    // A tap beside the board takes back a pawn waiting for its destination.
+    themeBoard.background->raycastTarget = true;
+    themeBoard.background->gameObject().addComponent<DropSelectionOnTap>();
 
     // Each player's controls.
     GameObject& sides = stage(canvas);

@@ -29,6 +29,7 @@
 
 namespace engine {
 class Button;
+class Image;
 class Text;
 class RectTransform;
 }  // namespace engine
@@ -215,6 +216,7 @@ private:
 // turn's steps. The viewer of saved games draws its board with it too.
 struct ThemeBoard {
     engine::RectTransform* board = nullptr;
+    engine::Image* background = nullptr;     // under everything, takes no touches
     engine::GameObject* trails = nullptr;    // holds the trail copies
     engine::GameObject* lastTurn = nullptr;  // holds the last turn's, drawn faintly
     std::array<std::array<Spot*, 9>, 5> spots{};

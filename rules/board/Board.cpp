@@ -74,6 +74,18 @@ int Board::countPawn(int color) const {
     return n;
 }
 
+bool Board::canStepFrom(int col, int row) const {
+    if (!onBoard(col, row) || !(board[row][col] & PAWN_IS_ACTIVE) || isWaitingCapture) return false;
+    const uint8_t directions = finalPath(col, row);
+    for (int k = 0; k < 8; ++k) {
+        const auto d = static_cast<uint8_t>(1u << k);
+        if (!(directions & d)) continue;
+        Board trial = *this;
+        if (trial.move(col, row, d) == 0) return true;
+    }
+    return false;
+}
+
 uint8_t Board::finalPath(int fromCol, int fromRow) const {
     if (!onBoard(fromCol, fromRow)) return 0;
     const uint32_t w = board[fromRow][fromCol];

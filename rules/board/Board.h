@@ -172,6 +172,11 @@ public:
     bool doubleCaptureEngaged() const { return isWaitingCapture; }
     // Directions the pawn on that point may take now as far as capture rules and lines go.
     uint8_t finalPath(int fromCol, int fromRow) const;
+    // Whether the board would accept a step of the pawn on that point now:
+    // every direction finalPath allows is tried on a copy, so a pawn that is
+    // still active after a move without capture, or whose only capture goes
+    // into a point already left, counts as stuck.
+    bool canStepFrom(int col, int row) const;
 
     // --- Operations ------------------------------------------------------------
     int move(int fromCol, int fromRow, int toCol, int toRow);

@@ -260,6 +260,39 @@ TEST_F(TouchInput, ATappedPawnCanStillBeDraggedAndTapsPlayAWholeChain) {
     EXPECT_FALSE(anySelected());
 }
 
+TEST_F(TouchInput, APawnWithNoStepLeftIsNeitherMarkedNorKeptWaiting) {
+    // Pawns still active by the board's word but with nowhere to go: a tap
+    // takes no selection and draws no halo, and the press draws none either.
+    struct Case {
+        const char* what;
+        Drawing rows;
+        std::vector<std::array<int, 4>> steps;
+        int col, row;  // the moved pawn, tapped
+    } cases[] = {
+        {"after a move without capture", kLoneWhite, {{4, 2, 5, 2}}, 5, 2},
+        {"after a capture with nothing to follow",
+         {".........", ".........", "..w.b....", ".........", "b........"},
+         {{2, 2, 3, 2}},
+         3,
+         2},
+    };
+    for (const Case& c : cases) {
+        setBoard(c.rows, 1);
+        Board4& b = Board4::getInstance();
+        for (const auto& s : c.steps) ASSERT_EQ(b.move(s[0], s[1], s[2], s[3]), 0) << c.what;
+        frame();
+        ASSERT_FALSE(b.canStepFrom(c.col, c.row)) << c.what;
+        press(at(c.col, c.row));
+        frame();
+        EXPECT_FALSE(mark(c.col, c.row).image->enabled()) << c.what << ": pressed";
+        release(at(c.col, c.row));
+        frame();
+        EXPECT_FALSE(anySelected()) << c.what;
+        EXPECT_FALSE(mark(c.col, c.row).image->enabled()) << c.what;
+        EXPECT_TRUE(spot(c.col, c.row).image->enabled()) << c.what << ": still on its point";
+    }
+}
+
 TEST_F(TouchInput, WhileTheComputerIsToMoveATapSelectsNothing) {
     Board4& b = Board4::getInstance();
     b.nonHumanPlayer = 1;

@@ -337,6 +337,25 @@ TEST_F(GameScene, APawnTappedThenItsDestinationTappedMovesAsADragWould) {
     EXPECT_EQ(pawnAt(4, 0), Board::PAWN_IS_NONE);
 }
 
+TEST_F(GameScene, ATapBesideTheBoardTakesTheWaitingPawnBack) {
+    load();
+    const float boardLeft = at(0, 2).x - cell() / 2;
+    const float boardRight = at(8, 2).x + cell() / 2;
+    const float screenRight = 2 * ctl->board->position().x;
+    const engine::Vec2 where[] = {
+        {boardLeft / 2, at(0, 2).y + cell()},                   // the strip on the left
+        {(boardRight + screenRight) / 2, at(8, 2).y - cell()},  // the strip on the right
+        {boardLeft / 2, at(0, 0).y},                            // higher on the left
+    };
+    for (const engine::Vec2 p : where) {
+        tap(at(4, 3));
+        ASSERT_TRUE(board().getPawnAt(4, 3) & Board::PAWN_IS_SELECTED);
+        tap(p);
+        EXPECT_FALSE(board().getPawnAt(4, 3) & Board::PAWN_IS_SELECTED) << p.x << "," << p.y;
+        EXPECT_EQ(board().moveCount, 0);
+    }
+}
+
 TEST_F(GameScene, ATurnThatCannotGoOnEndsByItselfUnlessTheOptionIsOff) {
     for (const bool on : {true, false}) {
         engine::Settings::instance().setInt("autoEndTurn", on ? 1 : 0);
@@ -349,7 +368,10 @@ TEST_F(GameScene, ATurnThatCannotGoOnEndsByItselfUnlessTheOptionIsOff) {
         EXPECT_TRUE(face->interactable) << "white may end the turn";
         frames(10);  // the 0.06 s of the step, and 0.2 s more
         EXPECT_EQ(board().currentPlayer, 1) << "the result stays in sight a moment";
-        frames(15);
+        // Two people: time to reach the take-back before the turn is over.
+        frames(50);
+        EXPECT_EQ(board().currentPlayer, 1) << "still white's after 1.26 s";
+        frames(25);
         EXPECT_EQ(board().currentPlayer, on ? 2 : 1) << (on ? "on" : "off");
         EXPECT_EQ(face->interactable, !on);
         eng.scenes().loadScene("void");

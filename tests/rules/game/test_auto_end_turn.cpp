@@ -1,6 +1,7 @@
 // A person's turn that cannot go on ends by itself after a short pause of
 // game time, through the component the game scene uses.
 #include "rules/AutoEndTurn.h"
+#include "rules/TakeBack.h"
 #include "tests/rules/game/GameFixture.h"
 
 namespace {
@@ -173,4 +174,44 @@ TEST_F(AutoEndTurnTest, ThePauseMenuHoldsTheEndAndAnEndedOrRestoredTurnDropsIt) 
     game.endGame(1);
     run(1.0);
     EXPECT_EQ(game.currentPlayer, 1) << "nothing switches over a finished game";
+}
+
+TEST_F(AutoEndTurnTest, TwoPeopleAtOneDeviceHaveTimeToTakeTheLastStepBack) {
+    // With the take-back on the same object: the pause is long where an
+    // ended turn can no longer be undone, short where it still can (the turn
+    // pair against the computer) or where nothing can be (online).
+    TakeBack& takeBack = rules.addComponent<TakeBack>();
+    struct Case {
+        const char* what;
+        int nonHuman;
+        int online;
+        double pause;
+    } cases[] = {
+        {"two people", 0, 0, AutoEndTurn::kTakeBackPause},
+        {"against the computer", 2, 0, AutoEndTurn::kPause},
+        {"online", 0, 1, AutoEndTurn::kPause},
+    };
+    for (const Case& c : cases) {
+        settings().setInt("isOnline", c.online);
+        game.nonHumanPlayer = c.nonHuman;
+        startTurn(kQuiet, 1);
+        ASSERT_EQ(game.move(4, 2, 5, 2), 0) << c.what;
+        run(c.pause - 0.04);
+        EXPECT_EQ(game.currentPlayer, 1) << c.what;
+        run(0.06);
+        EXPECT_EQ(game.currentPlayer, 2) << c.what;
+    }
+    settings().setInt("isOnline", 0);
+    game.nonHumanPlayer = 0;
+
+    // Well after the short pause the step can still be taken back, and the
+    // player then goes on with the turn.
+    startTurn(kQuiet, 1);
+    ASSERT_EQ(game.move(4, 2, 5, 2), 0);
+    run(1.0);
+    ASSERT_EQ(game.currentPlayer, 1);
+    EXPECT_TRUE(takeBack.takeBackStep());
+    run(AutoEndTurn::kTakeBackPause + 0.1);
+    EXPECT_EQ(game.currentPlayer, 1) << "the step taken back: nothing to end";
+    EXPECT_EQ(game.moveCount, 0);
 }
