@@ -49,13 +49,12 @@ std::string utcStamp() {
 // the caller holds the file's lock.
 void setAside(const fs::path& file, const std::string& why) {
     std::error_code ec;
-    fs::path aside = file.string() + ".damaged-" + utcStamp();
-    for (int n = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n)
-        aside = file.string() + ".damaged-" + utcStamp() + "-" + std::to_string(n);
-    fs::rename(file, aside, ec);
-    std::string line = "the log file " + file.string() + " is " + why;
+    const std::string base = file.string() + ".damaged-" + utcStamp();
+    const std::optional<fs::path> aside = engine::renameToFreeName(
+        file, [&](int n) { return n == 0 ? base : base + "-" + std::to_string(n); }, 1000, ec);
+    std::string line = "the log file " + file.string() + " " + why;
     line += ec ? "; it could not be set aside (" + ec.message() + ") and nothing is written to it"
-               : "; it is set aside as " + aside.string() + " and a new log begins";
+               : "; it is set aside as " + aside->string() + " and a new log begins";
     engine::Log::warning("FileLogger: " + line);
     if (ec) return;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -71,7 +70,10 @@ void setAside(const fs::path& file, const std::string& why) {
 std::optional<std::string> readLog(const fs::path& file) {
     engine::FileRead read = engine::readRegularFile(file, FileLogger::MAX_FILE_BYTES);
     if (read) return std::move(read.bytes);
-    if (read.outcome != engine::FileRead::Outcome::Missing) setAside(file, read.error);
+    if (read.outcome == engine::FileRead::Outcome::Failed)
+        setAside(file, "cannot be read (" + read.error + ")");
+    else if (read.outcome != engine::FileRead::Outcome::Missing)
+        setAside(file, "is " + read.error);
     return std::nullopt;
 }
 
@@ -100,7 +102,8 @@ int openForAppend(const fs::path& file) {
         } else if (::stat(file.c_str(), &st) != 0) {
             why = std::strerror(errno);
         }
-        setAside(file, why.empty() ? engine::notRegularReason(st.st_mode) : why);
+        setAside(file, why.empty() ? "is " + engine::notRegularReason(st.st_mode)
+                                   : "cannot be read (" + why + ")");
     }
     return -1;
 }

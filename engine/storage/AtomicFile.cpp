@@ -1,10 +1,12 @@
 #include "engine/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -127,6 +129,33 @@ AtomicWrite writeFileAtomically(const fs::path& path,
         Log::warning("cannot sync the folder " + folder.string() + ": " + std::strerror(errno));
     if (dfd >= 0) ::close(dfd);
     return {AtomicWrite::Outcome::Written, {}};
+}
+
+std::optional<fs::path> renameToFreeName(const fs::path& from,
+                                         const std::function<fs::path(int)>& nameFor, int tries,
+                                         std::error_code& ec) {
+    ec.clear();
+    for (int n = 0; n < tries; ++n) {
+        const fs::path to = nameFor(n);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return to;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            ec.assign(errno, std::generic_category());
+            return std::nullopt;
+        }
+        // A file system that cannot refuse to replace: look first. lstat,
+        // so that a link leading nowhere still counts as taken.
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) continue;
+        if (errno != ENOENT || ::rename(from.c_str(), to.c_str()) != 0) {
+            ec.assign(errno, std::generic_category());
+            return std::nullopt;
+        }
+        return to;
+    }
+    ec = std::make_error_code(std::errc::file_exists);
+    return std::nullopt;
 }
 
 std::optional<std::uintmax_t> freeBytes(const fs::path& folder) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace engine {
 
@@ -39,6 +40,14 @@ AtomicWrite writeFileAtomically(const std::filesystem::path& path, std::string_v
 AtomicWrite writeFileAtomically(const std::filesystem::path& path,
                                 std::initializer_list<std::string_view> pieces, bool replace,
                                 const std::function<bool()>& lastLook = {});
+
+// Moves `from` to the first of nameFor(0), nameFor(1), ... (at most `tries`)
+// that nothing holds, never over anything: a link to nothing or a loop of
+// links holds its name as a file does. The new name, or nothing with the
+// reason in ec (a folder that cannot be looked into, no free name).
+std::optional<std::filesystem::path> renameToFreeName(
+    const std::filesystem::path& from, const std::function<std::filesystem::path(int)>& nameFor,
+    int tries, std::error_code& ec);
 
 // The bytes an unprivileged writer may still put on the file system holding
 // folder; nothing when the system cannot tell.

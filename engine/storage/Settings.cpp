@@ -406,11 +406,10 @@ void Settings::load() {
         (!doc.is_object() || !doc.contains("settings") || !doc["settings"].is_object()))
         problem = "has no settings object";
     if (!problem.empty()) {
-        fs::path aside = file_.string() + ".damaged-" + utcStamp();
-        for (int n = 1; fs::exists(aside, ec); ++n)
-            aside = file_.string() + ".damaged-" + utcStamp() + "-" + std::to_string(n);
-        fs::rename(file_, aside, ec);
-        if (ec) {
+        const std::string base = file_.string() + ".damaged-" + utcStamp();
+        const std::optional<fs::path> aside = renameToFreeName(
+            file_, [&](int n) { return n == 0 ? base : base + "-" + std::to_string(n); }, 1000, ec);
+        if (!aside) {
             saveRefusal_ = "it is damaged and could not be set aside";
             Log::error("Settings: " + file_.string() + " " + problem +
                        "; it could not be set aside (" + ec.message() +
@@ -418,7 +417,7 @@ void Settings::load() {
             return;
         }
         setAside_ = aside;
-        Log::error("Settings: " + file_.string() + " " + problem + "; moved to " + aside.string() +
+        Log::error("Settings: " + file_.string() + " " + problem + "; moved to " + aside->string() +
                    "; using defaults");
         return;
     }

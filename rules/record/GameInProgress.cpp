@@ -158,20 +158,21 @@ LoadedGame loadGameInProgress(const fs::path& file) {
     }
     // Set aside, never removed: the player may want it back, and a fault of
     // ours is found in it.
-    for (int n = 1; n < 10000; ++n) {
-        const fs::path aside = file.parent_path() / (file.stem().string() + ".damaged-" +
-                                                     std::to_string(n) + file.extension().string());
-        if (fs::exists(aside, ec)) continue;
-        fs::rename(file, aside, ec);
-        if (ec) break;
-        out.setAside = aside;
+    const std::optional<fs::path> aside = engine::renameToFreeName(
+        file,
+        [&](int n) {
+            return file.parent_path() / (file.stem().string() + ".damaged-" +
+                                         std::to_string(n + 1) + file.extension().string());
+        },
+        9999, ec);
+    if (aside) {
+        out.setAside = *aside;
         engine::Log::warning("game in progress: the damaged save " + file.string() +
-                             " is set aside as " + aside.string() + ": " + why);
+                             " is set aside as " + aside->string() + ": " + why);
         return out;
     }
     engine::Log::error("game in progress: the damaged save " + file.string() +
-                       " could not be set aside (" + (ec ? ec.message() : "no free name") +
-                       "): " + why);
+                       " could not be set aside (" + ec.message() + "): " + why);
     return out;
 }
 

@@ -284,6 +284,26 @@ TEST_F(PreviousLogTest, AnythingButALogIsSetAsideAndANewLogBegins) {
     }
 }
 
+// A data folder that cannot be looked into (here a link that leads back to
+// itself) gives no free name for a set-aside copy: the logger says it cannot
+// write and goes on, at the start and at an entry, instead of searching for a
+// free name for ever.
+TEST_F(PreviousLogTest, AFolderThatCannotBeLookedIntoStopsTheLogAndNothingElse) {
+    std::filesystem::create_directories(dataDir.parent_path());
+    ASSERT_EQ(::symlink(dataDir.filename().c_str(), dataDir.c_str()), 0);
+    FileLogger& logger = startLogger("");
+    ASSERT_TRUE(framesUntilReplied([&] { return logger.isDone(); }));
+    logger.log(2, "after");
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning,
+                             "the log file " + logPath().string() +
+                                 " cannot be read (Too many levels of symbolic links); it could "
+                                 "not be set aside"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "Cannot write the log file"));
+    logger.destroy();
+    frame();
+    std::filesystem::remove(dataDir);
+}
+
 TEST_F(FileLoggerTest, ASecondLoggerGoesAndTheFirstOutlivesSceneChanges) {
     addScene("next");
     scenes().registerScene("start", [](engine::SceneBuild& b) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -233,6 +234,28 @@ TEST_F(SettingsTest, AnythingButABoundedRegularFileIsSetAsideAsItIs) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
         EXPECT_EQ(Settings(file).getInt("launch_count"), 1);
     }
+}
+
+// A link set aside earlier, leading nowhere or round in a loop, still holds
+// its name: the next one set aside in the same second gets a name of its own.
+TEST_F(SettingsTest, ALinkSetAsideEarlierIsNeverReplacedByTheNextOne) {
+    std::vector<std::pair<fs::path, fs::path>> kept;  // set aside as, leading to
+    for (const char* target : {"gone.json", "settings.json", "other.json"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(::symlink(target, file.c_str()), 0);
+        Settings s(file);
+        ASSERT_TRUE(s.setAside());
+        kept.emplace_back(*s.setAside(), target);
+    }
+    std::vector<fs::path> names;
+    for (const auto& [aside, target] : kept) {
+        EXPECT_EQ(fs::read_symlink(aside), target) << aside;
+        names.push_back(aside);
+    }
+    std::vector<fs::path> found = damagedFiles();
+    std::sort(names.begin(), names.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, names) << "every set-aside link kept";
 }
 
 // The game never writes a file that it would set aside at the next start.

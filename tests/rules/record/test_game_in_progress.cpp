@@ -290,4 +290,23 @@ TEST_F(GameInProgressFile, WhatStandsInPlaceOfTheSaveIsSetAsideAsItIs) {
     }
 }
 
+// A link set aside earlier leads nowhere, or round in a loop: its name is
+// still taken, and the next damaged save goes under a name of its own.
+TEST_F(GameInProgressFile, ALinkSetAsideEarlierIsNeverReplacedByTheNextOne) {
+    const auto aside = [&](int n) {
+        return dir / ("game-in-progress.damaged-" + std::to_string(n) + ".txt");
+    };
+    // Set aside as damaged-2, the second link leads to itself.
+    const fs::path targets[] = {"gone.txt", aside(2).filename()};
+    for (const fs::path& target : targets) {
+        ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+        EXPECT_FALSE(loadGameInProgress(file).setAside.empty()) << target;
+    }
+    writeText(file, "not a game");
+    EXPECT_EQ(loadGameInProgress(file).setAside, aside(3));
+    EXPECT_EQ(fs::read_symlink(aside(1)), targets[0]);
+    EXPECT_EQ(fs::read_symlink(aside(2)), targets[1]);
+    EXPECT_EQ(readAll(aside(3)), "not a game");
+}
+
 }  // namespace
