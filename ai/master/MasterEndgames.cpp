@@ -254,11 +254,28 @@ namespace {
 // Earlier versions wrote through this name and left it behind when the disk
 // filled up, holding the space every other save needs; gone first thing, it
 // gives the game in progress its room back even while the tables are built.
+//
+// A run killed while it wrote them leaves the writer's hidden temporary file
+// (".NAME.tmp-XXXXXX"), as large as the tables: one older than any write
+// takes is a killed run's and goes too; a fresh one may be another run's.
 void removeUnfinished(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path stale = file.string() + ".part";
-    if (std::filesystem::remove(stale, ec))
+    const fs::path stale = file.string() + ".part";
+    if (fs::remove(stale, ec))
         engine::Log::warning("Master endgame tables: removed the unfinished " + stale.string());
+    const std::string prefix = "." + file.filename().string() + ".tmp-";
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(ec)) continue;
+        const auto when = fs::last_write_time(it->path(), ec);
+        if (ec || when > cutoff) continue;
+        if (fs::remove(it->path(), ec))
+            engine::Log::warning("Master endgame tables: removed " + it->path().string() +
+                                 ", left by a run stopped while it wrote them");
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,25 @@ TEST_F(EndgamesOnDisk, AWriteThatFailsLeavesNothingAndTheTablesServeTheRun) {
     next.loadOrBuild(tables);
     EXPECT_EQ(MasterEndgames().load(tables), MasterEndgames::LoadResult::Loaded);
     EXPECT_EQ(names(), (std::vector<std::string>{"game-in-progress.txt", "master-endgames.bin"}));
+}
+
+// A run killed while it wrote the tables leaves its hidden temporary file; the
+// next start takes that space back, but never a file another run is writing
+// at this moment.
+TEST_F(EndgamesOnDisk, ATemporaryFileLeftByAKilledRunIsRemovedAtTheNextStart) {
+    const fs::path killed = dir / ".master-endgames.bin.tmp-Ab12Cd";
+    const fs::path writing = dir / ".master-endgames.bin.tmp-Ef34Gh";
+    const fs::path other = dir / ".game-in-progress.txt.tmp-Ij56Kl";
+    for (const fs::path& p : {killed, writing, other}) std::ofstream(p) << std::string(4096, 'x');
+    fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    MasterEndgames t;
+    t.loadOrBuild(tables);
+    ASSERT_TRUE(t.ready());
+    EXPECT_FALSE(fs::exists(killed)) << logged();
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, killed.filename().string())) << logged();
+    EXPECT_TRUE(fs::exists(writing)) << "a fresh one may be another run's";
+    EXPECT_TRUE(fs::exists(other)) << "only the tables' own";
 }
 
 // Something other than a regular file under the tables' name is never
