@@ -35,7 +35,7 @@ GAME
 cp "$work/data/games/game-00000001.txt" "$work/saved.txt"
 
 start_game
-wid=$(game_window 20)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 fit_window "$wid"
 

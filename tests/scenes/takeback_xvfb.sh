@@ -34,7 +34,7 @@ fail() {
 }
 
 start_game --scene SIMPLEWOOD
-wid=$(game_window 60)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 expect_log "Display:"
 expect_log "game scene: turn to white"
