@@ -15,6 +15,7 @@ void OnlineController::onEnable() {
     isOnline = settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
     gameOver_ = false;
     opponentSeen_ = false;
+    leftAfterTheEnd_ = false;
     Board4& board = Board4::getInstance();
     board_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
     board_.add(board.onPawnMoved.subscribe(
@@ -22,7 +23,10 @@ void OnlineController::onEnable() {
     board_.add(board.onCaptureChosen.subscribe([this](int c, int r) { onCaptureChosen(c, r); }));
     board_.add(board.onGameOver.subscribe([this](int w) { onGameOver(w); }));
     // A new game on the board (the game start resets it) is not over yet.
-    board_.add(board.onBoardReset.subscribe([this] { gameOver_ = false; }));
+    board_.add(board.onBoardReset.subscribe([this] {
+        gameOver_ = false;
+        leftAfterTheEnd_ = false;
+    }));
 }
 
 void OnlineController::onDisable() {
@@ -81,6 +85,18 @@ void OnlineController::fixedUpdate() {
         if (!opponentSeen_) return;
     }
     if (full) return;
+    Board4& board = Board4::getInstance();
+    // The capture of a side's last pawn ends the game on the board, and the
+    // referee calls it a moment later; a winner who leaves in that moment
+    // has won, not drawn: the referee's call stands.
+    if ((board.countPawn(Board::PAWN_IS_WHITE) == 0) !=
+        (board.countPawn(Board::PAWN_IS_BLACK) == 0)) {
+        if (!leftAfterTheEnd_)
+            engine::Log::info("The opponent has left " + room->name() +
+                              " after the last capture: the board's result stands");
+        leftAfterTheEnd_ = true;
+        return;
+    }
     engine::Log::info("The opponent has left " + room->name() + ": the game is a draw");
-    Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
+    board.endGame(Board::PAWN_IS_BOTH);
 }

@@ -12,7 +12,8 @@
 //
 // Every fixed step, while logged in and in a game room, it checks that the
 // opponent is still there: a room that no longer holds two users ends the
-// game as a draw, once, unless the game is over already. A host-room host
+// game as a draw, once, unless the game is over already or the board shows
+// it won (one side without pawns), which the referee is about to call. A host-room host
 // alone in its new room is waiting, not left: the scene's
 // "OnlineWaitingPlayerDialog" shows until the opponent comes.
 //
@@ -39,5 +40,6 @@ protected:
 private:
     engine::SubscriptionSet board_;
     bool gameOver_ = false;
-    bool opponentSeen_ = false;  // the game room has held both players
+    bool opponentSeen_ = false;     // the game room has held both players
+    bool leftAfterTheEnd_ = false;  // the opponent left once the board showed the winner
 };
