@@ -19,18 +19,27 @@
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/StorageFolders.h"
 #include "engine/ui/RectTransform.h"
 #include "localization/TextLocalization.h"
 #include "scenes/SceneRegistry.h"
 
 class MenuFixture : public ::testing::Test {
 protected:
+    // The settings and the data folder (games, the game in progress) are this
+    // process's own: the suite runs other game tests at the same time, and a
+    // game in progress one of them leaves in a shared folder would be offered
+    // on the home menu here.
     MenuFixture()
         : settingsFile(std::filesystem::temp_directory_path() /
-                       ("menus-" + std::to_string(::getpid()) + ".json")) {
+                       ("menus-" + std::to_string(::getpid()) + ".json")),
+          dataFolder(std::filesystem::temp_directory_path() /
+                     ("menus-data-" + std::to_string(::getpid()))) {
         namespace fs = std::filesystem;
         fs::remove(settingsFile);
+        fs::remove_all(dataFolder);
         engine::Settings::useFile(settingsFile);
+        engine::StorageFolders::setDataDir(dataFolder);
         engine::Resources::setRoot(QUILLON_ASSETS);
         TextLocalization::Reset();
         engine::Input::instance().reset();
@@ -47,6 +56,8 @@ protected:
         engine::Input::instance().reset();
         TextLocalization::Reset();
         std::filesystem::remove(settingsFile);
+        std::filesystem::remove_all(dataFolder);
+        engine::StorageFolders::setDataDir({});
     }
 
     // Loads the scene as the only one and lets it start.
@@ -126,6 +137,7 @@ protected:
     }
 
     const std::filesystem::path settingsFile;
+    const std::filesystem::path dataFolder;
     engine::Engine eng;
     std::unique_ptr<engine::Platform> platform;
 };
