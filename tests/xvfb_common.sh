@@ -10,6 +10,19 @@
 
 log=${log:-$work/game.log}
 
+# Ends those of the processes named that are still this script's children,
+# with the signal given (TERM unless told). A process that has ended has
+# given its number back: on a machine running many tests it may already be
+# another test's X server or game, which a plain kill would end.
+end_own() {  # [-SIGNAL] pid...
+  local sig=-TERM pid
+  case ${1:-} in -*) sig=$1; shift ;; esac
+  for pid in "$@"; do
+    [ -n "$pid" ] && [ "$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')" = "$$" ] && kill "$sig" "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 # needs_tools TOOL...: Xvfb itself, then each tool the script drives it with.
 needs_tools() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
@@ -58,14 +71,15 @@ try_xvfb() {
   elif [ ! -s "$work/display" ]; then
     wait "$xvfb"
     status=$?
-    xvfb_seen="Xvfb ended with status $status before it gave a display number"
-    xvfb_gone=1
+    xvfb_seen="Xvfb ended with status $status before it gave a display number; its log: $(cat "$work/xvfb.log")"
+    xvfb_gone=1 xvfb=
+    return 1
   else
     display=:$(head -1 "$work/display")
     DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && return 0
     xvfb_seen="Xvfb gave display $display, which does not answer"
   fi
-  kill -KILL "$xvfb" 2>/dev/null
+  end_own -KILL "$xvfb"
   wait "$xvfb" 2>/dev/null
   xvfb=
   xvfb_seen="$xvfb_seen; its log: $(cat "$work/xvfb.log")"
@@ -134,8 +148,9 @@ start_wm() {
     if [ "$attempt" = 1 ]; then
       first=$(wm_seen)
       echo "the window manager did not start, trying again: $first"
-      kill -KILL "$wm" 2>/dev/null
+      end_own -KILL "$wm"
       wait "$wm" 2>/dev/null
+      wm=
     fi
   done
   fail "the window manager did not start, twice (each up to $wait_bound s): first $first; then $(wm_seen)"
@@ -189,9 +204,19 @@ start_game() {  # args...
   game=$!
 }
 
+# What the X display showed, for a failure's message: whether this
+# script's Xvfb still runs and answers, and who holds the display's lock.
+display_seen() {
+  local n=${DISPLAY#:}
+  if kill -0 "$xvfb" 2>/dev/null; then echo -n "Xvfb $xvfb runs on $DISPLAY"; else echo -n "Xvfb $xvfb has ended"; fi
+  if xdotool getmouselocation >/dev/null 2>&1; then echo -n ", answers"; else echo -n ", does not answer"; fi
+  echo -n "; lock: $(tr -d ' ' </tmp/.X"$n"-lock 2>&1); socket: $(ls -l /tmp/.X11-unix/X"$n" 2>&1)"
+  echo "; its log: $(tail -5 "$work/xvfb.log" 2>/dev/null | tr '\n' ' ')"
+}
+
 # The id of the first visible game window, waiting for it up to `seconds`
-# (the common bound unless told) or until the game "$game" ends; empty when
-# none came.
+# (the common bound unless told) or until the game "$game" ends; empty (and
+# what the display showed, on stderr) when none came.
 # A search that meets a window going away while it looks (the game's own
 # window being made or replaced) dies on an X error: look again until the
 # time is up rather than take that for "no window".
@@ -200,8 +225,10 @@ game_window() {  # [seconds]
   while :; do
     id=$(xdotool search --onlyvisible --name '^Quillon( |$)' 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    [ "$SECONDS" -ge "$deadline" ] && return 0
-    game_runs || return 0
+    if [ "$SECONDS" -ge "$deadline" ] || ! game_runs; then
+      echo "no game window: $(display_seen)" >&2
+      return 0
+    fi
     sleep 0.1
   done
 }

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 game=
 xvfb=
 wm=
-trap '[ -n "$game" ] && kill -KILL $game 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own -KILL $game; end_own $wm $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
 needs_tools xdotool xprop xwininfo openbox
@@ -29,7 +29,7 @@ open_window() {
   wait_log "Display:" || fail "no frame drawn"
 }
 stop_game() {
-  kill -TERM $game
+  end_own -TERM $game
   wait $game
   local code=$?
   game=

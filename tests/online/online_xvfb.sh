@@ -15,7 +15,7 @@ set -u
 quillon=$1 server_bin=$2 zones=$3
 work=$(mktemp -d)
 server= xvfb= a= b=
-trap 'kill $a $b $server $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own $a $b $server $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
 needs_tools xdotool import convert

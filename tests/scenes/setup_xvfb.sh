@@ -11,7 +11,7 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-trap 'keep_shots "$work/game.log"; kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'keep_shots "$work/game.log"; end_own $game $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 name=Rova
