@@ -10,6 +10,19 @@
 
 log=${log:-$work/game.log}
 
+# Ends those of the processes named that are still this script's children,
+# with the signal given (TERM unless told). A process that has ended has
+# given its number back: on a machine running many tests it may already be
+# another test's X server or game, which a plain kill would end.
+end_own() {  # [-SIGNAL] pid...
+  local sig=-TERM pid
+  case ${1:-} in -*) sig=$1; shift ;; esac
+  for pid in "$@"; do
+    [ -n "$pid" ] && [ "$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')" = "$$" ] && kill "$sig" "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 # needs_tools TOOL...: Xvfb itself, then each tool the script drives it with.
 needs_tools() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed, no X display can start"; exit 77; }
@@ -19,26 +32,128 @@ needs_tools() {
   done
 }
 
-# Starts Xvfb on a 1920 x 1080 screen and exports its DISPLAY. Xvfb picks a
-# free display itself and writes its number once it accepts clients: no race
-# with other tests starting their own at the same moment.
-start_xvfb() {
+# How long a wait for something the test set going may take before it
+# counts as a failure, in seconds. Every wait returns as soon as its thing is
+# there, so a long bound costs nothing when all goes well, and a machine busy
+# with a whole test suite may be a hundred times slower than an idle one.
+# QUILLON_XVFB_WAIT changes it.
+wait_bound=${QUILLON_XVFB_WAIT:-180}
+
+# Runs the command every 0.05 s until it succeeds (0) or `seconds` have gone
+# by (1). The bound is read on the clock, not counted in tries: each try is
+# itself slower on a loaded machine.
+until_true() {  # seconds command...
+  local deadline=$((SECONDS + $1))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+
+# One start of Xvfb on a 1920 x 1080 screen; sets `xvfb` and `display`, or
+# says in `xvfb_seen` what went wrong (and `xvfb_gone` when Xvfb ended by
+# itself). Xvfb picks a free display itself and writes its number once it
+# accepts clients: no race with other tests starting their own at the same
+# moment, and no guess at when it is ready.
+xvfb_answered() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
+try_xvfb() {
+  local status
+  display='' xvfb_seen='' xvfb_gone=''
+  : >"$work/display"
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   exec 3>&-
-  for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -s "$work/display" ] || { echo "SKIP: Xvfb could not start: $(cat "$work/xvfb.log")"; exit 77; }
-  local display
-  display=:$(head -1 "$work/display")
-  kill -0 "$xvfb" 2>/dev/null && DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 ||
-    { echo "SKIP: no X display on $display: $(cat "$work/xvfb.log")"; exit 77; }
+  if ! until_true "$wait_bound" xvfb_answered; then
+    xvfb_seen="Xvfb gave no display number in $wait_bound s"
+  elif [ ! -s "$work/display" ]; then
+    wait "$xvfb"
+    status=$?
+    xvfb_seen="Xvfb ended with status $status before it gave a display number; its log: $(cat "$work/xvfb.log")"
+    xvfb_gone=1 xvfb=
+    return 1
+  else
+    display=:$(head -1 "$work/display")
+    DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && return 0
+    xvfb_seen="Xvfb gave display $display, which does not answer"
+  fi
+  end_own -KILL "$xvfb"
+  wait "$xvfb" 2>/dev/null
+  xvfb=
+  xvfb_seen="$xvfb_seen; its log: $(cat "$work/xvfb.log")"
+  return 1
+}
+
+# Starts Xvfb and exports its DISPLAY, trying a second time when the first
+# start fails. Skips only when Xvfb ends by itself both times (no X display
+# can start here); one that runs but never answers is a failure.
+start_xvfb() {
+  local first first_gone
+  try_xvfb || {
+    first=$xvfb_seen first_gone=$xvfb_gone
+    echo "Xvfb did not start, trying again: $first"
+    try_xvfb || {
+      [ -n "$first_gone" ] && [ -n "$xvfb_gone" ] && { echo "SKIP: Xvfb could not start: $xvfb_seen"; exit 77; }
+      echo "FAIL: no X display: first $first; then $xvfb_seen"
+      exit 1
+    }
+  }
   # No sound device where the tests run.
   export DISPLAY=$display SDL_AUDIODRIVER=dummy
+}
+
+# ---- A window manager, for the scripts that need windows framed as on a desktop.
+
+# True once a window manager runs: the root window names its check window,
+# and that window names itself (a property left on the root by one that has
+# ended names a window that is gone).
+wm_checked() {
+  local root own
+  root=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+  root=${root##*# }
+  own=$(xprop -id "$root" _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+  [ "${own##*# }" = "$root" ]
+}
+
+# What the window manager showed so far, for a failure's message.
+wm_seen() {
+  local root
+  if kill -0 "$wm" 2>/dev/null; then echo -n "openbox still runs"; else echo -n "openbox has ended"; fi
+  [ -e "$work/wm-ready" ] && echo -n ", ran its start command" || echo -n ", never ran its start command"
+  root=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)
+  echo -n "; root: $root"
+  case $root in *"window id # "*)
+    echo -n "; check window: $(xprop -id "${root##*# }" _NET_SUPPORTING_WM_CHECK _NET_WM_NAME 2>&1 | tr '\n' ' ')" ;;
+  esac
+  echo "; its log: $(cat "$work/wm.log" 2>/dev/null)"
+}
+
+# Starts openbox on the display and waits until it manages windows; sets
+# `wm`, which the script's trap kills. openbox runs its start command once it
+# has set itself up and taken over the windows already there: that command
+# touching a file is the signal, then the check window shows it is this one
+# that answers. A start that fails is tried once more (`--replace` takes over
+# from a first one that may still be half there).
+wm_answered() { [ -e "$work/wm-ready" ] || ! kill -0 "$wm" 2>/dev/null; }
+start_wm() {
+  local attempt first=
+  for attempt in 1 2; do
+    rm -f "$work/wm-ready"
+    openbox --sm-disable --replace --startup "touch $(printf %q "$work/wm-ready")" >"$work/wm.log" 2>&1 &
+    wm=$!
+    until_true "$wait_bound" wm_answered
+    [ -e "$work/wm-ready" ] && kill -0 "$wm" 2>/dev/null && until_true "$wait_bound" wm_checked && return 0
+    if [ "$attempt" = 1 ]; then
+      first=$(wm_seen)
+      echo "the window manager did not start, trying again: $first"
+      end_own -KILL "$wm"
+      wait "$wm" 2>/dev/null
+      wm=
+    fi
+  done
+  fail "the window manager did not start, twice (each up to $wait_bound s): first $first; then $(wm_seen)"
 }
 
 # The default: the message, then the game's whole log. A script with other
@@ -52,27 +167,34 @@ fail() {
 # How many lines of the log hold the grep pattern.
 log_count() { grep -c -- "$1" "$log" 2>/dev/null; }
 
-# Waits until the log holds the grep pattern at least `count` times: up to
-# `tries` x 0.05 s, 20 s unless told. The game writes its log line by line.
-wait_log() {  # pattern [count] [tries]
-  for _ in $(seq "${3:-400}"); do
+# True while the game "$game" runs (or when the script names no game).
+game_runs() { [ -z "${game:-}" ] || kill -0 "$game" 2>/dev/null; }
+
+# Waits until the log holds the grep pattern at least `count` times, up to
+# `seconds` (the common bound unless told); gives up as soon as the game has
+# ended without writing it. The game writes its log line by line.
+wait_log() {  # pattern [count] [seconds]
+  local deadline=$((SECONDS + ${3:-$wait_bound}))
+  while :; do
     [ "$(log_count "$1")" -ge "${2:-1}" ] && return 0
+    # The line may have come just before the end.
+    game_runs || { [ "$(log_count "$1")" -ge "${2:-1}" ]; return; }
+    [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.05
   done
-  return 1
 }
 
-# Waits (up to a minute, for a loaded machine) until the log holds `text` (a
-# fixed string: the boards hold dots) at least `count` times; fails at once
-# when the game has ended, and at the end of the minute.
+# Waits until the log holds `text` (a fixed string: the boards hold dots) at
+# least `count` times; fails as soon as the game has ended without it, and at
+# the end of the common bound.
 expect_log() {  # text [count]
-  local want=${2:-1}
-  for _ in $(seq 1200); do
+  local want=${2:-1} deadline=$((SECONDS + wait_bound))
+  while :; do
     [ "$(grep -cF -- "$1" "$log" 2>/dev/null)" -ge "$want" ] && return 0
-    kill -0 "$game" 2>/dev/null || fail "the game ended early"
+    game_runs || { [ "$(grep -cF -- "$1" "$log" 2>/dev/null)" -ge "$want" ] && return 0; fail "the game ended early"; }
+    [ "$SECONDS" -ge "$deadline" ] && fail "no \"$1\" (x$want) in the log after $wait_bound s"
     sleep 0.05
   done
-  fail "no \"$1\" (x$want) in the log"
 }
 
 # Starts the game with `args`, its output line-buffered into the log so the
@@ -82,17 +204,31 @@ start_game() {  # args...
   game=$!
 }
 
-# The id of the first visible game window, waiting up to `seconds` for it;
-# empty when none came.
+# What the X display showed, for a failure's message: whether this
+# script's Xvfb still runs and answers, and who holds the display's lock.
+display_seen() {
+  local n=${DISPLAY#:}
+  if kill -0 "$xvfb" 2>/dev/null; then echo -n "Xvfb $xvfb runs on $DISPLAY"; else echo -n "Xvfb $xvfb has ended"; fi
+  if xdotool getmouselocation >/dev/null 2>&1; then echo -n ", answers"; else echo -n ", does not answer"; fi
+  echo -n "; lock: $(tr -d ' ' </tmp/.X"$n"-lock 2>&1); socket: $(ls -l /tmp/.X11-unix/X"$n" 2>&1)"
+  echo "; its log: $(tail -5 "$work/xvfb.log" 2>/dev/null | tr '\n' ' ')"
+}
+
+# The id of the first visible game window, waiting for it up to `seconds`
+# (the common bound unless told) or until the game "$game" ends; empty (and
+# what the display showed, on stderr) when none came.
 # A search that meets a window going away while it looks (the game's own
 # window being made or replaced) dies on an X error: look again until the
 # time is up rather than take that for "no window".
-game_window() {  # seconds
-  local id deadline=$((SECONDS + $1))
+game_window() {  # [seconds]
+  local id deadline=$((SECONDS + ${1:-$wait_bound}))
   while :; do
     id=$(xdotool search --onlyvisible --name '^Quillon( |$)' 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    [ "$SECONDS" -ge "$deadline" ] && return 0
+    if [ "$SECONDS" -ge "$deadline" ] || ! game_runs; then
+      echo "no game window: $(display_seen)" >&2
+      return 0
+    fi
     sleep 0.1
   done
 }
@@ -189,11 +325,10 @@ same_colour() {
 # (0, 4) not black), and fails when it never does.
 shot_first_frame() {  # name
   local drawn
-  for _ in $(seq 100); do
+  board_drawn() {
     shot "$1"
     drawn=$(colour_at "$1" 0 4)
-    [ -n "$drawn" ] && [ "$drawn" != "0 0 0" ] && return 0
-    sleep 0.1
-  done
-  fail "the window never showed the board"
+    [ -n "$drawn" ] && [ "$drawn" != "0 0 0" ]
+  }
+  until_true "$wait_bound" board_drawn "$1" || fail "the window never showed the board in $wait_bound s (point 0,4: \"$drawn\")"
 }

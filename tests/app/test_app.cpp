@@ -76,10 +76,13 @@ public:
     pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
 
-    // Reads until the output holds text; false when the output ends first
-    // (or after a minute, so a hung game fails the test instead of the suite).
+    // Reads until the output holds text; false when the output ends first,
+    // or after four minutes, so a hung game fails the test (with its output)
+    // before the suite's time runs out. A game of computer characters plays
+    // at the pace of real time: a machine busy with the whole suite can take
+    // minutes over a few turns.
     bool waitFor(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
         while (output_.find(text) == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 game=
 xvfb=
 wm=
-trap '[ -n "$game" ] && kill -KILL $game 2>/dev/null; [ -n "$wm" ] && kill $wm 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own -KILL $game; end_own $wm $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
 needs_tools xdotool xprop xwininfo openbox
@@ -24,12 +24,12 @@ geometry() {  # window id -> "X Y W H"
 }
 open_window() {
   start_game --scene sandbox
-  wid=$(game_window 20)
+  wid=$(game_window)
   [ -n "$wid" ] || fail "the window did not appear"
   wait_log "Display:" || fail "no frame drawn"
 }
 stop_game() {
-  kill -TERM $game
+  end_own -TERM $game
   wait $game
   local code=$?
   game=
@@ -67,19 +67,11 @@ stop_game
 # A window manager that frames the window places the frame where the window
 # asks to be; the window must still come back where it was, not a title bar
 # lower on every start.
-openbox >"$work/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 600); do  # up to 30 s: openbox starts slowly on a loaded machine
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "the window manager did not start"
+start_wm
+has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
 framed() {  # window id: waits until the window manager has framed it
-  for _ in $(seq 200); do
-    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q = && return 0
-    sleep 0.05
-  done
-  fail "the window manager did not frame the window"
+  until_true "$wait_bound" has_frame "$1" ||
+    fail "the window manager did not frame the window in $wait_bound s: $(xprop -id "$1" _NET_FRAME_EXTENTS 2>&1); $(wm_seen)"
 }
 open_window
 framed "$wid"
@@ -88,12 +80,9 @@ left=$(geometry "$wid")
 stop_game
 open_window
 framed "$wid"
-for _ in $(seq 100); do  # until the window manager has placed it
-  got=$(geometry "$wid")
-  [ "$got" = "$left" ] && break
-  sleep 0.05
-done
-[ "$got" = "$left" ] || fail "framed: left at $left, opened at $got"
+placed() { got=$(geometry "$wid"); [ "$got" = "$left" ]; }
+# Until the window manager has placed it.
+until_true "$wait_bound" placed || fail "framed: left at $left, opened at $got"
 echo "framed window: $got"
 stop_game
 echo "PASS"

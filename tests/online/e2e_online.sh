@@ -14,8 +14,9 @@ quillon=$1 server_bin=$2 zones=$3 mode=$4 scene=${5:-OnlineLobby}
 work=$(mktemp -d)
 server= a= b=
 trap 'kill $a $b $server 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-# A whole game takes a few seconds; a loaded two-core machine may need far more.
-limit=${QUILLON_E2E_LIMIT:-240}
+# A whole game takes under a minute; it plays at the pace of real time, and a
+# machine busy with the whole suite beside it took more than four.
+limit=${QUILLON_E2E_LIMIT:-540}
 # Two characters may chase each other's last pawns for long: both sides call
 # the game a draw after this many turns (they count the same switches).
 turns=${QUILLON_E2E_TURNS:-120}
@@ -28,8 +29,11 @@ fail() {
 
 stdbuf -oL -eL "$server_bin" --port 0 --config "$zones" >"$work/server.log" 2>&1 &
 server=$!
+# The port, as soon as the server says it listens (read on the clock: each
+# look is itself slow on a loaded machine).
 port=
-for _ in $(seq 200); do
+deadline=$((SECONDS + 180))
+while [ "$SECONDS" -lt "$deadline" ]; do
   port=$(sed -n 's/.*listening on port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
   [ -n "$port" ] && break
   kill -0 $server 2>/dev/null || break

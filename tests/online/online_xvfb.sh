@@ -15,7 +15,7 @@ set -u
 quillon=$1 server_bin=$2 zones=$3
 work=$(mktemp -d)
 server= xvfb= a= b=
-trap 'kill $a $b $server $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own $a $b $server $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/../xvfb_common.sh"
 needs_tools xdotool import convert
@@ -30,12 +30,12 @@ start_xvfb
 stdbuf -oL -eL "$server_bin" --port 0 --config "$zones" >"$work/server.log" 2>&1 &
 server=$!
 port=
-for _ in $(seq 200); do
+listening() {
   port=$(sed -n 's/.*listening on port \([0-9]*\).*/\1/p' "$work/server.log" | head -1)
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || fail "the server did not start"
+  [ -n "$port" ] || ! kill -0 $server 2>/dev/null
+}
+until_true "$wait_bound" listening
+[ -n "$port" ] || fail "the server did not start: $(cat "$work/server.log")"
 
 # Each window 960 x 540 (half the reference canvas), side by side.
 start() {  # name x
@@ -51,21 +51,22 @@ EOF
 }
 start a 0
 a=$!
-wid_a=$(game_window 20)
+wid_a=$(game=$a game_window)
 [ -n "$wid_a" ] || fail "the first window did not appear"
 start b 960
 b=$!
 wid_b=
-for _ in $(seq 200); do
-  wid_b=$(xdotool search --onlyvisible --name '^Quillon( |$)' | grep -v "^$wid_a\$" | head -1)
-  [ -n "$wid_b" ] && break
-  sleep 0.1
-done
+second_window() {
+  wid_b=$(xdotool search --onlyvisible --name '^Quillon( |$)' 2>/dev/null | grep -vxF "$wid_a" | head -1)
+  [ -n "$wid_b" ] || ! kill -0 $b 2>/dev/null
+}
+until_true "$wait_bound" second_window
 [ -n "$wid_b" ] || fail "the second window did not appear"
 
-# The log of window a or b holds the pattern, within `tries` x 0.05 s (20 s unless told).
-wait_in() {  # a|b pattern [tries]
-  log=$work/$1.log wait_log "$2" 1 "${3:-400}"
+# The log of window a or b holds the pattern, within `seconds` (the common
+# bound unless told) or until that window's game ends.
+wait_in() {  # a|b pattern [seconds]
+  log=$work/$1.log game=${!1} wait_log "$2" 1 "${3:-$wait_bound}"
 }
 wait_in a "Display:" && wait_in b "Display:" || fail "no frames drawn"
 
@@ -104,7 +105,8 @@ pixel() {  # wid file col row
   convert "$work/$2" -format "%[pixel:p{$(ref_x "$(pcx "$1" "$3")"),$(ref_y "$(pcy "$1" "$4")")}]" info:
 }
 
-wait_in a "OnlineLobby: ONLINE_CONNECTING" 100 && shot_in "$wid_a" lobby-connecting.png
+# Only for a screenshot: a lobby may be connected before its first update.
+wait_in a "OnlineLobby: ONLINE_CONNECTING" 5 && shot_in "$wid_a" lobby-connecting.png
 
 # Name and connection, in each window.
 for w in a b; do
@@ -150,23 +152,21 @@ point() {  # wid file col row
 # Screenshots until the board shows every "col row what" given; "-w" is
 # anything but a white pawn.
 expect_board() {  # wid file description "c r w|b|e|-w|-b|-e" ...
-  local wid=$1 file=$2 what=$3 ok c r want got
+  local wid=$1 file=$2 what=$3 c r want got
   shift 3
-  for _ in $(seq 60); do
+  shows() {
     shot_in "$wid" "$file"
-    ok=1
     for cond in "$@"; do
       read -r c r want <<<"$cond"
       got=$(point "$wid" "$file" "$c" "$r")
       if [ "${want#-}" != "$want" ]; then
-        [ "$got" != "${want#-}" ] || { ok=0; break; }
+        [ "$got" != "${want#-}" ] || return 1
       else
-        [ "$got" = "$want" ] || { ok=0; break; }
+        [ "$got" = "$want" ] || return 1
       fi
     done
-    [ $ok = 1 ] && { echo "$file shows $what"; return 0; }
-    sleep 0.1
-  done
+  }
+  until_true "$wait_bound" shows "$@" && { echo "$file shows $what"; return 0; }
   fail "$file does not show $what: ($c, $r) is $got, not $want"
 }
 

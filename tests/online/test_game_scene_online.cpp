@@ -281,5 +281,36 @@ TEST_F(GameSceneOnline, AFinishedOnlineGameIsStoredAndNotOfferedAgain) {
     EXPECT_EQ(GameStore(GameRecording::gamesFolder()).list().size(), 1u) << "saved once";
 }
 
+// The capture of a side's last pawn, and the winner's device gone at once
+// (a host-room winner says nothing and may quit before this device's referee
+// has called the game): the board's result, not a draw.
+class GameSceneLastCapture : public GameSceneOnline, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameSceneLastCapture, AnOpponentWhoLeavesAfterTheLastCaptureLeavesTheBoardsResult) {
+    const int emptied = GetParam();
+    Peer& peer = startOnline();
+    std::vector<int> winners;
+    const engine::Subscription over =
+        board().onGameOver.subscribe([&](int w) { winners.push_back(w); });
+    for (auto& line : board().getBoard())
+        for (uint32_t& cell : line)
+            if ((cell & Board::MASK_PAWN) == static_cast<uint32_t>(emptied)) cell = 0;
+    board().updateBoard();
+    peerJoins(peer, "Lobby");
+    ASSERT_TRUE(runUntil([&] { return !winners.empty(); }));
+    frames(200);  // over three seconds of fixed steps with the room short of a player
+    // Every call names the board's winner (the referee checks after each
+    // update of the board, and the recorder keeps the first call).
+    for (const int w : winners) EXPECT_EQ(w, ~emptied & 3);
+    EXPECT_EQ(logged("the game is a draw"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, GameSceneLastCapture,
+                         ::testing::Values(Board::PAWN_IS_WHITE, Board::PAWN_IS_BLACK),
+                         [](const auto& info) {
+                             return info.param == Board::PAWN_IS_WHITE ? "WhiteEmptied"
+                                                                       : "BlackEmptied";
+                         });
+
 }  // namespace
 }  // namespace online_test

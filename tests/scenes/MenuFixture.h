@@ -26,17 +26,20 @@
 
 class MenuFixture : public ::testing::Test {
 protected:
+    // The settings and the data folder (games, the game in progress) are this
+    // process's own: the suite runs other game tests at the same time, and a
+    // game in progress one of them leaves in a shared folder would be offered
+    // on the home menu here.
     MenuFixture()
         : settingsFile(std::filesystem::temp_directory_path() /
-                       ("menus-" + std::to_string(::getpid()) + ".json")) {
+                       ("menus-" + std::to_string(::getpid()) + ".json")),
+          dataFolder(std::filesystem::temp_directory_path() /
+                     ("menus-data-" + std::to_string(::getpid()))) {
         namespace fs = std::filesystem;
         fs::remove(settingsFile);
+        fs::remove_all(dataFolder);
         engine::Settings::useFile(settingsFile);
-        // The menus read the data folder (the game in progress, the stored
-        // games): a folder of the test's own, never the user's, which other
-        // runs may be writing to.
-        fs::remove_all(dataDir);
-        engine::StorageFolders::setDataDir(dataDir);
+        engine::StorageFolders::setDataDir(dataFolder);
         engine::Resources::setRoot(QUILLON_ASSETS);
         TextLocalization::Reset();
         engine::Input::instance().reset();
@@ -53,9 +56,8 @@ protected:
         engine::Input::instance().reset();
         TextLocalization::Reset();
         std::filesystem::remove(settingsFile);
+        std::filesystem::remove_all(dataFolder);
         engine::StorageFolders::setDataDir({});
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     // Loads the scene as the only one and lets it start.
@@ -135,8 +137,7 @@ protected:
     }
 
     const std::filesystem::path settingsFile;
-    const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("menus-home-" + std::to_string(::getpid()));
+    const std::filesystem::path dataFolder;
     engine::Engine eng;
     std::unique_ptr<engine::Platform> platform;
 };

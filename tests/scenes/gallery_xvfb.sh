@@ -10,7 +10,7 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own $game $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -20,7 +20,7 @@ start_xvfb
 export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 
 start_game --scene gallery
-wid=$(game_window 20)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 wait_log "Display:" || fail "no frame drawn"
 fit_window "$wid"
@@ -75,8 +75,8 @@ xmodmap -e "keycode $spare = ocircumflex Ocircumflex"
 xdotool type --window "$wid" --delay 60 'Rakôto'
 sleep 0.2
 key shift+Home ctrl+c                       # select what was typed, copy it
-for _ in $(seq 50); do [ "$(xclip -o -selection clipboard 2>/dev/null)" = Rakôto ] && break; sleep 0.1; done
-[ "$(xclip -o -selection clipboard 2>/dev/null)" = Rakôto ] ||
+copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = Rakôto ]; }
+until_true "$wait_bound" copied ||
   fail "the selection did not reach the system clipboard ($(xclip -o -selection clipboard 2>&1))"
 key End space ctrl+v                        # "Rakôto Rakôto"
 printf 'Be' | xclip -selection clipboard    # what another program copied

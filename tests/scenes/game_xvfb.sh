@@ -13,7 +13,7 @@ set -u
 quillon=$1
 work=$(mktemp -d)
 # QUILLON_XVFB_SHOTS (a folder) keeps the screenshots for a person to look at.
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; keep_shots; rm -rf "$work"' EXIT
+trap 'end_own $game $xvfb; wait 2>/dev/null; keep_shots; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -31,7 +31,7 @@ fail() {
 }
 
 start_game --scene SIMPLEWOOD
-wid=$(game_window 60)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 expect_log "Display:"
 expect_log "game scene: turn to white"

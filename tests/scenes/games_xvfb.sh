@@ -8,7 +8,7 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own $game $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -35,7 +35,7 @@ GAME
 cp "$work/data/games/game-00000001.txt" "$work/saved.txt"
 
 start_game
-wid=$(game_window 20)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 fit_window "$wid"
 
@@ -66,7 +66,7 @@ click 188 96  # Back
 wait_log 'scene flow: "Menu" first frame' 2 || fail "Back did not go to the menu"
 cmp -s "$work/saved.txt" "$work/data/games/game-00000001.txt" || fail "the saved game was changed"
 
-kill -TERM $game
+end_own -TERM $game
 wait $game
 status=$?
 game=

@@ -11,7 +11,7 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-trap 'keep_shots "$work/game.log"; kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'keep_shots "$work/game.log"; end_own $game $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -22,7 +22,7 @@ export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 settings=$work/config/settings.json
 
 start_game
-wid=$(game_window 30)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 fit_window "$wid"
 # A click, then the time a dialog's or a page's opening motion takes.
@@ -33,16 +33,15 @@ click() {  # x y
   sleep 0.5
 }
 # Screenshots until two in a row are the same: a list that scrolls comes to rest.
+at_rest() {  # name
+  shot "$1-a"
+  sleep 0.1
+  shot "$1"
+  [ "$(compare -metric AE "$work/$1-a.png" "$work/$1.png" null: 2>&1)" = 0 ]
+}
 settled() {  # name
-  local a b
-  for _ in $(seq 100); do
-    shot "$1-a"
-    sleep 0.1
-    shot "$1"
-    a=$work/$1-a.png b=$work/$1.png
-    [ "$(compare -metric AE "$a" "$b" null: 2>&1)" = 0 ] && { rm -f "$a"; return 0; }
-  done
-  fail "the window did not come to rest ($1)"
+  until_true "$wait_bound" at_rest "$1" || fail "the window did not come to rest ($1)"
+  rm -f "$work/$1-a.png"
 }
 stored() { grep -A1 "\"$1\"" "$settings" | tail -1 | sed 's/.*: *"\{0,1\}\([^",]*\)"\{0,1\},\{0,1\}$/\1/'; }
 
@@ -64,14 +63,13 @@ settled list
 # Scrolled to its end, the last entry stands at the bottom of the list's
 # window (230 to 810).
 click 960 750
-for _ in $(seq 100); do [ "$(stored nameJ2)" = 'Master(AI)' ] && break; sleep 0.05; done
-[ "$(stored nameJ2)" = 'Master(AI)' ] || fail "black is not Master(AI) but \"$(stored nameJ2)\""
+stored_is() { [ "$(stored "$1")" = "$2" ]; }
+until_true "$wait_bound" stored_is nameJ2 'Master(AI)' || fail "black is not Master(AI) but \"$(stored nameJ2)\""
 
 # The strength toggles under black's name: the third is "Strong".
 click 1694 456
 wait_log 'Master(AI) strength: strong' || fail "the strength was not chosen"
-for _ in $(seq 100); do [ "$(stored masterStrength)" = strong ] && break; sleep 0.05; done
-[ "$(stored masterStrength)" = strong ] || fail "masterStrength stored is \"$(stored masterStrength)\""
+until_true "$wait_bound" stored_is masterStrength strong || fail "masterStrength stored is \"$(stored masterStrength)\""
 shot setup
 
 click 960 984

@@ -9,7 +9,7 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_own $game $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -19,7 +19,7 @@ start_xvfb
 export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 
 start_game
-wid=$(game_window 20)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 fit_window "$wid"
 
@@ -42,8 +42,8 @@ at 1110 314; sleep 0.1
 xdotool mousedown 1
 for x in 1140 1180 1220 1260 1290; do at $x 314; sleep 0.05; done
 xdotool mouseup 1
-sleep 0.3
-grep -A1 '"MusicVolume"' "$work/config/settings.json" | grep -Eq '"float": 0\.[6-9]' ||
+volume_stored() { grep -A1 '"MusicVolume"' "$work/config/settings.json" 2>/dev/null | grep -Eq '"float": 0\.[6-9]'; }
+until_true "$wait_bound" volume_stored ||
   fail "the music volume was not stored: $(cat "$work/config/settings.json")"
 escape
 wait_log 'menu: "Options" pressed' || fail "no click on Options seen"
@@ -71,8 +71,8 @@ escape
 sleep 0.4
 click 790 674
 wait_log 'menu: answer 1' || fail "the quit question was not answered yes"
-for _ in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.05; done
-kill -0 $game 2>/dev/null && fail "the game did not end after the yes"
+game_ended() { ! kill -0 $game 2>/dev/null; }
+until_true "$wait_bound" game_ended || fail "the game did not end after the yes"
 wait $game
 status=$?
 game=

@@ -11,7 +11,7 @@
 set -u
 quillon=$1
 work=$(mktemp -d)
-trap 'keep_shots "$work/game.log"; kill $game $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'keep_shots "$work/game.log"; end_own $game $xvfb; wait 2>/dev/null; rm -rf "$work"' EXIT
 game=
 xvfb=
 name=Rova
@@ -22,7 +22,7 @@ start_xvfb
 export QUILLON_CONFIG_DIR=$work/config QUILLON_DATA_DIR=$work/data
 
 start_game
-wid=$(game_window 30)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 fit_window "$wid"
 # A click, then the time a dialog's or a page's opening motion takes.
@@ -46,8 +46,8 @@ click 1080 352
 xdotool type --delay 60 "$name"
 sleep 0.2
 click 1604 344
-for _ in $(seq 100); do grep -q "$name" "$work/config/settings.json" 2>/dev/null && break; sleep 0.05; done
-grep -q "$name" "$work/config/settings.json" || fail "the profile was not stored"
+until_true "$wait_bound" grep -q "$name" "$work/config/settings.json" 2>/dev/null ||
+  fail "the profile was not stored"
 shot profiles
 click 216 88  # Back to the set-up
 

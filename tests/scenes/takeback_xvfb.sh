@@ -10,7 +10,7 @@ set -u
 quillon=$1
 work=$(mktemp -d)
 # QUILLON_XVFB_SHOTS (a folder) keeps the screenshots for a person to look at.
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; keep_shots; rm -rf "$work"' EXIT
+trap 'end_own $game $xvfb; wait 2>/dev/null; keep_shots; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -36,7 +36,7 @@ fail() {
 }
 
 start_game --scene SIMPLEWOOD
-wid=$(game_window 60)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 expect_log "Display:"
 expect_log "game scene: turn to white"
@@ -54,30 +54,20 @@ black=$(colour_at opening 4 0)
 # The middle white pawn north: it takes (4, 1) and (4, 0).
 drag 4 3 0 -1
 expect_log "game scene: white moved 4,3 -> 4,2; board bbbb.bbbb/bbbb.bbbb/wbwbwwbwb/wwww.wwww/wwwwwwwww"
-shown=
-for _ in $(seq 50); do
+step_shown() {
   shot stepped
-  if ! same_colour "$(colour_at stepped 4 3)" "$white" && ! same_colour "$(colour_at stepped 4 0)" "$black"; then
-    shown=1
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "the screen does not show the step"
+  ! same_colour "$(colour_at stepped 4 3)" "$white" && ! same_colour "$(colour_at stepped 4 0)" "$black"
+}
+until_true "$wait_bound" step_shown || fail "the screen does not show the step"
 
 take_back_white
 expect_log "take back: step taken back"
-shown=
-for _ in $(seq 50); do
+back_shown() {
   shot taken_back
-  if same_colour "$(colour_at taken_back 4 3)" "$white" && same_colour "$(colour_at taken_back 4 0)" "$black" &&
-    same_colour "$(colour_at taken_back 4 1)" "$black"; then
-    shown=1
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "the screen does not show the pawns back: at 4,3 $(colour_at taken_back 4 3)," \
+  same_colour "$(colour_at taken_back 4 3)" "$white" && same_colour "$(colour_at taken_back 4 0)" "$black" &&
+    same_colour "$(colour_at taken_back 4 1)" "$black"
+}
+until_true "$wait_bound" back_shown || fail "the screen does not show the pawns back: at 4,3 $(colour_at taken_back 4 3)," \
   "at 4,0 $(colour_at taken_back 4 0), at 4,1 $(colour_at taken_back 4 1)"
 
 # The same step again: the board accepts it from the restored position.
