@@ -14,7 +14,9 @@
 // The board reports only the winner. Whoever ends a game for another reason
 // says so first with expectEnd (a give-up, a timeout, an agreed draw); without
 // it a win is written as won and a draw as declared.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +31,8 @@ public:
     std::string whiteName;
     std::string blackName;
     std::string theme;
+    // The computer's seed for the game, when a character that keeps one plays.
+    std::optional<uint64_t> seed;
     // When set, each finished game is saved there (GameStore) as it ends.
     std::filesystem::path saveFolder;
 
