@@ -3,6 +3,8 @@
 // in the middle of a thought; and the hint control, whose search runs on a
 // real thread while the test waits for it against a deadline of game time.
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "ai/master/MasterPlayer.h"
 #include "board_view/FxGlobalManager.h"
 #include "engine/core/Log.h"
+#include "rules/record/GameRecorder.h"
 #include "scenes/HintControl.h"
 
 namespace {
@@ -102,6 +105,15 @@ TEST_F(MasterGame, APersonPlaysItToTheEndAndTheEndStopsIt) {
     EXPECT_FALSE(m->gameObject().activeInHierarchy());
     EXPECT_FALSE(m->thinking());
     EXPECT_EQ(ctl->endDialog->winner, board().countPawn(1) == 0 ? 2 : 1);
+    // The saved game keeps the seed it played with, so it can be played again.
+    const GameRecorder* r = ctl->recorder.get();
+    ASSERT_NE(r, nullptr);
+    ASSERT_FALSE(r->savedFile().empty());
+    std::ifstream in(r->savedFile());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Parsed<GameFile> saved = parseGameFile(text);
+    ASSERT_TRUE(saved) << saved.error().text();
+    EXPECT_EQ(saved.value().seed, m->gameSeed());
 }
 
 TEST_F(MasterGame, ItIsNotWokenOnlineNorForAnotherName) {
