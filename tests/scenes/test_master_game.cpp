@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "ai/master/MasterPlayer.h"
 #include "board_view/FxGlobalManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "rules/record/GameInProgress.h"
 #include "rules/record/GameRecorder.h"
+#include "scenes/GameRecording.h"
 #include "scenes/HintControl.h"
 
 namespace {
@@ -275,12 +279,14 @@ TEST_F(MasterGame, EveryGameOfASeriesHasAMasterThatPlays) {
     sides("Master(AI)", "Joueur 2", "easy");
     engine::Settings::instance().setInt("NbManches", 3);
     load();
+    std::set<uint64_t> seeds;
     for (int game = 1; game <= 3; ++game) {
         SCOPED_TRACE(game);
         MasterPlayer* m = master();
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->gameObject().activeInHierarchy());
         EXPECT_EQ(m->IAColor, 1);
+        EXPECT_TRUE(seeds.insert(m->gameSeed()).second) << "each game has a seed of its own";
         log.clear();
         ASSERT_TRUE(runUntil(
             [&] {
@@ -301,6 +307,61 @@ TEST_F(MasterGame, EveryGameOfASeriesHasAMasterThatPlays) {
         ctl = eng.world().findComponent<GameSceneController>();
         ASSERT_NE(ctl, nullptr);
     }
+}
+
+// The game in progress keeps the master's seed, and a resumed game plays
+// on with it.
+TEST_F(MasterGame, AResumedGamePlaysOnWithItsSeed) {
+    sides("Joueur 1", "Master(AI)", "easy");
+    load();
+    MasterPlayer* m = master();
+    ASSERT_NE(m, nullptr);
+    const uint64_t seed = m->gameSeed();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (board().currentPlayer == 1) personActs();
+                return board().currentPlayer == 2;
+            },
+            500));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (m->thinking()) m->waitForThought();
+                return board().currentPlayer == 1;
+            },
+            3000));
+    }
+    const std::filesystem::path file = GameRecording::inProgressFile();
+    LoadedGame loaded = loadGameInProgress(file);
+    ASSERT_TRUE(loaded.game);
+    EXPECT_EQ(loaded.game->game.seed, seed);
+
+    eng.scenes().loadScene("void");
+    frames(2);
+    board().reset();
+    engine::Random::global().seed(seed + 1);  // another start draws another seed
+    load(GameRecording::prepareResume(*loaded.game));
+    m = master();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->gameObject().activeInHierarchy());
+    EXPECT_EQ(m->gameSeed(), seed);
+    EXPECT_EQ(ctl->recorder->gameFile().seed, seed);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (board().currentPlayer == 1) personActs();
+            return board().currentPlayer == 2;
+        },
+        500));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (m->thinking()) m->waitForThought();
+            return board().currentPlayer == 1;
+        },
+        3000));
+    loaded = loadGameInProgress(file);
+    ASSERT_TRUE(loaded.game);
+    EXPECT_EQ(loaded.game->game.seed, seed);
+    EXPECT_GT(loaded.game->game.game.turns.size(), 4u);
 }
 
 TEST_F(MasterGame, TheHintButtonsAreTouchTargets) {
