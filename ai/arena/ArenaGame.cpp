@@ -144,12 +144,13 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
     // the game starter does it: reset, and white moves first (or, after the
     // book's two turns, black hands the turn over).
     eng.runFrame(rules.frameSeconds);
-    if (rules.opening) {
+    if (!rules.opening) board.reset();
+    if (rules.masterSeed)
+        for (MasterPlayer* m : masters) m->setGameSeed(*rules.masterSeed);
+    if (rules.opening)
         board.switchPlayer();
-    } else {
-        board.reset();
+    else
         board.switchPlayer(1);
-    }
 
     while (!over) {
         eng.runFrame(rules.frameSeconds);

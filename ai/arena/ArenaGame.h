@@ -28,7 +28,10 @@ struct ArenaRules {
     long masterNodes = 0;                        // > 0 replaces the strength's budget
     std::optional<MasterWeights> masterWeights;
     bool masterEndgames = true;
-    // The first two turns, played on the board before the characters wake;
+    // Every Master(AI) of the game plays with this seed (a game played
+    // again); unset, each draws its own from the shared generator.
+    std::optional<uint64_t> masterSeed;
+    // The book's turns, played on the board before the characters wake;
     // null: the game starts from the opening position.
     const GameRecord* opening = nullptr;
 };

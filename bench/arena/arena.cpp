@@ -14,6 +14,8 @@
 //   --master-time MS    time cap of its thinking (default none: play depends on
 //                       the node budget alone, so a seed reproduces a run)
 //   --master-weights pawn,threat,exposed,mobility,centre   its evaluation (tuning)
+//   --master-seed S     every "Master(AI)" plays every game with this seed
+//                       (default: each draws its own per game)
 //   --no-endgames       "Master(AI)" plays without its endgame tables
 //   --openings FILE     the opening book (default bench/arena/openings.txt)
 //   --first-opening K   the series starts at the book's opening K (from 0), so
@@ -97,7 +99,8 @@ int usage() {
                  "usage: quillon-arena [--games N] [--seed S] [--quiet-turns Q] [--max-turns T]\n"
                  "                     [--frame SECONDS] [--mixed a,b,c,d,e,f]\n"
                  "                     [--master-nodes N] [--master-time MS]\n"
-                 "                     [--master-weights a,b,c,d,e] [--no-endgames]\n"
+                 "                     [--master-weights a,b,c,d,e] [--master-seed S]\n"
+                 "                     [--no-endgames]\n"
                  "                     [--openings FILE] [--first-opening K] [--from-start]\n"
                  "                     (CHARACTER_A CHARACTER_B | --table)\n"
                  "characters:");
@@ -157,6 +160,8 @@ int main(int argc, char** argv) {
             firstOpening = std::atoi(v);
         } else if (arg == "--from-start") {
             fromStart = true;
+        } else if (arg == "--master-seed" && (v = next())) {
+            rules.masterSeed = std::strtoull(v, nullptr, 10);
         } else if (arg == "--no-endgames") {
             rules.masterEndgames = false;
         } else if (!arg.empty() && arg[0] != '-') {

@@ -219,32 +219,40 @@ TEST(ArenaStats, EloAndIntervalOfASeries) {
     EXPECT_EQ(eloText(eloEstimate(10, 0, 0)), "+inf [+166, +inf]");
 }
 
-// Varied play in whole games: from the same opening against the same
-// opponent, games with other seeds part within a few turns, and a seed plays
-// its game again.
+// Varied play in whole games: from the same start against the same
+// opponent (its own random draws the same in every game), games in which
+// only the master's seed differs part within a few rounds, and a seed plays
+// its game again. Where one turn is clearly best there is nothing to pick
+// from, so how soon games part depends on the start: these are starts where
+// every strength has choices early.
 TEST_F(ArenaGames, TheMastersGamesDifferBySeedAndRepeatForOne) {
+    const Parsed<std::vector<ArenaOpening>> book = loadOpeningBook(defaultOpeningBook());
+    ASSERT_TRUE(book) << book.error().text();
     ArenaRules rules;
     rules.masterEndgames = false;
-    rules.maxTurns = 16;
-    auto firstTurns = [](const std::string& moves) {
-        // The first four rounds: four lines of the move text.
+    rules.maxTurns = 20;
+    auto firstRounds = [](const std::string& moves) {
         std::size_t at = 0;
-        for (int i = 0; i < 4 && at != std::string::npos; ++i) at = moves.find('\n', at + 1);
+        for (int i = 0; i < 8 && at != std::string::npos; ++i) at = moves.find('\n', at + 1);
         return moves.substr(0, at);
     };
-    for (const char* master : {"Master(AI)/easy", "Master(AI)/medium", "Master(AI)/strong"}) {
+    auto play = [&](const char* master, uint64_t seed) {
+        engine::Random::global().seed(2024);
+        rules.masterSeed = seed;
+        return playArenaGame(master, "Glutton(AI)", rules).moves;
+    };
+    const std::pair<const char*, const GameRecord*> cases[] = {
+        {"Master(AI)/easy", &book.value()[0].record},
+        {"Master(AI)/medium", nullptr},  // the opening position
+        {"Master(AI)/strong", nullptr},
+    };
+    for (const auto& [master, opening] : cases) {
         SCOPED_TRACE(master);
+        rules.opening = opening;
         std::set<std::string> starts;
-        std::string seedOne;
-        for (uint64_t seed = 1; seed <= 4; ++seed) {
-            engine::Random::global().seed(seed);
-            const ArenaGameResult r = playArenaGame(master, "Glutton(AI)", rules);
-            starts.insert(firstTurns(r.moves));
-            if (seed == 1) seedOne = r.moves;
-        }
-        EXPECT_GE(starts.size(), 3u);
-        engine::Random::global().seed(1);
-        EXPECT_EQ(playArenaGame(master, "Glutton(AI)", rules).moves, seedOne);
+        for (uint64_t seed = 1; seed <= 4; ++seed) starts.insert(firstRounds(play(master, seed)));
+        EXPECT_GE(starts.size(), 3u) << "games that differ in their first eight rounds";
+        EXPECT_EQ(play(master, 3), play(master, 3));
     }
 }
 
