@@ -332,3 +332,45 @@ TEST(MasterSearch, VariedPlayFromTheTablesKeepsTheirValue) {
     }
     EXPECT_GT(severalChoices, 0);
 }
+
+// A win or a loss by force found by the search (no tables) gets no margin:
+// at easy's margin every seed still plays a turn that wins (or holds out) in
+// exactly as many turns as the best, so a won game is not given away to a
+// slower or a drawn line. The turns are checked against searches of every
+// root turn on its own.
+TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
+    std::mt19937 rng(2026);
+    const int depth = 5;
+    int wins = 0, losses = 0, wider = 0;
+    for (int i = 0; i < 400 && (wins < 6 || losses < 3); ++i) {
+        const MasterPosition p = randomEndgame(3 + i % 3, rng);
+        if (!MasterRules::hasMove(p)) continue;
+        MasterSearch plain(16);
+        const MasterResult r0 = plain.search(p, fixedDepth(depth, -1));
+        if (r0.steps.empty() || std::abs(r0.score) < MasterSearch::kMate - 1000) continue;
+        SCOPED_TRACE(i);
+        const auto values = rootValues(p, depth);
+        int best = -MasterSearch::kMate;
+        for (const auto& [pos, v] : values) best = std::max(best, v);
+        ASSERT_EQ(best, r0.score);
+        for (const auto& [pos, v] : values) wider += v < best && v >= best - 50;
+        (best > 0 ? wins : losses) += 1;
+        for (uint64_t seed = 1; seed <= 12; ++seed) {
+            MasterSearch s(16);
+            s.seed = seed;
+            const MasterResult r = s.search(p, fixedDepth(depth, 50));
+            EXPECT_EQ(r.score, best);
+            MasterTurnState t(p);
+            for (const MasterStep& st : r.steps) ASSERT_TRUE(t.play(st));
+            ASSERT_TRUE(t.pass());
+            const MasterPosition after = MasterSearch::afterSurvey(t.position());
+            int v = -MasterSearch::kMate;
+            for (const auto& [pos, value] : values)
+                if (pos == after) v = value;
+            EXPECT_EQ(v, best) << "seed " << seed;
+        }
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(losses, 0);
+    EXPECT_GT(wider, 0) << "no position where a margin would have reached a worse turn";
+}
