@@ -1,9 +1,11 @@
 #pragma once
 // The arena's opening book: starting positions for measuring the characters,
-// each the first two turns of a game (white's, then black's), one opening per
-// line in the game's notation ("1. f3-e3W e4-f3A"). Games from a book start
-// from positions a shallow search calls roughly even, so a pairing measures
-// the players and not the one opening both always meet.
+// each the first whole rounds of a game (white's turn, then black's; the
+// book kept with the sources has two rounds), written in the game's notation
+// ("1. d2-e3A d3-d2A" on one line a round) with a blank line between two
+// openings. Games from a book start from positions a shallow search calls
+// roughly even, so a pairing measures the players and not the one opening
+// both always meet.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,14 +16,14 @@
 #include "rules/record/Notation.h"
 
 struct ArenaOpening {
-    GameRecord record;     // two turns, white first, no vela
+    GameRecord record;     // whole rounds, white first, no vela
     MasterPosition after;  // the position they lead to, white to move
     int line = 0;          // in the book
 };
 
-// Reads a book: every line not empty is one opening of exactly two turns,
-// white first, that the rules allow. The first line that is not refuses the
-// whole book, with its line.
+// Reads a book: every block of lines between blank lines is one opening of
+// whole rounds, white first, that the rules allow, and no result. The first
+// block that is not refuses the whole book, with its line.
 Parsed<std::vector<ArenaOpening>> parseOpeningBook(std::string_view text);
 // The book in a file; an unreadable file gives an error at line 0.
 Parsed<std::vector<ArenaOpening>> loadOpeningBook(const std::filesystem::path& file);
