@@ -1,6 +1,7 @@
 #include "scenes/GameRecording.h"
 
 #include "ai/IAReferee.h"
+#include "ai/master/MasterPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -94,6 +95,7 @@ void GameRecording::onCloned(const CloneMap& map) {
     recorder = map.remap(recorder);
     controller = map.remap(controller);
     referee = map.remap(referee);
+    master = map.remap(master);
 }
 
 bool GameRecording::local() const {
@@ -110,6 +112,10 @@ void GameRecording::onEnable() {
         r->theme = theme;
         r->saveFolder = gamesFolder();
         subs_.add(r->onRecordChanged.subscribe([this] { recordChanged(); }));
+        if (MasterPlayer* m = master.get())
+            subs_.add(m->onGameSeed.subscribe([this](uint64_t seed) {
+                if (GameRecorder* rec = recorder.get()) rec->seed = seed;
+            }));
     }
     Board4& board = Board4::getInstance();
     subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
@@ -181,6 +187,7 @@ void GameRecording::replay(const GameInProgress& saved) {
     savedTurns_ = game.turns.size();
     board.reset();
     board.velaMasterPlayer = game.velaMaster;
+    if (MasterPlayer* m = master.get(); m && saved.game.seed) m->setGameSeed(*saved.game.seed);
     if (GameRecorder* r = recorder.get()) r->continueFrom(saved.game.date);
     board.switchPlayer(game.firstPlayer);
     for (std::size_t t = 0; t < game.turns.size(); ++t) {

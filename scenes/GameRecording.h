@@ -22,12 +22,16 @@
 class GameController;
 class GameRecorder;
 class IAReferee;
+class MasterPlayer;
 
 class GameRecording : public engine::CloneableComponent<GameRecording> {
 public:
     engine::Ref<GameRecorder> recorder;
     engine::Ref<GameController> controller;  // for its draw agreement
     engine::Ref<IAReferee> referee;          // for its time limit
+    // Its seed for the game goes into the game file, and a resumed game
+    // gives it back.
+    engine::Ref<MasterPlayer> master;
     std::string theme;
 
     // Where finished games are kept, and the game in progress.

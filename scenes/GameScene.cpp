@@ -829,7 +829,8 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ai.addComponent<AIManager>();
     // Under the five's manager, so the end of the game stops it with them.
     GameObject& master = GameObject::create("MasterManager", &ai);
-    MasterCharacter::add(master, MasterStrength::Medium);
+    MasterPlayer& masterPlayer =
+        *MasterCharacter::add(master, MasterStrength::Medium).getComponent<MasterPlayer>();
     master.addComponent<MasterManager>();
     GameObject& referee = GameObject::create("Referee", &canvas);
     referee.addComponent<IAReferee>();
@@ -841,6 +842,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     recording.theme = theme;
     recording.controller = &controller;
     recording.referee = referee.getComponent<IAReferee>();
+    recording.master = &masterPlayer;
     auto& recorder = rules.addComponent<GameRecorder>();
     recording.recorder = &recorder;
     ctl.recorder = &recorder;

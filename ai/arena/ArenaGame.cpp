@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
+#include "rules/record/GameRecorder.h"
 
 std::optional<ArenaCharacter> arenaCharacter(const std::string& fullName) {
     const std::string master(MasterPlayer::kName);
@@ -55,6 +56,43 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
 
     engine::Engine eng;
     eng.time().setMaximumDeltaTime(rules.frameSeconds);
+
+    bool over = false;
+    int lastCaptureTurn = 0;
+    auto onTurn = board.onPlayerSwitched.subscribe([&](int) { ++result.turns; });
+    auto onTaken = board.onPawnTaken.subscribe([&](int, int) {
+        ++result.captures;
+        lastCaptureTurn = result.turns;
+    });
+    engine::GameObject& recording = engine::GameObject::create("Recorder");
+    GameRecorder& recorder = recording.addComponent<GameRecorder>();
+    if (rules.opening) {
+        // Played before anyone listens but the recorder, so no character
+        // thinks about a turn of the book; the game goes on at its third turn.
+        board.reset();
+        board.switchPlayer(Board::PAWN_IS_WHITE);
+        for (std::size_t t = 0; t < rules.opening->turns.size(); ++t) {
+            if (t > 0) board.switchPlayer();
+            for (const Step& s : rules.opening->turns[t].steps) {
+                if (board.move(s.fromCol, s.fromRow, s.toCol, s.toRow) != 0) {
+                    std::fprintf(stderr,
+                                 "quillon-arena: the board refuses a step of the opening\n");
+                    break;
+                }
+                if (board.isWaitingCapture && s.kind != CaptureKind::Pending) {
+                    const uint8_t d =
+                        Board::computeDirection(s.fromCol, s.fromRow, s.toCol, s.toRow);
+                    const Vector2 next = Board::computeInverseDirection(0, 0, d);
+                    const int dc = static_cast<int>(next.x), dr = static_cast<int>(next.y);
+                    if (s.kind == CaptureKind::Approach)
+                        board.chooseCapture(s.toCol + dc, s.toRow + dr);
+                    else
+                        board.chooseCapture(s.fromCol - dc, s.fromRow - dr);
+                }
+            }
+        }
+    }
+
     engine::GameObject& manager = engine::GameObject::create("AIManager");
     AICharacters::addTo(manager);
     if (rules.mixed) {
@@ -89,8 +127,6 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
         masters.push_back(m);
     }
 
-    bool over = false;
-    int lastCaptureTurn = 0;
     auto onOver = board.onGameOver.subscribe([&](int winner) {
         if (over) return;
         over = true;
@@ -103,17 +139,18 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
         else
             result.end = ArenaGameResult::End::NoMoveLeft;
     });
-    auto onTurn = board.onPlayerSwitched.subscribe([&](int) { ++result.turns; });
-    auto onTaken = board.onPawnTaken.subscribe([&](int, int) {
-        ++result.captures;
-        lastCaptureTurn = result.turns;
-    });
 
     // The scene's first frame wakes the characters; then the game starts as
-    // the game starter does it: reset, and white moves first.
+    // the game starter does it: reset, and white moves first (or, after the
+    // book's two turns, black hands the turn over).
     eng.runFrame(rules.frameSeconds);
-    board.reset();
-    board.switchPlayer(1);
+    if (!rules.opening) board.reset();
+    if (rules.masterSeed)
+        for (MasterPlayer* m : masters) m->setGameSeed(*rules.masterSeed);
+    if (rules.opening)
+        board.switchPlayer();
+    else
+        board.switchPlayer(1);
 
     while (!over) {
         eng.runFrame(rules.frameSeconds);
@@ -130,6 +167,7 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
             break;
         }
     }
+    result.moves = recorder.moveText();
     onOver.reset();
     onTurn.reset();
     onTaken.reset();

@@ -10,6 +10,7 @@
 
 #include "ai/AICharacters.h"
 #include "ai/master/MasterPlayer.h"
+#include "rules/record/GameRecord.h"
 
 struct ArenaRules {
     // Game seconds per frame; pauses still elapse in game time.
@@ -27,6 +28,12 @@ struct ArenaRules {
     long masterNodes = 0;                        // > 0 replaces the strength's budget
     std::optional<MasterWeights> masterWeights;
     bool masterEndgames = true;
+    // Every Master(AI) of the game plays with this seed (a game played
+    // again); unset, each draws its own from the shared generator.
+    std::optional<uint64_t> masterSeed;
+    // The book's turns, played on the board before the characters wake;
+    // null: the game starts from the opening position.
+    const GameRecord* opening = nullptr;
 };
 
 // A character of the arena: one of the five by name, or "Master(AI)" with a
@@ -50,8 +57,9 @@ struct ArenaGameResult {
     };
     int winner = 0;  // 1 white, 2 black, 3 draw
     End end = End::TurnBound;
-    int turns = 0;  // turns started
+    int turns = 0;  // turns started, the opening's included
     int captures = 0;
+    std::string moves;  // the game in the notation, the opening's turns included
 };
 
 ArenaGameResult playArenaGame(const std::string& white, const std::string& black,

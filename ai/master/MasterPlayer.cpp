@@ -19,13 +19,13 @@
 MasterLevel masterLevel(MasterStrength s) {
     switch (s) {
         case MasterStrength::Easy:
-            return {2000, 40};
+            return {2000, 40, 50};
         case MasterStrength::Medium:
-            return {20000, 10};
+            return {20000, 10, 15};
         case MasterStrength::Strong:
-            return {200000, 0};
+            return {200000, 0, 0};
     }
-    return {20000, 10};
+    return {20000, 10, 15};
 }
 
 const char* masterStrengthName(MasterStrength s) {
@@ -120,6 +120,7 @@ void MasterPlayer::onEnable() {
         stopThinking();
         gameOver_ = false;
         search_->clear();
+        drawSeed();
     }));
     if (board_->currentPlayer == IAColor) {
         // The turn was handed over before this character listened.
@@ -139,11 +140,23 @@ engine::Task MasterPlayer::delayedStart(engine::Ref<MasterPlayer> self, uint64_t
 
 void MasterPlayer::start() {
     Board4::getInstance().nonHumanPlayer = IAColor;
+    if (!seeded_) drawSeed();
+}
+
+void MasterPlayer::drawSeed() {
     // Drawn on the main thread from the shared generator, so a seeded run
     // plays the same games.
     engine::Random& random = engine::Random::global();
     seed_ = static_cast<uint64_t>(random.range(0, 1 << 30)) << 30 |
             static_cast<uint64_t>(random.range(0, 1 << 30));
+    seeded_ = true;
+    onGameSeed(seed_);
+}
+
+void MasterPlayer::setGameSeed(uint64_t seed) {
+    seed_ = seed;
+    seeded_ = true;
+    onGameSeed(seed_);
 }
 
 void MasterPlayer::onDisable() {
@@ -170,6 +183,7 @@ void MasterPlayer::startThinking() {
     MasterLimits limits;
     limits.nodes = nodesOverride > 0 ? nodesOverride : level.nodes;
     limits.time = timeCap;
+    limits.margin = level.margin;
     search_->weights = weights;
     search_->weights.noise = level.noise;
     search_->seed = seed_;

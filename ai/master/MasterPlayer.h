@@ -12,7 +12,11 @@
 // The thinking is stopped (stop token, then joined) when the turn changes,
 // when the game ends, and when the component is disabled or destroyed.
 //
-// Three strengths, by node budget, each capped at 2 s of thinking.
+// Three strengths, by node budget, each capped at 2 s of thinking. Its play
+// varies from game to game: each game has a seed of its own (drawn from the
+// shared random generator when it starts, or given for a game to replay),
+// and the turn is picked by that seed among the turns of nearly the best
+// value (easy, medium) or of exactly the best value (strong).
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,7 +37,8 @@ enum class MasterStrength { Easy, Medium, Strong };
 
 struct MasterLevel {
     long nodes;
-    int noise;  // hundredths of a pawn of the evaluation's seeded noise
+    int noise;   // hundredths of a pawn of the evaluation's seeded noise
+    int margin;  // the varied pick's margin (MasterLimits::margin); 0: equal turns only
 };
 MasterLevel masterLevel(MasterStrength s);
 const char* masterStrengthName(MasterStrength s);
@@ -96,6 +101,14 @@ public:
     // The turn taken from the queue, before its first step is played.
     engine::OwnedEvent<MasterPlayer, const MasterResult&> onTurnChosen;
 
+    // The seed of the game: drawn when the character starts and at every
+    // new game on the board (a board reset); fired when it changes.
+    uint64_t gameSeed() const { return seed_; }
+    engine::OwnedEvent<MasterPlayer, uint64_t> onGameSeed;
+    // Plays the game with this seed instead (a saved game resumed, a game
+    // replayed); holds until the next board reset.
+    void setGameSeed(uint64_t seed);
+
     bool thinking() const { return thinking_; }
     // Blocks until the thinking thread has answered (tools: the arena runs
     // game time only between answers, so the thinking costs no game time).
@@ -115,6 +128,7 @@ private:
     void turnHasChanged(int player);
     void startThinking();
     void stopThinking();
+    void drawSeed();
     static engine::Task delayedStart(engine::Ref<MasterPlayer> self, uint64_t switchesHeard);
     engine::Task play(MasterResult result, uint64_t turn);
 
@@ -127,6 +141,7 @@ private:
     bool thinking_ = false;
     bool gameOver_ = false;
     uint64_t seed_ = 0;
+    bool seeded_ = false;  // seed_ is this game's
     engine::SubscriptionSet subscriptions_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "ai/master/MasterHash.h"
 
@@ -84,6 +85,16 @@ int MasterSearch::tableScore(const EndgameValue& v, int ply) const {
             break;
     }
     return 0;
+}
+
+int MasterSearch::pick(const std::vector<int>& candidates, uint64_t rootKey) const {
+    // splitmix64 of the seed and the position: the noise uses the seed
+    // another way, so the two do not move together.
+    uint64_t z = seed ^ (rootKey * 0xD1B54A32D192ED03ull) ^ 0x5851F42D4C957F2Dull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return candidates[z % candidates.size()];
 }
 
 bool MasterSearch::outOfBudget() {
@@ -241,6 +252,21 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
             }
         }
         if (best) {
+            if (limits.margin >= 0) {
+                // The tables' values are exact: the turns as good as the best
+                // (the same value and as many pawns taken) are equal choices.
+                std::vector<int> equal;
+                for (size_t i = 0; i < rootKids.size(); ++i) {
+                    const Child& c = rootKids[i];
+                    if (c.captured != best->captured) continue;
+                    const std::optional<EndgameValue> v =
+                        c.pos.mine() ? endgames->probe(c.pos) : std::nullopt;
+                    const int s = !c.pos.mine() ? kMate - 1 : v ? -tableScore(*v, 1) : -kInfinity;
+                    if (s == bestScore) equal.push_back(int(i));
+                }
+                best = &rootKids[pick(equal, MasterHash::of(root))];
+                result.choices = int(equal.size());
+            }
             result.steps = rootSteps_[best->steps];
             result.score = bestScore;
             result.fromTables = true;
@@ -261,6 +287,11 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
     });
     bestIndex = order[0];
 
+    // Varied play widens the root's window by the margin below the best so
+    // far: every turn within the margin of the best gets its exact value,
+    // the others fail low as before. The plain search keeps its window.
+    const bool varied = limits.margin >= 0;
+    std::vector<std::pair<int, int>> exact, iterationExact;  // (child, value)
     for (int depth = 1; depth <= limits.maxDepth; ++depth) {
         mustFinish_ = depth == 1;
         nodeBudget_ = limits.nodes;
@@ -268,11 +299,14 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
             break;
         int alpha = -kInfinity;
         int iterationBest = -1, iterationScore = -kInfinity;
+        iterationExact.clear();
         path_.assign(1, rootKey);
         for (int idx : order) {
             const Child& c = rootKids[idx];
-            const int s = -negamax(c.pos, c.key, depth - 1, -kInfinity, -alpha, 1);
+            const int lower = varied ? std::max(alpha - limits.margin - 1, -kInfinity) : alpha;
+            const int s = -negamax(c.pos, c.key, depth - 1, -kInfinity, -lower, 1);
             if (aborted_) break;
+            if (varied && s > lower) iterationExact.emplace_back(idx, s);
             if (s > iterationScore) {
                 iterationScore = s;
                 iterationBest = idx;
@@ -286,6 +320,7 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
             if (iterationBest >= 0 && iterationBest != bestIndex) {
                 bestIndex = iterationBest;
                 result.score = iterationScore;
+                exact = iterationExact;
             }
             break;
         }
@@ -293,10 +328,24 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
         bestIndex = iterationBest;
         result.score = iterationScore;
         result.depth = depth;
+        exact.swap(iterationExact);
         // The best first next time, the others in their order.
         std::stable_partition(order.begin(), order.end(), [&](int i) { return i == bestIndex; });
         if (isMate(iterationScore) && iterationScore > 0 && kMate - iterationScore <= depth) break;
         if (iterationScore < 0 && isMate(iterationScore) && kMate + iterationScore <= depth) break;
+    }
+    if (varied && !exact.empty()) {
+        const int margin = isMate(result.score) ? 0 : limits.margin;
+        std::vector<int> near;
+        for (const auto& [idx, s] : exact)
+            if (s >= result.score - margin) near.push_back(idx);
+        // In the children's order (by key), not the search's, so that the
+        // pick depends on the position and the seed alone.
+        std::sort(near.begin(), near.end());
+        if (!near.empty()) {
+            bestIndex = pick(near, rootKey);
+            result.choices = int(near.size());
+        }
     }
     result.steps = rootSteps_[rootKids[bestIndex].steps];
     result.nodes = nodes_;

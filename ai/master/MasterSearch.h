@@ -34,6 +34,13 @@ struct MasterLimits {
     long nodes = 100000;                   // the search stops after about this many nodes...
     std::chrono::milliseconds time{2000};  // ...or this much time, whichever comes first
     int maxDepth = 64;
+    // Varied play. At 0 or more the turn is picked among the root's turns
+    // whose value is within this many hundredths of a pawn of the best (0:
+    // the turns of exactly the best value), keyed by the seed and the
+    // position, so a seed replays a game. Below 0 the first best turn found
+    // is played. A won or lost position by force is never given a margin: a
+    // slower win picked again and again might never end.
+    int margin = -1;
 };
 
 struct MasterResult {
@@ -43,6 +50,7 @@ struct MasterResult {
     long nodes = 0;
     bool fromTables = false;  // chosen by the endgame tables
     bool stopped = false;     // the stop token fired
+    int choices = 1;          // the turns the varied pick was made among
 };
 
 class MasterSearch {
@@ -53,7 +61,7 @@ public:
     explicit MasterSearch(int tableBits = 20);
 
     MasterWeights weights;
-    uint64_t seed = 0;                         // the noise's key
+    uint64_t seed = 0;                         // the noise's and the varied pick's key
     const MasterEndgames* endgames = nullptr;  // not owned; null plays without
 
     MasterResult search(const MasterPosition& root, const MasterLimits& limits,
@@ -90,6 +98,9 @@ private:
     void children(const MasterPosition& p, int ply, std::vector<Child>& out, bool keepSteps);
     bool outOfBudget();
     int tableScore(const EndgameValue& v, int ply) const;
+    // One of `candidates` (indices into the root's children), keyed by the
+    // seed and the root position.
+    int pick(const std::vector<int>& candidates, uint64_t rootKey) const;
 
     std::vector<Entry> table_;
     uint64_t mask_ = 0;

@@ -14,19 +14,31 @@
 //   --master-time MS    time cap of its thinking (default none: play depends on
 //                       the node budget alone, so a seed reproduces a run)
 //   --master-weights pawn,threat,exposed,mobility,centre   its evaluation (tuning)
+//   --master-seed S     every "Master(AI)" plays every game with this seed
+//                       (default: each draws its own per game)
 //   --no-endgames       "Master(AI)" plays without its endgame tables
+//   --openings FILE     the opening book (default bench/arena/openings.txt)
+//   --first-opening K   the series starts at the book's opening K (from 0), so
+//                       one pairing can be split between processes
+//   --from-start        every game from the opening position, no book
 // Characters: the five by name, and "Master(AI)" ("Master(AI)/easy", "/medium",
 // "/strong"; alone it is strong). The table includes "Master(AI)".
-// Results are given for CHARACTER_A (the row character in the table).
+// Games 2k and 2k + 1 start from the same opening of the book, CHARACTER_A
+// white in the first. Results are given for CHARACTER_A (the row character in
+// the table): wins, draws, losses, the distinct games, how the games ended and
+// the Elo difference with its 95 % interval.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ai/arena/ArenaGame.h"
+#include "ai/arena/ArenaOpenings.h"
+#include "ai/arena/ArenaStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
@@ -37,12 +49,17 @@ struct Tally {
     int wins = 0, draws = 0, losses = 0, games = 0;
     long turns = 0;
     std::map<ArenaGameResult::End, int> ends;
+    std::set<std::string> distinct;  // the games' move texts
 };
 
-Tally playSeries(const std::string& a, const std::string& b, int games, const ArenaRules& rules) {
+// Games 2k and 2k + 1 start from the book's opening `first` + k, A white in
+// the first of them; without a book from the opening position.
+Tally playSeries(const std::string& a, const std::string& b, int games, ArenaRules rules,
+                 const std::vector<ArenaOpening>& book, int first) {
     Tally t;
     for (int i = 0; i < games; ++i) {
         const bool aWhite = i % 2 == 0;
+        if (!book.empty()) rules.opening = &book[std::size_t(first + i / 2) % book.size()].record;
         const ArenaGameResult r = aWhite ? playArenaGame(a, b, rules) : playArenaGame(b, a, rules);
         const int aColour = aWhite ? 1 : 2;
         if (r.winner == 3)
@@ -54,6 +71,7 @@ Tally playSeries(const std::string& a, const std::string& b, int games, const Ar
         ++t.games;
         t.turns += r.turns;
         ++t.ends[r.end];
+        t.distinct.insert(r.moves);
     }
     return t;
 }
@@ -63,6 +81,10 @@ void printSeries(const std::string& a, const std::string& b, const Tally& t) {
                 a.c_str(), b.c_str(), t.games, t.wins, t.draws, t.losses,
                 t.games ? 100.0 * t.wins / t.games : 0.0,
                 t.games ? static_cast<double>(t.turns) / t.games : 0.0);
+    std::printf("  distinct games: %zu of %d (%.1f%%)\n", t.distinct.size(), t.games,
+                t.games ? 100.0 * double(t.distinct.size()) / t.games : 0.0);
+    std::printf("  Elo of %s: %s (95%% interval)\n", a.c_str(),
+                eloText(eloEstimate(t.wins, t.draws, t.losses)).c_str());
     std::printf("  game ends:");
     for (auto [end, n] : t.ends) std::printf(" %s %d;", endName(end), n);
     std::printf("\n");
@@ -77,7 +99,9 @@ int usage() {
                  "usage: quillon-arena [--games N] [--seed S] [--quiet-turns Q] [--max-turns T]\n"
                  "                     [--frame SECONDS] [--mixed a,b,c,d,e,f]\n"
                  "                     [--master-nodes N] [--master-time MS]\n"
-                 "                     [--master-weights a,b,c,d,e] [--no-endgames]\n"
+                 "                     [--master-weights a,b,c,d,e] [--master-seed S]\n"
+                 "                     [--no-endgames]\n"
+                 "                     [--openings FILE] [--first-opening K] [--from-start]\n"
                  "                     (CHARACTER_A CHARACTER_B | --table)\n"
                  "characters:");
     for (auto n : AICharacters::kNames) std::fprintf(stderr, " \"%.*s\"", int(n.size()), n.data());
@@ -92,6 +116,9 @@ int main(int argc, char** argv) {
     bool table = false;
     ArenaRules rules;
     std::vector<std::string> names;
+    std::filesystem::path bookFile = defaultOpeningBook();
+    bool fromStart = false;
+    int firstOpening = 0;
     std::uint64_t seed =
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int i = 1; i < argc; ++i) {
@@ -127,6 +154,14 @@ int main(int argc, char** argv) {
                             &w.centre) != 5)
                 return usage();
             rules.masterWeights = w;
+        } else if (arg == "--openings" && (v = next())) {
+            bookFile = v;
+        } else if (arg == "--first-opening" && (v = next())) {
+            firstOpening = std::atoi(v);
+        } else if (arg == "--from-start") {
+            fromStart = true;
+        } else if (arg == "--master-seed" && (v = next())) {
+            rules.masterSeed = std::strtoull(v, nullptr, 10);
         } else if (arg == "--no-endgames") {
             rules.masterEndgames = false;
         } else if (!arg.empty() && arg[0] != '-') {
@@ -135,12 +170,23 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (games <= 0 || rules.frameSeconds <= 0 || rules.quietTurnsForDraw <= 0 ||
+    if (games <= 0 || firstOpening < 0 || rules.frameSeconds <= 0 || rules.quietTurnsForDraw <= 0 ||
         rules.maxTurns <= 0)
         return usage();
     if (!table &&
         (names.size() != 2 || !known(names[0]) || !known(names[1]) || names[0] == names[1]))
         return usage();
+
+    std::vector<ArenaOpening> book;
+    if (!fromStart) {
+        Parsed<std::vector<ArenaOpening>> read = loadOpeningBook(bookFile);
+        if (!read || read.value().empty()) {
+            std::fprintf(stderr, "quillon-arena: %s: %s\n", bookFile.string().c_str(),
+                         read ? "no opening in the book" : read.error().text().c_str());
+            return 2;
+        }
+        book = std::move(read.value());
+    }
 
     engine::Log::setConsoleEnabled(false);
     engine::Random::global().seed(seed);
@@ -156,6 +202,11 @@ int main(int argc, char** argv) {
         "game-end bound: a draw after %d turns in a row without a capture, or after %d "
         "turns in all\n",
         rules.quietTurnsForDraw, rules.maxTurns);
+    if (book.empty())
+        std::printf("every game from the opening position\n");
+    else
+        std::printf("openings: %s, %zu of them, from opening %d, each with both colours\n",
+                    bookFile.string().c_str(), book.size(), firstOpening);
     if (rules.mixed)
         std::printf("Mixed(AI) weights: %d,%d,%d,%d,%d,%d\n", rules.mixed->myTerritoryCoeff,
                     rules.mixed->opponentTerritory, rules.mixed->myInDangerCoeff,
@@ -188,7 +239,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int faults = 0;
     if (!table) {
-        const Tally t = playSeries(names[0], names[1], games, rules);
+        const Tally t = playSeries(names[0], names[1], games, rules, book, firstOpening);
         printSeries(names[0], names[1], t);
         faults += t.ends.count(ArenaGameResult::End::MovesInHand)
                       ? t.ends.at(ArenaGameResult::End::MovesInHand)
@@ -199,7 +250,8 @@ int main(int argc, char** argv) {
         std::map<std::pair<int, int>, Tally> results;
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (std::size_t j = i + 1; j < all.size(); ++j) {
-                const Tally t = playSeries(std::string(all[i]), std::string(all[j]), games, rules);
+                const Tally t = playSeries(std::string(all[i]), std::string(all[j]), games, rules,
+                                           book, firstOpening);
                 printSeries(std::string(all[i]), std::string(all[j]), t);
                 std::fflush(stdout);
                 results[{int(i), int(j)}] = t;

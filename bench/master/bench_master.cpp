@@ -6,6 +6,8 @@
 //     --nodes N       node budget per searched position (default 200000)
 //     --searches N    positions searched (default 40)
 //     --seed S        seed of the random games (default 1)
+//     --margin M      search with varied play at this margin (default: plain)
+//     --max-depth D   search every position to this depth, whatever the budget
 //
 // differential: every position of seeded random games (both first players,
 //   every vela master) and of random sparse placements, compared with the
@@ -133,7 +135,7 @@ int perftSideBySide(int depth) {
     return same ? 0 : 1;
 }
 
-int searchSpeed(long nodes, int searches, unsigned seed) {
+int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDepth) {
     std::mt19937 rng(seed);
     std::vector<MasterPosition> positions;
     while (int(positions.size()) < searches) {
@@ -146,7 +148,9 @@ int searchSpeed(long nodes, int searches, unsigned seed) {
     MasterLimits limits;
     limits.nodes = nodes;
     limits.time = std::chrono::seconds(60);
-    long total = 0;
+    limits.margin = margin;
+    if (maxDepth > 0) limits.maxDepth = maxDepth;
+    long total = 0, choices = 0;
     double seconds = 0;
     std::vector<int> depths;
     for (const MasterPosition& p : positions) {
@@ -155,6 +159,7 @@ int searchSpeed(long nodes, int searches, unsigned seed) {
         const MasterResult r = search.search(p, limits);
         seconds += secondsSince(start);
         total += r.nodes;
+        choices += r.choices;
         depths.push_back(r.depth);
     }
     std::sort(depths.begin(), depths.end());
@@ -163,6 +168,9 @@ int searchSpeed(long nodes, int searches, unsigned seed) {
         "nodes/s, %.3f s per search, depth median %d (min %d, max %d)\n",
         searches, nodes, total, seconds, total / seconds, seconds / searches,
         depths[depths.size() / 2], depths.front(), depths.back());
+    if (margin >= 0)
+        std::printf("search: varied play, margin %d: %.2f turns to pick from on average\n", margin,
+                    double(choices) / searches);
     return 0;
 }
 
@@ -190,7 +198,8 @@ int endgames() {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillon-bench-master [differential|perft|search|endgames|all] "
-                 "[--positions N] [--depth D] [--nodes N] [--searches N] [--seed S]\n");
+                 "[--positions N] [--depth D] [--nodes N] [--searches N] [--seed S]\n"
+                 "       [--margin M] [--max-depth D]\n");
     return 2;
 }
 
@@ -199,7 +208,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string what = "all";
     long positions = 1000000, nodes = 200000;
-    int depth = 6, searches = 40;
+    int depth = 6, searches = 40, margin = -1, maxDepth = 0;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -212,6 +221,10 @@ int main(int argc, char** argv) {
             nodes = std::atol(v), ++i;
         } else if (a == "--searches" && v) {
             searches = std::atoi(v), ++i;
+        } else if (a == "--margin" && v) {
+            margin = std::atoi(v), ++i;
+        } else if (a == "--max-depth" && v) {
+            maxDepth = std::atoi(v), ++i;
         } else if (a == "--seed" && v) {
             seed = unsigned(std::atol(v)), ++i;
         } else if (a[0] != '-') {
@@ -223,7 +236,8 @@ int main(int argc, char** argv) {
     if (positions <= 0 || depth < 1 || depth > 6 || nodes <= 0 || searches <= 0) return usage();
     int status = 0;
     if (what == "perft" || what == "all") status |= perftSideBySide(depth);
-    if (what == "search" || what == "all") status |= searchSpeed(nodes, searches, seed);
+    if (what == "search" || what == "all")
+        status |= searchSpeed(nodes, searches, seed, margin, maxDepth);
     if (what == "endgames" || what == "all") status |= endgames();
     if (what == "differential" || what == "all") status |= differential(positions, seed);
     if (what != "perft" && what != "search" && what != "endgames" && what != "differential" &&

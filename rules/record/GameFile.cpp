@@ -1,6 +1,7 @@
 #include "rules/record/GameFile.h"
 
 #include <array>
+#include <charconv>
 #include <ctime>
 #include <optional>
 
@@ -9,9 +10,9 @@ namespace {
 constexpr std::string_view kFormatLine = "Quillon game ";
 constexpr std::string_view kUnfinished = "unfinished";
 
-enum Field { kWhite, kBlack, kTheme, kDate, kFirst, kVela, kResult, kFieldCount };
+enum Field { kWhite, kBlack, kTheme, kDate, kFirst, kVela, kResult, kSeed, kFieldCount };
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
-    "White", "Black", "Theme", "Date", "First", "Vela", "Result"};
+    "White", "Black", "Theme", "Date", "First", "Vela", "Result", "Seed"};
 
 // The length of the well-formed UTF-8 sequence that starts at s[i], or 0.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
@@ -298,7 +299,8 @@ std::string dateText(std::chrono::system_clock::time_point when) {
 
 std::string writeGameFile(const GameFile& file) {
     std::string out;
-    out += std::string(kFormatLine) + std::to_string(GameFile::kFormat) + "\n";
+    out += std::string(kFormatLine) +
+           std::to_string(file.seed ? GameFile::kFormat : GameFile::kFormatWithoutSeed) + "\n";
     out += "White: " + quoted(file.whiteName) + "\n";
     out += "Black: " + quoted(file.blackName) + "\n";
     out += "Theme: " + quoted(file.theme) + "\n";
@@ -306,6 +308,7 @@ std::string writeGameFile(const GameFile& file) {
     out += std::string("First: ") + colourName(file.game.firstPlayer) + "\n";
     out += std::string("Vela: ") + colourName(static_cast<int>(file.game.velaMaster)) + "\n";
     out += "Result: " + resultText(file.game.result) + "\n";
+    if (file.seed) out += "Seed: " + std::to_string(*file.seed) + "\n";
     out += "\n";
     out += writeMoveText(file.game);
     return out;
@@ -314,13 +317,15 @@ std::string writeGameFile(const GameFile& file) {
 Parsed<GameFile> parseGameFile(std::string_view text) {
     Lines lines(text);
     const std::optional<std::string_view> head = lines.next();
-    const std::string expectedHead = std::string(kFormatLine) + std::to_string(GameFile::kFormat);
+    const std::string expectedHead =
+        std::string(kFormatLine) + std::to_string(GameFile::kFormatWithoutSeed);
     if (!head || !head->starts_with(kFormatLine))
         return fail(1, 1,
                     "expected '" + expectedHead + "' on the first line, found " +
                         (head ? shownLine(*head) : std::string("the end of the text")));
     const std::string_view number = head->substr(kFormatLine.size());
-    if (number != std::to_string(GameFile::kFormat)) {
+    const bool withSeed = number == std::to_string(GameFile::kFormat);
+    if (!withSeed && number != std::to_string(GameFile::kFormatWithoutSeed)) {
         const bool later = !number.empty() && number.size() < 9 &&
                            number.find_first_not_of("0123456789") == std::string_view::npos &&
                            std::stoi(std::string(number)) > GameFile::kFormat;
@@ -359,7 +364,11 @@ Parsed<GameFile> parseGameFile(std::string_view text) {
         if (field == kFieldCount)
             return fail(at, 1,
                         "unknown header field " + shownLine(key) +
-                            ": expected White, Black, Theme, Date, First, Vela or Result");
+                            ": expected White, Black, Theme, Date, First, Vela, Result or Seed");
+        if (field == kSeed && !withSeed)
+            return fail(at, 1,
+                        "the header field 'Seed' is not one of a file of format 1 (it comes with "
+                        "'Quillon game 2')");
         if (seenAt[field])
             return fail(at, 1,
                         "the header field '" + std::string(key) + "' is given twice (also line " +
@@ -394,6 +403,18 @@ Parsed<GameFile> parseGameFile(std::string_view text) {
                 (field == kFirst ? first : vela) = colour;
                 break;
             }
+            case kSeed: {
+                uint64_t seed = 0;
+                const auto [end, ec] =
+                    std::from_chars(value.data(), value.data() + value.size(), seed);
+                if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+                    return fail(at, valueColumn,
+                                "expected the seed as a whole number from 0 to "
+                                "18446744073709551615, found " +
+                                    shownLine(value));
+                file.seed = seed;
+                break;
+            }
             case kResult: {
                 const std::optional<GameResult> r = resultOf(value);
                 if (!r)
@@ -408,7 +429,7 @@ Parsed<GameFile> parseGameFile(std::string_view text) {
     }
     const int blank = lines.number();
     for (int field = 0; field < kFieldCount; ++field)
-        if (!seenAt[field])
+        if (!seenAt[field] && (field != kSeed || withSeed))
             return fail(blank, 1,
                         "missing the header field '" + std::string(kFieldNames[field]) + "'");
 

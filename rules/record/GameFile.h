@@ -18,7 +18,15 @@
 // server), so they are quoted and escaped: a quote, a backslash, a control
 // character or a byte that is not UTF-8 is written as an escape, and no value
 // can end its line or the header early. Parsing gives back the very bytes.
+//
+// A game against "Master(AI)" also keeps the computer's seed for the game
+// ("Seed: 123456789"), with which the same turns give the same answers. Such
+// a file is of format 2, so that a reader of format 1 calls it a file of a
+// later format rather than a damaged one; a game without a seed is written
+// as format 1, as before.
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,13 +34,18 @@
 #include "rules/record/Notation.h"
 
 struct GameFile {
-    static constexpr int kFormat = 1;  // the first line's number; later layouts raise it
+    // The first line's number; later layouts raise it. Format 2 is format 1
+    // with the Seed field.
+    static constexpr int kFormat = 2;
+    static constexpr int kFormatWithoutSeed = 1;
 
     std::string whiteName;
     std::string blackName;
     std::string theme;  // the board theme's scene name
     std::string date;   // UTC, "YYYY-MM-DDTHH:MM:SSZ"
     GameRecord game;    // First, Vela and Result are its firstPlayer, velaMaster, result
+    std::optional<uint64_t> seed =
+        std::nullopt;  // the computer's seed for the game, when it keeps one
 
     friend bool operator==(const GameFile&, const GameFile&) = default;
 };

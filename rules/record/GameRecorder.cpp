@@ -57,8 +57,9 @@ void GameRecorder::onDisable() {
 }
 
 GameFile GameRecorder::gameFile() const {
-    return GameFile{whiteName, blackName, theme,
-                    date_.empty() ? dateText(std::chrono::system_clock::now()) : date_, record_};
+    return GameFile{whiteName, blackName,
+                    theme,     date_.empty() ? dateText(std::chrono::system_clock::now()) : date_,
+                    record_,   seed};
 }
 
 void GameRecorder::newGame() {

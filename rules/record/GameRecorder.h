@@ -16,7 +16,9 @@
 // it a win is written as won and a draw as declared. When the moves had
 // already ended the game on the board (the other side has no pawn or no step
 // left), the board's result is written whatever the reported end.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +33,8 @@ public:
     std::string whiteName;
     std::string blackName;
     std::string theme;
+    // The computer's seed for the game, when a character that keeps one plays.
+    std::optional<uint64_t> seed;
     // When set, each finished game is saved there (GameStore) as it ends.
     std::filesystem::path saveFolder;
 

@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
 
@@ -301,3 +302,31 @@ TEST(MasterThinkingPriority, IsLowerOnTheThinkingThreadOnly) {
     }
     EXPECT_EQ(niceOf(), main);
 }
+
+namespace {
+
+// Each game has its own seed: drawn from the shared generator when the
+// character starts and at every board reset, given back for a game to
+// replay; each change is told to whoever keeps the game file.
+TEST_F(MasterDriver, EachGameHasASeedOfItsOwn) {
+    engine::Random::global().seed(77);
+    MasterPlayer& m = master(2, 500);
+    std::vector<uint64_t> told;
+    auto sub = m.onGameSeed.subscribe([&](uint64_t s) { told.push_back(s); });
+    const uint64_t first = m.gameSeed();
+    game.reset();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0], first);
+    EXPECT_EQ(m.gameSeed(), told[0]);
+    m.setGameSeed(42);
+    EXPECT_EQ(m.gameSeed(), 42u);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], 42u);
+    // The same shared seed draws the same seeds.
+    engine.world().clear();
+    engine::Random::global().seed(77);
+    MasterPlayer& again = master(2, 500);
+    EXPECT_EQ(again.gameSeed(), first);
+}
+
+}  // namespace

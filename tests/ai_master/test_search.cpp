@@ -174,3 +174,203 @@ TEST(MasterSearch, EvaluationIgnoresColourAndMirrors) {
 }
 
 }  // namespace
+
+namespace {
+
+MasterLimits fixedDepth(int depth, int margin) {
+    MasterLimits l = budget(1L << 40);
+    l.maxDepth = depth;
+    l.margin = margin;
+    return l;
+}
+
+// The value of every distinct position a turn of `p` reaches, each searched
+// on its own to depth - 1: what the root sees of it at depth `depth`.
+std::vector<std::pair<MasterPosition, int>> rootValues(const MasterPosition& p, int depth) {
+    std::vector<std::pair<MasterPosition, int>> out;
+    std::vector<uint64_t> seen;
+    MasterRules::forEachTurn(p, [&](const MasterPosition& after, const MasterStep*, int) {
+        const MasterPosition next = MasterSearch::afterSurvey(after);
+        MasterSearch s(16);
+        int v;
+        if (!next.mine()) {
+            v = MasterSearch::kMate - 1;
+        } else {
+            // A fresh search of the child to depth - 1 (a child without a turn
+            // is a loss for its side).
+            MasterLimits l = fixedDepth(depth - 1, -1);
+            const MasterResult r = s.search(next, l);
+            v = r.steps.empty() ? MasterSearch::kMate - 1 : -r.score;
+            // A win or loss counts its turns from the child; the root is one further.
+            if (v > MasterSearch::kMate - 1000) --v;
+            if (v < -MasterSearch::kMate + 1000) ++v;
+        }
+        out.emplace_back(next, v);
+    });
+    return out;
+}
+
+}  // namespace
+
+// Varied play: at margin 0 the pick is among the turns of exactly the best
+// value, and over many seeds it meets each of them; at a margin, every turn
+// picked is within it of the best. The turns are checked against searches
+// of every root turn on its own.
+TEST(MasterSearch, VariedPlayPicksAmongTheTurnsWithinItsMargin) {
+    const std::vector<MasterPosition> positions = randomGamePositions(3, 24, 77);
+    const int depth = 3;
+    int withTies = 0, varied = 0;
+    for (size_t i = 0; i < positions.size(); i += 3) {
+        const MasterPosition& p = positions[i];
+        if (!MasterRules::hasMove(p)) continue;
+        SCOPED_TRACE(i);
+        const auto values = rootValues(p, depth);
+        int best = -MasterSearch::kMate;
+        for (const auto& [pos, v] : values) best = std::max(best, v);
+        auto valueOf = [&](const std::vector<MasterStep>& steps) {
+            MasterTurnState t(p);
+            for (const MasterStep& s : steps) EXPECT_TRUE(t.play(s));
+            EXPECT_TRUE(t.pass());
+            const MasterPosition after = MasterSearch::afterSurvey(t.position());
+            for (const auto& [pos, v] : values)
+                if (pos == after) return v;
+            ADD_FAILURE() << "the turn played is not one of the position's";
+            return -MasterSearch::kMate;
+        };
+        for (const int margin : {0, 40}) {
+            int within = 0;
+            for (const auto& [pos, v] : values) within += v >= best - margin;
+            std::vector<MasterPosition> picked;
+            for (uint64_t seed = 1; seed <= 40; ++seed) {
+                MasterSearch s(16);
+                s.seed = seed;
+                const MasterResult r = s.search(p, fixedDepth(depth, margin));
+                EXPECT_EQ(r.score, best);
+                EXPECT_EQ(r.choices, within);
+                const int v = valueOf(r.steps);
+                EXPECT_GE(v, best - margin);
+                if (margin == 0) {
+                    EXPECT_EQ(v, best);
+                }
+                MasterTurnState t(p);
+                for (const MasterStep& st : r.steps) t.play(st);
+                t.pass();
+                if (std::find(picked.begin(), picked.end(), t.position()) == picked.end())
+                    picked.push_back(t.position());
+            }
+            // 40 seeds meet every one of a few equal choices (the chance of
+            // missing one of 4 is below 1e-4, and the seeds are fixed).
+            if (within <= 4) {
+                EXPECT_EQ(int(picked.size()), within);
+            }
+            if (margin == 0 && within > 1) ++withTies;
+            if (picked.size() > 1) ++varied;
+        }
+    }
+    EXPECT_GT(withTies, 0);
+    EXPECT_GT(varied, 3);
+}
+
+// The pick is keyed by the seed: the same seed gives the same turn, and the
+// plain search (no margin) is the search it was, whatever the seed.
+TEST(MasterSearch, VariedPlayRepeatsItselfForASeed) {
+    const std::vector<MasterPosition> positions = randomGamePositions(2, 30, 5);
+    for (size_t i = 0; i < positions.size(); i += 5) {
+        SCOPED_TRACE(i);
+        for (const int margin : {-1, 0, 30}) {
+            MasterSearch a(16), b(16), c(16);
+            a.seed = b.seed = 12345;
+            c.seed = 999;
+            MasterLimits l = budget(20000);
+            l.margin = margin;
+            const MasterResult ra = a.search(positions[i], l);
+            const MasterResult rb = b.search(positions[i], l);
+            EXPECT_EQ(ra.steps, rb.steps);
+            EXPECT_EQ(ra.nodes, rb.nodes);
+            if (margin < 0) {
+                const MasterResult rc = c.search(positions[i], l);
+                EXPECT_EQ(rc.steps, ra.steps);
+                EXPECT_EQ(rc.nodes, ra.nodes);
+                EXPECT_EQ(ra.choices, 1);
+            }
+        }
+    }
+}
+
+// From the tables the varied pick keeps the tables' value: every turn it
+// picks leads to the same value as the plain choice's.
+TEST(MasterSearch, VariedPlayFromTheTablesKeepsTheirValue) {
+    const MasterEndgames& tables = builtEndgames();
+    std::mt19937 rng(47);
+    int severalChoices = 0;
+    for (int i = 0; i < 200; ++i) {
+        const MasterPosition p = randomEndgame(3 + i % 2, rng);
+        MasterSearch plain(14);
+        plain.endgames = &tables;
+        const MasterResult r0 = plain.search(p, budget(1000));
+        if (r0.steps.empty()) continue;
+        const std::optional<MasterPosition> want = playedOnBoard(p, r0.steps);
+        ASSERT_TRUE(want.has_value());
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            MasterSearch s(14);
+            s.endgames = &tables;
+            s.seed = seed;
+            MasterLimits l = budget(1000);
+            l.margin = 50;
+            const MasterResult r = s.search(p, l);
+            ASSERT_TRUE(r.fromTables);
+            EXPECT_EQ(r.score, r0.score);
+            const std::optional<MasterPosition> got = playedOnBoard(p, r.steps);
+            ASSERT_TRUE(got.has_value());
+            if (!want->mine() || !got->mine()) {
+                EXPECT_EQ(want->mine(), got->mine());
+                continue;
+            }
+            EXPECT_EQ(*tables.probe(*got), *tables.probe(*want)) << i;
+            if (r.choices > 1) ++severalChoices;
+        }
+    }
+    EXPECT_GT(severalChoices, 0);
+}
+
+// A win or a loss by force found by the search (no tables) gets no margin:
+// at easy's margin every seed still plays a turn that wins (or holds out) in
+// exactly as many turns as the best, so a won game is not given away to a
+// slower or a drawn line. The turns are checked against searches of every
+// root turn on its own.
+TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
+    std::mt19937 rng(2026);
+    const int depth = 5;
+    int wins = 0, losses = 0, wider = 0;
+    for (int i = 0; i < 400 && (wins < 6 || losses < 3); ++i) {
+        const MasterPosition p = randomEndgame(3 + i % 3, rng);
+        if (!MasterRules::hasMove(p)) continue;
+        MasterSearch plain(16);
+        const MasterResult r0 = plain.search(p, fixedDepth(depth, -1));
+        if (r0.steps.empty() || std::abs(r0.score) < MasterSearch::kMate - 1000) continue;
+        SCOPED_TRACE(i);
+        const auto values = rootValues(p, depth);
+        int best = -MasterSearch::kMate;
+        for (const auto& [pos, v] : values) best = std::max(best, v);
+        ASSERT_EQ(best, r0.score);
+        for (const auto& [pos, v] : values) wider += v < best && v >= best - 50;
+        (best > 0 ? wins : losses) += 1;
+        for (uint64_t seed = 1; seed <= 12; ++seed) {
+            MasterSearch s(16);
+            s.seed = seed;
+            const MasterResult r = s.search(p, fixedDepth(depth, 50));
+            EXPECT_EQ(r.score, best);
+            MasterTurnState t(p);
+            for (const MasterStep& st : r.steps) ASSERT_TRUE(t.play(st));
+            ASSERT_TRUE(t.pass());
+            const MasterPosition after = MasterSearch::afterSurvey(t.position());
+            int v = -MasterSearch::kMate;
+            for (const auto& [pos, value] : values)
+                if (pos == after) v = value;
+            EXPECT_EQ(v, best) << "seed " << seed;
+        }
+    }
+    EXPECT_GT(wins, 0);
+    EXPECT_GT(losses, 0);
+    EXPECT_GT(wider, 0) << "no position where a margin would have reached a worse turn";
+}

@@ -461,7 +461,7 @@ TEST_F(AppRun, ReplayOfAMissingOrDamagedFileSaysWhyAndImportsNothing) {
     const fs::path bad = dir / "bad.txt";
     std::ofstream(bad) << damaged;
     const fs::path later = dir / "later.txt";
-    std::ofstream(later) << "Quillon game 2\n";
+    std::ofstream(later) << "Quillon game 3\n";
     // A pipe nobody writes to would hold the start for ever.
     const fs::path pipe = dir / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);

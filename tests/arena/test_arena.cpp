@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 
 #include "ai/arena/ArenaGame.h"
+#include "ai/arena/ArenaOpenings.h"
+#include "ai/arena/ArenaStats.h"
+#include "ai/master/MasterCheck.h"
+#include "ai/master/MasterHash.h"
+#include "ai/master/MasterSearch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
@@ -104,6 +112,178 @@ TEST(ArenaCharacters, NamesAndMasterSpecs) {
             EXPECT_EQ(ch->weights->centre, 4);
         }
     }
+}
+
+// The book kept with the sources reads, and its openings are distinct
+// positions after two rounds, white to move.
+TEST(OpeningBook, TheBookReadsAndHoldsDistinctPositions) {
+    const Parsed<std::vector<ArenaOpening>> book = loadOpeningBook(defaultOpeningBook());
+    ASSERT_TRUE(book) << book.error().text();
+    std::set<uint64_t> positions;
+    for (const ArenaOpening& o : book.value()) {
+        EXPECT_EQ(o.record.turns.size(), 4u) << "line " << o.line;
+        EXPECT_EQ(o.after.toMove, 1);
+        EXPECT_GT(o.after.count(1), 0);
+        EXPECT_GT(o.after.count(2), 0);
+        positions.insert(MasterHash::of(o.after));
+    }
+    EXPECT_GE(positions.size(), 200u);
+    EXPECT_EQ(positions.size(), book.value().size());
+}
+
+TEST(OpeningBook, RefusesWhatIsNotAnOpening) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1. d2-e3A d3-d2A\n\n1. d2-e3A\n", 3, "expected an opening of whole rounds"},
+        {"1. d2-e3A d3-d2A\nwhite wins\n", 1, "and a result"},
+        {"\n\n1. d2-e3A d3-d2X\n", 3, ""},
+        {"1. e4-e3A d3-d2A\n", 1, ""},  // black's pawn in white's turn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Parsed<std::vector<ArenaOpening>> book = parseOpeningBook(c.text);
+        ASSERT_FALSE(book);
+        EXPECT_EQ(book.error().line, c.line) << book.error().text();
+        EXPECT_NE(book.error().message.find(c.message), std::string::npos) << book.error().text();
+    }
+    const Parsed<std::vector<ArenaOpening>> two =
+        parseOpeningBook("1. d2-e3A d3-d2A\r\n\r\n\r\n1. d2-e3A f5-f4A\n");
+    ASSERT_TRUE(two) << two.error().text();
+    ASSERT_EQ(two.value().size(), 2u);
+    EXPECT_EQ(two.value()[1].line, 4);
+    EXPECT_FALSE(loadOpeningBook("/nonexistent/openings.txt"));
+}
+
+// The master's turns as the notation writes them read back as the same
+// game: random games of its turns (chains, choices, moves without capture)
+// written with notationTurn and replayed by the notation's parser.
+TEST(OpeningBook, TheMastersTurnsReadBackInTheNotation) {
+    std::mt19937 rng(5);
+    for (int g = 0; g < 40; ++g) {
+        MasterPosition p = MasterPosition::opening(1, 0);
+        GameRecord record;
+        record.firstPlayer = 1;
+        for (int t = 0; t < 30 && MasterRules::hasMove(p); ++t) {
+            std::vector<std::pair<MasterPosition, std::vector<MasterStep>>> turns;
+            MasterRules::forEachTurn(
+                p, [&](const MasterPosition& after, const MasterStep* s, int n) {
+                    turns.emplace_back(after, std::vector<MasterStep>(s, s + n));
+                });
+            const auto& [after, steps] = turns[rng() % turns.size()];
+            record.turns.push_back(notationTurn(p, steps));
+            p = MasterSearch::afterSurvey(after);
+        }
+        Board last;
+        const std::string text = writeMoveText(record);
+        const Parsed<GameRecord> back =
+            parseMoveText(text, MoveTextSetup{1, 0, 1},
+                          [&](const Board& b, const Step&, std::size_t, std::size_t) { last = b; });
+        ASSERT_TRUE(back) << back.error().text() << "\n" << text;
+        EXPECT_EQ(back.value(), record);
+        MasterPosition reached = masterPositionOf(last);
+        EXPECT_EQ(reached.white, p.white) << text;
+        EXPECT_EQ(reached.black, p.black) << text;
+    }
+}
+
+// The Elo difference and its interval against values worked out by hand
+// (score s = (W + D/2) / N, Elo = -400 log10(1/s - 1), s +- 1.96 sd/sqrt(N)).
+TEST(ArenaStats, EloAndIntervalOfASeries) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int w, d, l;
+        double elo, low, high;
+    };
+    const Case cases[] = {
+        {5, 0, 5, 0.0, -251.78, 251.78},   {60, 30, 10, 190.85, 134.36, 258.45},
+        {35, 356, 9, 22.62, 11.51, 33.76}, {200, 150, 50, 136.97, 110.14, 165.45},
+        {10, 0, 0, inf, 166.20, inf},  // Wilson's bound: no spread to measure
+        {0, 0, 10, -inf, -inf, -166.20},   {0, 20, 0, 0.0, 0.0, 0.0},
+        {0, 0, 0, 0.0, -inf, inf},
+    };
+    auto near = [](double got, double want) {
+        return std::isinf(want) ? got == want : std::abs(got - want) < 0.01;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "-" + std::to_string(c.d) + "-" + std::to_string(c.l));
+        const EloEstimate e = eloEstimate(c.w, c.d, c.l);
+        EXPECT_PRED2(near, e.elo, c.elo);
+        EXPECT_PRED2(near, e.low, c.low);
+        EXPECT_PRED2(near, e.high, c.high);
+    }
+    EXPECT_EQ(eloText(eloEstimate(60, 30, 10)), "+191 [+134, +258]");
+    EXPECT_EQ(eloText(eloEstimate(10, 0, 0)), "+inf [+166, +inf]");
+}
+
+// Varied play in whole games: from the same start against the same
+// opponent (its own random draws the same in every game), games in which
+// only the master's seed differs part within a few rounds, and a seed plays
+// its game again. Where one turn is clearly best there is nothing to pick
+// from, so how soon games part depends on the start: these are starts where
+// every strength has choices early.
+TEST_F(ArenaGames, TheMastersGamesDifferBySeedAndRepeatForOne) {
+    const Parsed<std::vector<ArenaOpening>> book = loadOpeningBook(defaultOpeningBook());
+    ASSERT_TRUE(book) << book.error().text();
+    ArenaRules rules;
+    rules.masterEndgames = false;
+    rules.maxTurns = 20;
+    auto firstRounds = [](const std::string& moves) {
+        std::size_t at = 0;
+        for (int i = 0; i < 8 && at != std::string::npos; ++i) at = moves.find('\n', at + 1);
+        return moves.substr(0, at);
+    };
+    auto play = [&](const char* master, uint64_t seed) {
+        engine::Random::global().seed(2024);
+        rules.masterSeed = seed;
+        return playArenaGame(master, "Glutton(AI)", rules).moves;
+    };
+    const std::pair<const char*, const GameRecord*> cases[] = {
+        {"Master(AI)/easy", &book.value()[0].record},
+        {"Master(AI)/medium", nullptr},  // the opening position
+        {"Master(AI)/strong", nullptr},
+    };
+    for (const auto& [master, opening] : cases) {
+        SCOPED_TRACE(master);
+        rules.opening = opening;
+        std::set<std::string> starts;
+        for (uint64_t seed = 1; seed <= 4; ++seed) starts.insert(firstRounds(play(master, seed)));
+        EXPECT_GE(starts.size(), 3u) << "games that differ in their first eight rounds";
+        EXPECT_EQ(play(master, 3), play(master, 3));
+    }
+}
+
+// A small run from the book: the games start with the book's turns, and the
+// same seed gives the same games.
+TEST_F(ArenaGames, ARunFromTheBookIsReproducibleBySeed) {
+    const Parsed<std::vector<ArenaOpening>> book = loadOpeningBook(defaultOpeningBook());
+    ASSERT_TRUE(book) << book.error().text();
+    ArenaRules rules;
+    rules.masterEndgames = false;
+    rules.masterNodes = 2000;
+    rules.maxTurns = 40;
+    auto run = [&] {
+        engine::Random::global().seed(31);
+        std::vector<std::string> games;
+        for (int i = 0; i < 4; ++i) {
+            rules.opening = &book.value()[std::size_t(i / 2)].record;
+            const ArenaGameResult r = i % 2 == 0
+                                          ? playArenaGame("Master(AI)/medium", "Mixed(AI)", rules)
+                                          : playArenaGame("Mixed(AI)", "Master(AI)/medium", rules);
+            EXPECT_NE(r.end, ArenaGameResult::End::MovesInHand);
+            EXPECT_GT(r.turns, 4);
+            std::string opening = writeMoveText(*rules.opening);
+            EXPECT_EQ(r.moves.substr(0, opening.size()), opening);
+            games.push_back(r.moves);
+        }
+        return games;
+    };
+    const std::vector<std::string> first = run();
+    EXPECT_EQ(run(), first);
+    EXPECT_NE(first[0], first[2]);
 }
 
 }  // namespace

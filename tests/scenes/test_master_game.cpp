@@ -4,6 +4,9 @@
 // real thread while the test waits for it against a deadline of game time.
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,10 @@
 #include "ai/master/MasterPlayer.h"
 #include "board_view/FxGlobalManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "rules/record/GameInProgress.h"
+#include "rules/record/GameRecorder.h"
+#include "scenes/GameRecording.h"
 #include "scenes/HintControl.h"
 
 namespace {
@@ -103,6 +110,15 @@ TEST_F(MasterGame, APersonPlaysItToTheEndAndTheEndStopsIt) {
     EXPECT_FALSE(m->gameObject().activeInHierarchy());
     EXPECT_FALSE(m->thinking());
     EXPECT_EQ(ctl->endDialog->winner, board().countPawn(1) == 0 ? 2 : 1);
+    // The saved game keeps the seed it played with, so it can be played again.
+    const GameRecorder* r = ctl->recorder.get();
+    ASSERT_NE(r, nullptr);
+    ASSERT_FALSE(r->savedFile().empty());
+    std::ifstream in(r->savedFile());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Parsed<GameFile> saved = parseGameFile(text);
+    ASSERT_TRUE(saved) << saved.error().text();
+    EXPECT_EQ(saved.value().seed, m->gameSeed());
 }
 
 TEST_F(MasterGame, ItIsNotWokenOnlineNorForAnotherName) {
@@ -278,12 +294,14 @@ TEST_F(MasterGame, EveryGameOfASeriesHasAMasterThatPlays) {
     sides("Master(AI)", "Joueur 2", "easy");
     engine::Settings::instance().setInt("NbManches", 3);
     load();
+    std::set<uint64_t> seeds;
     for (int game = 1; game <= 3; ++game) {
         SCOPED_TRACE(game);
         MasterPlayer* m = master();
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->gameObject().activeInHierarchy());
         EXPECT_EQ(m->IAColor, 1);
+        EXPECT_TRUE(seeds.insert(m->gameSeed()).second) << "each game has a seed of its own";
         log.clear();
         ASSERT_TRUE(runUntil(
             [&] {
@@ -304,6 +322,61 @@ TEST_F(MasterGame, EveryGameOfASeriesHasAMasterThatPlays) {
         ctl = eng.world().findComponent<GameSceneController>();
         ASSERT_NE(ctl, nullptr);
     }
+}
+
+// The game in progress keeps the master's seed, and a resumed game plays
+// on with it.
+TEST_F(MasterGame, AResumedGamePlaysOnWithItsSeed) {
+    sides("Joueur 1", "Master(AI)", "easy");
+    load();
+    MasterPlayer* m = master();
+    ASSERT_NE(m, nullptr);
+    const uint64_t seed = m->gameSeed();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (board().currentPlayer == 1) personActs();
+                return board().currentPlayer == 2;
+            },
+            500));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (m->thinking()) m->waitForThought();
+                return board().currentPlayer == 1;
+            },
+            3000));
+    }
+    const std::filesystem::path file = GameRecording::inProgressFile();
+    LoadedGame loaded = loadGameInProgress(file);
+    ASSERT_TRUE(loaded.game);
+    EXPECT_EQ(loaded.game->game.seed, seed);
+
+    eng.scenes().loadScene("void");
+    frames(2);
+    board().reset();
+    engine::Random::global().seed(seed + 1);  // another start draws another seed
+    load(GameRecording::prepareResume(*loaded.game));
+    m = master();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->gameObject().activeInHierarchy());
+    EXPECT_EQ(m->gameSeed(), seed);
+    EXPECT_EQ(ctl->recorder->gameFile().seed, seed);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (board().currentPlayer == 1) personActs();
+            return board().currentPlayer == 2;
+        },
+        500));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (m->thinking()) m->waitForThought();
+            return board().currentPlayer == 1;
+        },
+        3000));
+    loaded = loadGameInProgress(file);
+    ASSERT_TRUE(loaded.game);
+    EXPECT_EQ(loaded.game->game.seed, seed);
+    EXPECT_GT(loaded.game->game.game.turns.size(), 4u);
 }
 
 TEST_F(MasterGame, TheHintButtonsAreTouchTargets) {

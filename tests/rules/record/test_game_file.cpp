@@ -49,6 +49,17 @@ std::string sampleWithLine(int n, const std::string& with) {
     return out;
 }
 
+// The sample as a game against the master: format 2 with `seedLine` after
+// the result (none when empty).
+std::string seededSample(const std::string& seedLine) {
+    std::string text = sampleWithLine(1, "Quillon game 2");
+    if (!seedLine.empty()) {
+        const std::string result = "Result: black gives up\n";
+        text.insert(text.find(result) + result.size(), seedLine + "\n");
+    }
+    return text;
+}
+
 TEST(GameFile, IsTheHeaderABlankLineAndTheMoves) {
     EXPECT_EQ(writeGameFile(sample()), kSampleText);
     const Parsed<GameFile> back = parseGameFile(kSampleText);
@@ -72,6 +83,25 @@ TEST(GameFile, VelaUnfinishedAndFirstPlayerBlackReadBack) {
     const Parsed<GameFile> fromCrlf = parseGameFile(crlf);
     ASSERT_TRUE(fromCrlf) << fromCrlf.error().text();
     EXPECT_EQ(fromCrlf.value(), file);
+}
+
+// The computer's seed goes with the game, in a file of format 2; a game
+// without one stays a file of format 1, which is what older files are.
+TEST(GameFile, TheComputersSeedMakesAFileOfTheSecondFormat) {
+    for (const uint64_t seed : {uint64_t{0}, uint64_t{987654321}, ~uint64_t{0}}) {
+        GameFile file = sample();
+        file.seed = seed;
+        const std::string text = writeGameFile(file);
+        EXPECT_EQ(text, seededSample("Seed: " + std::to_string(seed)));
+        const Parsed<GameFile> back = parseGameFile(text);
+        ASSERT_TRUE(back) << back.error().text();
+        EXPECT_EQ(back.value(), file);
+        EXPECT_EQ(back.value().seed, seed);
+    }
+    const Parsed<GameFile> old = parseGameFile(kSampleText);
+    ASSERT_TRUE(old) << old.error().text();
+    EXPECT_FALSE(old.value().seed.has_value());
+    EXPECT_EQ(writeGameFile(old.value()), kSampleText);
 }
 
 TEST(GameFile, NamesFromOutsideCannotBreakTheFile) {
@@ -149,8 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "expected 'Quillon game 1' on the first line, found the end of the text"},
         BadFile{"NotAGameFile", "{\"settings\": {}}\n", 1, 1,
                 "expected 'Quillon game 1' on the first line"},
-        BadFile{"LaterFormat", sampleWithLine(1, "Quillon game 2"), 1, 14,
-                "a game file of a later format (2)", true},
+        BadFile{"LaterFormat", sampleWithLine(1, "Quillon game 3"), 1, 14,
+                "a game file of a later format (3), this version reads format 2", true},
+        BadFile{"SeedInTheFirstFormat", sampleWithLine(8, "Result: black gives up\nSeed: 5"), 9, 1,
+                "the header field 'Seed' is not one of a file of format 1"},
+        BadFile{"SecondFormatWithoutSeed", seededSample(""), 9, 1,
+                "missing the header field 'Seed'"},
+        BadFile{"SeedNotANumber", seededSample("Seed: twelve"), 9, 7,
+                "expected the seed as a whole number from 0 to 18446744073709551615, found "
+                "'twelve'"},
+        BadFile{"NegativeSeed", seededSample("Seed: -1"), 9, 7, "expected the seed"},
+        BadFile{"SeedTooLarge", seededSample("Seed: 18446744073709551616"), 9, 7,
+                "expected the seed"},
+        BadFile{"SeedWithTrailingText", seededSample("Seed: 12 "), 9, 7, "found '12 '"},
+        BadFile{"EmptySeed", seededSample("Seed: "), 9, 7, "expected the seed"},
+        BadFile{"SeedTwice", seededSample("Seed: 1\nSeed: 2"), 10, 1,
+                "the header field 'Seed' is given twice (also line 9)"},
         BadFile{"BadFormatNumber", sampleWithLine(1, "Quillon game x"), 1, 14,
                 "found 'Quillon game x'"},
         BadFile{"UnknownField", sampleWithLine(3, "Colour: \"x\""), 3, 1,

@@ -115,7 +115,7 @@ TEST_F(GameStoreTest, DamagedFilesAreSkippedWithALogLineAndNeverRemoved) {
 TEST_F(GameStoreTest, AFileOfALaterFormatIsKeptAndItsNumberNotReused) {
     GameStore store(folder, 1);
     std::string later = writeGameFile(game("later"));
-    later.replace(later.find("game 1"), 6, "game 2");
+    later.replace(later.find("game 1"), 6, "game 3");
     writeRaw("game-00000007.txt", later);
     const std::optional<fs::path> saved = store.save(game("ours"));
     ASSERT_TRUE(saved);
