@@ -16,7 +16,8 @@ void CallEndGame::callSurrend(std::int32_t surrending) {
     if (surrending == Board4::getInstance().nonHumanPlayer) return;
     show(pauseMenu, false);
     show(surrendDialog, true);
-    engine::Log::info(std::to_string(surrending) + " surrendered !");
+    // Only asked: the give-up is logged when it is confirmed.
+    engine::Log::info(std::to_string(surrending) + " is asked to confirm giving up");
     if (surrending == 1) {
         show(surrendConfirm1, true);
         show(surrendMessage2, true);
@@ -28,6 +29,10 @@ void CallEndGame::callSurrend(std::int32_t surrending) {
         show(surrendConfirm1, false);
         show(surrendMessage2, false);
     }
+}
+
+void CallEndGame::surrendConfirmed(std::int32_t surrending) {
+    engine::Log::info(std::to_string(surrending) + " surrendered !");
 }
 
 void CallEndGame::onCloned(const engine::CloneMap& map) {

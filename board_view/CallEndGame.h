@@ -20,6 +20,8 @@ public:
     // Bound to each player's give-up control.
     void callSurrend(std::int32_t surrending);
     void callEquality(std::int32_t) {}
+    // The player confirmed the give-up (the game ends for the other side).
+    void surrendConfirmed(std::int32_t surrending);
 
     void onCloned(const engine::CloneMap& map) override;
 };

@@ -1,5 +1,6 @@
 #include "online/SmartFoxConnection.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 engine::Ref<SmartFoxConnection> SmartFoxConnection::mInstance;
@@ -19,6 +20,8 @@ SmartFoxConnection& SmartFoxConnection::Instance() {
     object.dontDestroyOnLoad();
     SmartFoxConnection& holder = object.addComponent<SmartFoxConnection>();
     holder.smartFox = std::make_unique<gameserver::Client>(debug);
+    // Its messages are handled in a frame: a loop at rest comes for them at once.
+    holder.smartFox->setIncomingNotifier([] { engine::Engine::requestFrame(); });
     mInstance = &holder;
     return holder;
 }

@@ -1,5 +1,6 @@
 #include "online/SmartFoxManager.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -43,6 +44,8 @@ void SmartFoxManager::awake() {
     engine::Log::warning("SmartFoxManager: connecting to the game server");
     gameObject().dontDestroyOnLoad();
     mySmartFox = std::make_unique<gameserver::Client>();
+    // Its messages are handled in a frame: a loop at rest comes for them at once.
+    mySmartFox->setIncomingNotifier([] { engine::Engine::requestFrame(); });
     registerHandlers();
     gameserver::ConfigData settings;
     settings.host = GameServerAddress::host();

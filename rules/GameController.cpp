@@ -45,9 +45,10 @@ void GameController::onEnable() {
     prepareTwoPersonGame(board);
     if (engine::GameObject* pause = pauseDialog.get()) pause->setActive(false);
     gameOver_.add(board.onGameOver.subscribe([this](int winner) { OnEndGame(winner); }));
+    // A game scene has no pages: without a screen manager nothing is amiss.
     const ScreenManagerFinder& find = screenManagerFinder();
     screenManger = find ? find() : nullptr;
-    if (!screenManger) engine::Log::error("UIScreenManager not found");
+    if (!screenManger) engine::Log::info("GameController: no UIScreenManager in this scene");
 }
 
 void GameController::onDisable() {

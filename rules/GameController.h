@@ -58,7 +58,8 @@ public:
 
     // How the controller finds the scene's screen manager, a type of a
     // higher layer: that layer installs a finder; without one, or when it
-    // finds nothing, the controller logs "UIScreenManager not found".
+    // finds nothing, the controller says so in an info line (a game scene
+    // has no pages, and the reference is not used further).
     using ScreenManagerFinder = std::function<engine::Component*()>;
     static void setScreenManagerFinder(ScreenManagerFinder finder);
 

@@ -52,7 +52,12 @@ void MatchSetter::initMe() {
         engine::Log::warning("scoreStringValue is null waiting next call");
         return;
     }
-    if (record->empty()) engine::Log::error("no record found");
+    // An empty record is a pair's first game of a series: nothing is wrong.
+    // Said once per pair, not at every reset.
+    if (record->empty() && reportedEmpty_ != key) {
+        engine::Log::info("match series: no record found for \"" + key + "\", counts from 0");
+        reportedEmpty_ = key;
+    }
 
     blackVictoryCount = whiteVictoryCount = drawCount = 0;
     for (char event : *record) {

@@ -8,6 +8,7 @@
 // start resets the board before it chooses the first player, so the vela
 // master is known by then) and pawnSurvey after every recomputation.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -50,4 +51,5 @@ protected:
 
 private:
     engine::SubscriptionSet subs_;
+    std::string reportedEmpty_;  // the pair whose empty record was last logged
 };

@@ -455,6 +455,7 @@ void GameSceneController::onEnable() {
             closeDialogs();
         });
         onClick(confirmGiveUp[i], [this, player] {
+            if (CallEndGame* ce = surrender.get()) ce->surrendConfirmed(player);
             closeDialogs();
             if (GameRecorder* r = recorder.get()) r->expectEnd(EndReason::GaveUp);
             if (GameController* c = controller.get()) c->endGame(~player & 3);

@@ -72,6 +72,9 @@ void MasterResultQueue::push(Item item) {
         items_.push_back(std::move(item));
     }
     ready_.notify_all();
+    // The answer is taken in a frame's update: a loop resting while nothing
+    // moves comes at once.
+    engine::Engine::requestFrame();
 }
 
 std::optional<MasterResultQueue::Item> MasterResultQueue::tryPop() {

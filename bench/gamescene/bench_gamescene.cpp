@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "bench/GameSceneBench.h"
 #include "board_view/BoardLayout.h"
@@ -137,5 +140,77 @@ BENCHMARK(BM_GameSceneGlideFrame)
     ->Iterations(60)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+namespace {
+// Resident memory of this process in kB (VmRSS), 0 when unreadable.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// The median time of `n` frames, in milliseconds.
+double medianFrameMs(engine::Engine& eng, int n) {
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        eng.runFrame(1.0 / 60);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+}  // namespace
+
+// A game between two people waiting for a move, then the same scene once the
+// end dialog has come and its motion is over: the frame time of each (the
+// median of 120 frames, as counters), the resident memory the end dialog
+// added, and the pictures and labels rasterised per frame at rest. Each
+// iteration plays a new game from the opening to a give-up.
+static void BM_GameSceneEndDialogFrame(benchmark::State& state) {
+    engine::Resources::setRoot(QUILLON_ASSETS);
+    engine::Settings::useFile(fs::temp_directory_path() / "bench_gamescene_settings.json")
+        .deleteAll();
+    engine::Engine eng;
+    engine::Platform platform(headlessGameSceneOptions());
+    if (!platform.attach(eng)) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    registerScenes(eng.scenes());
+    Board4& board = Board4::getInstance();
+    board.nonHumanPlayer = 0;
+    double play = 0, end = 0;
+    long grownKb = 0, rasters = 0;
+    for (auto _ : state) {
+        eng.scenes().loadScene("SIMPLEWOOD");
+        for (int i = 0; i < 60; ++i) eng.runFrame(1.0 / 60);
+        const long before = residentKb();
+        play = medianFrameMs(eng, 120);
+        board.endGame(2);
+        for (int i = 0; i < 60; ++i) eng.runFrame(1.0 / 60);
+        const int made = platform.graphics().sprites().rasterisedCount() +
+                         platform.graphics().texts().rasterisedCount();
+        end = medianFrameMs(eng, 120);
+        rasters = platform.graphics().sprites().rasterisedCount() +
+                  platform.graphics().texts().rasterisedCount() - made;
+        grownKb = residentKb() - before;
+        state.SetIterationTime(end / 1000);
+    }
+    state.counters["play_ms"] = play;
+    state.counters["end_ms"] = end;
+    state.counters["end_rss_growth_MB"] = static_cast<double>(grownKb) / 1024.0;
+    state.counters["rasters_per_end_frame"] = static_cast<double>(rasters) / 120.0;
+    platform.detach(eng);
+}
+BENCHMARK(BM_GameSceneEndDialogFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
 
 BENCHMARK_MAIN();

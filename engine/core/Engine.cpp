@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 namespace engine {
 namespace {
 Engine* current = nullptr;
+std::atomic<bool> frameRequested{false};
+std::atomic<void (*)()> waker{nullptr};
 
 double wallSeconds() {
     using namespace std::chrono;
@@ -99,6 +102,19 @@ std::uint64_t Engine::run(Backend& backend, std::uint64_t maxFrames) {
     }
     backend.detach(*this);
     return frames;
+}
+
+void Engine::requestFrame() {
+    frameRequested.store(true);
+    if (void (*wake)() = waker.load()) wake();
+}
+
+bool Engine::takeFrameRequest() {
+    return frameRequested.exchange(false);
+}
+
+void Engine::setWaker(void (*wake)()) {
+    waker.store(wake);
 }
 
 PacedBackend::PacedBackend(double framesPerSecond)

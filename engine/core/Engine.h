@@ -107,6 +107,17 @@ public:
     std::uint64_t run(Backend& backend, std::uint64_t maxFrames = 0);
     // Ends run() after the current frame.
     void requestQuit() { quit_ = true; }
+
+    // A backend that waits while nothing changes (a window) keeps the full
+    // frame pace after this call, for the next frame at least: for work
+    // polled every frame that shows nothing yet (a search running on a
+    // thread, a message on its way). Safe from any thread; wakes a backend
+    // that is waiting.
+    static void requestFrame();
+    // Whether requestFrame was called since the last call; clears it.
+    static bool takeFrameRequest();
+    // How a waiting backend is woken from another thread (null: none).
+    static void setWaker(void (*wake)());
     bool quitRequested() const { return quit_; }
 
 private:

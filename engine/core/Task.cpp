@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -155,6 +156,19 @@ std::size_t TaskScheduler::runningCount() const {
 std::size_t TaskScheduler::runningCount(std::uint64_t owner) const {
     return std::count_if(roots_.begin(), roots_.end(),
                          [owner](auto& r) { return !r->stopped && r->owner == owner; });
+}
+
+double TaskScheduler::secondsToNextTimer() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& r : roots_) {
+        if (r->stopped) continue;
+        const TaskWait& w = r->wait;
+        if (w.kind == TaskWait::Kind::RealTime)
+            next = std::min(next, w.until - time_.unscaledTime());
+        else if (w.kind == TaskWait::Kind::GameTime && time_.timeScale() > 0)
+            next = std::min(next, (w.until - time_.time()) / time_.timeScale());
+    }
+    return std::max(0.0, next);
 }
 
 bool TaskScheduler::due(const detail::TaskRoot& r, Point point) const {

@@ -200,6 +200,12 @@ public:
     std::size_t runningCount(std::uint64_t owner) const;
     // A fresh id for stopOwner groups.
     std::uint64_t newOwnerId() { return nextOwner_++; }
+    // Real seconds until the first task waiting on a clock (seconds() or
+    // realtimeSeconds()) is due, at the current time scale; 0 when one is
+    // due already, infinity when none waits on a clock or game time stands
+    // still. Tasks waiting for frames (nextFrame, until, fixed steps) are
+    // not counted: they go on with whatever frames come.
+    double secondsToNextTimer() const;
 
     const Time& time() const { return time_; }
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/device/Quality.h"
@@ -18,6 +21,16 @@ namespace {
 Platform*& currentPlatform() {
     static Platform* p = nullptr;
     return p;
+}
+
+std::uint32_t wakeEventType = 0;
+
+// Wakes the loop waiting in nextFrame from any thread.
+void pushWakeEvent() {
+    if (wakeEventType == 0) return;
+    SDL_Event e{};
+    e.type = wakeEventType;
+    SDL_PushEvent(&e);
 }
 
 // The scaling hint applies to textures made after it, so a change of level
@@ -76,6 +89,16 @@ bool Platform::attach(Engine& engine) {
     subs_.push_back(Quality::changed().subscribe([g](int) { applyQuality(*g); }));
     engine_ = &engine;
     currentPlatform() = this;
+    if (display_->window()) {
+        graphics_->setKeptFrames(true);
+        if (wakeEventType == 0) {
+            const Uint32 type = SDL_RegisterEvents(1);
+            if (type != static_cast<Uint32>(-1)) wakeEventType = type;
+        }
+        Engine::setWaker(&pushWakeEvent);
+    }
+    lastDrawn_ = true;
+    quietFrames_ = 0;
     lastCounter_ = SDL_GetPerformanceCounter();
     const DeviceInfo d = deviceInfo();
     Log::info("Display: " + std::to_string(display_->pixelWidth()) + "x" +
@@ -90,6 +113,7 @@ void Platform::detach(Engine&) {
         SDL_PumpEvents();
         closedWindowRect_ = display_->restorableRect();
     }
+    if (display_ && display_->window()) Engine::setWaker(nullptr);
     subs_.clear();
     Text::setMeasurer(nullptr);
     AudioDevice::install(nullptr);
@@ -106,10 +130,28 @@ double Platform::nextFrame() {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     // Without vsync the loop would spin; hold to the preset's frame-rate cap.
     const double period = 1.0 / std::max(1, Quality::current().frameRateCap);
+    const bool busy = Engine::takeFrameRequest() || lastDrawn_ ||
+                      (pump_ && pump_->lastPumpEvents() > 0) || Input::anyHeld() ||
+                      HttpClient::shared().pending() > 0;
+    quietFrames_ = busy ? 0 : std::min(quietFrames_ + 1, kQuietFrames);
     std::uint64_t now = SDL_GetPerformanceCounter();
     double elapsed = static_cast<double>(now - lastCounter_) / freq;
-    if (elapsed < period) {
-        SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000.0));
+    double wait = period - elapsed;
+    bool forInput = false;
+    if (quietFrames_ >= kQuietFrames && engine_) {
+        // Nothing changes: rest until the player acts, a task's time comes or
+        // the idle tick, never longer than game time may step in one frame.
+        const double rest = std::min(
+            {kIdleTick, engine_->time().maximumDeltaTime(), engine_->tasks().secondsToNextTimer()});
+        wait = std::max(wait, rest - elapsed);
+        forInput = true;
+    }
+    if (wait > 0) {
+        const auto ms = static_cast<int>(std::ceil(wait * 1000.0));
+        if (forInput)
+            SDL_WaitEventTimeout(nullptr, ms);  // leaves the event for the pump
+        else
+            SDL_Delay(static_cast<Uint32>(ms));
         now = SDL_GetPerformanceCounter();
         elapsed = static_cast<double>(now - lastCounter_) / freq;
     }
@@ -129,6 +171,7 @@ void Platform::beforeFrame() {
     }
     Screen::set(graphics_->width(), graphics_->height(), dpi, graphics_->orientation());
     pump_->pump();
+    if (pump_->takeScreenSpoiled()) graphics_->redrawAll();
 }
 
 void Platform::render() {
@@ -138,9 +181,12 @@ void Platform::render() {
 
 void Platform::afterFrame() {
     if (!options_.screenshotPath.empty() &&
-        engine_->time().frameCount() == options_.screenshotFrame)
+        engine_->time().frameCount() == options_.screenshotFrame) {
+        graphics_->redrawAll();
+        graphics_->drawKeptFrame();
         screenshotSaved_ = saveScreenshot(options_.screenshotPath);
-    graphics_->present();
+    }
+    lastDrawn_ = graphics_->present();
     AudioDevice::current().update(engine_->time().unscaledDeltaTime());
     HttpClient::shared().update();
 }

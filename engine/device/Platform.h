@@ -8,6 +8,15 @@
 //   render       clear, canvases drawn
 //   afterFrame   screenshot (if this is the frame asked for), present, sound
 //                and web requests advanced
+//
+// With a window the frames are paced: at the preset's frame-rate cap while
+// the picture changes, the player touches or holds something, a web request
+// runs or a frame was asked for (Engine::requestFrame); after kQuietFrames
+// frames without any of these the loop waits for input, for the next task
+// on a clock or a request, and runs a frame at least every kIdleTick seconds
+// for what is polled each frame. A frame that draws what the screen shows
+// already is not drawn again (Graphics' kept frames). Headless, frames come
+// one after the other, every one drawn.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -66,6 +75,11 @@ public:
     // Display::restorableRect), for opening there next time.
     const std::optional<ScreenRect>& closedWindowRect() const { return closedWindowRect_; }
 
+    static constexpr int kQuietFrames = 30;
+    static constexpr double kIdleTick = 0.25;
+    // Whether the last frame was put on the screen.
+    bool lastFrameDrawn() const { return lastDrawn_; }
+
 private:
     void beforeFrame();
     void render();
@@ -81,6 +95,8 @@ private:
     std::uint64_t lastCounter_ = 0;
     bool sdlStarted_ = false;
     bool screenshotSaved_ = false;
+    bool lastDrawn_ = true;
+    int quietFrames_ = 0;
     std::optional<ScreenRect> closedWindowRect_;
 };
 

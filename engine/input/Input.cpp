@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Input& Input::instance() {
@@ -46,6 +48,11 @@ void Input::reset() {
     queued_.clear();
     beginFrame();
     pointerHeld_ = false;
+}
+
+bool Input::anyHeld() {
+    const Input& i = instance();
+    return i.pointerHeld_ || std::find(i.held_.begin(), i.held_.end(), true) != i.held_.end();
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@ public:
     // The primary pointer (mouse or first finger), screen pixels with y up.
     static bool pointerHeld() { return instance().pointerHeld_; }
     static Vec2 pointerPosition() { return instance().pointer_; }
+    // Whether the pointer or any key is held.
+    static bool anyHeld();
 
     // Feeding side. The platform calls beginFrame() at the start of each
     // frame (before the updates) and then setKey() for the frame's events.

@@ -145,7 +145,11 @@ Vec2 SdlEventPump::touchToScreen(float nx, float ny) const {
 
 void SdlEventPump::pump() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    lastPumpEvents_ = 0;
+    while (SDL_PollEvent(&e)) {
+        ++lastPumpEvents_;
+        handle(e);
+    }
     keys_.advance(seconds(SDL_GetTicks64()));
 }
 
@@ -216,6 +220,16 @@ void SdlEventPump::handle(const SDL_Event& e) {
             router_.pointerUp(0, Input::pointerPosition());
             break;
         case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    spoiled_ = true;
+                    break;
+                default:
+                    break;
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 router_.cancelAll();
                 keys_.releaseAll();

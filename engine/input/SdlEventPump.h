@@ -7,6 +7,7 @@
 // With a window it also installs the SDL clipboard (Clipboard::current()).
 // Game code never sees SDL events.
 #include <memory>
+#include <utility>
 
 #include "engine/core/Event.h"
 #include "engine/input/KeyRouter.h"
@@ -38,6 +39,11 @@ public:
     Vec2 touchToScreen(float nx, float ny) const;
 
     KeyRouter& keys() { return keys_; }
+    // Events handled by the last pump().
+    int lastPumpEvents() const { return lastPumpEvents_; }
+    // Whether the window was uncovered, resized or shown again since the
+    // last call: what it showed may be lost.
+    bool takeScreenSpoiled() { return std::exchange(spoiled_, false); }
 
     OwnedEvent<SdlEventPump> quitRequested;
     OwnedEvent<SdlEventPump> lowMemory;
@@ -51,6 +57,8 @@ private:
     std::unique_ptr<Clipboard> clipboard_;
     Subscription keyboard_;
     long long finger_ = -1;  // SDL finger id of the primary pointer
+    int lastPumpEvents_ = 0;
+    bool spoiled_ = false;
     bool mouseDown_ = false;
 };
 

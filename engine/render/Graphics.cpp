@@ -97,7 +97,71 @@ Rect Graphics::mapRect(const Rect& r) const {
             r.h};
 }
 
+void Graphics::setKeptFrames(bool on) {
+    kept_ = on;
+    frame_.clear();
+    shown_.clear();
+    spoiled_ = true;
+}
+
 void Graphics::clear(Color c) {
+    if (kept_)
+        frame_.push_back({Draw::Kind::Clear, nullptr, 0, 0, {}, c, 0.0f, {}});
+    else
+        clearNow(c);
+}
+
+void Graphics::fillRect(const Rect& dst, Color c, float angleDeg, Vec2 pivot) {
+    if (kept_)
+        frame_.push_back({Draw::Kind::Fill, nullptr, 0, 0, dst, c, angleDeg, pivot});
+    else
+        fillNow(dst, c, angleDeg, pivot);
+}
+
+void Graphics::drawTexture(const TextureRef& t, const Rect& dst, Color tint, float angleDeg,
+                           Vec2 pivot) {
+    if (kept_)
+        frame_.push_back(
+            {Draw::Kind::Texture, t.texture, t.width, t.height, dst, tint, angleDeg, pivot});
+    else
+        drawNow(t, dst, tint, angleDeg, pivot);
+}
+
+void Graphics::pushClip(const Rect& r) {
+    if (kept_)
+        frame_.push_back({Draw::Kind::PushClip, nullptr, 0, 0, r, {}, 0.0f, {}});
+    else
+        pushClipNow(r);
+}
+
+void Graphics::popClip() {
+    if (kept_)
+        frame_.push_back({Draw::Kind::PopClip, nullptr, 0, 0, {}, {}, 0.0f, {}});
+    else
+        popClipNow();
+}
+
+void Graphics::play(const Draw& d) {
+    switch (d.kind) {
+        case Draw::Kind::Clear:
+            clearNow(d.color);
+            break;
+        case Draw::Kind::Fill:
+            fillNow(d.rect, d.color, d.angle, d.pivot);
+            break;
+        case Draw::Kind::Texture:
+            drawNow({d.texture, d.width, d.height}, d.rect, d.color, d.angle, d.pivot);
+            break;
+        case Draw::Kind::PushClip:
+            pushClipNow(d.rect);
+            break;
+        case Draw::Kind::PopClip:
+            popClipNow();
+            break;
+    }
+}
+
+void Graphics::clearNow(Color c) {
     SDL_Renderer* r = display_.renderer();
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
@@ -105,13 +169,44 @@ void Graphics::clear(Color c) {
     applyClip();
 }
 
-void Graphics::fillRect(const Rect& dst, Color c, float angleDeg, Vec2 pivot) {
-    drawTexture({white_.get(), 4, 4}, dst, c, angleDeg, pivot);
+std::optional<Rect> Graphics::uprightRect(const Rect& dst, float angleDeg, Vec2 pivot) const {
+    const bool halfTurn = turnIs(angleDeg, 180.0f);
+    if (!halfTurn && !turnIs(angleDeg, 0.0f)) return std::nullopt;
+    Rect at = mapRect(dst);
+    if (halfTurn) {
+        // A half turn about a point is the rectangle mirrored through that point.
+        const bool turnedView = orientation_ == Orientation::LandscapeRight;
+        const float px = turnedView ? 1.0f - pivot.x : pivot.x;
+        const float py = turnedView ? 1.0f - pivot.y : pivot.y;
+        at.x = 2.0f * (at.x + px * at.w) - at.x - at.w;
+        at.y = 2.0f * (at.y + py * at.h) - at.y - at.h;
+    }
+    return at;
 }
 
-void Graphics::drawTexture(const TextureRef& t, const Rect& dst, Color tint, float angleDeg,
-                           Vec2 pivot) {
+void Graphics::fillNow(const Rect& dst, Color c, float angleDeg, Vec2 pivot) {
+    if (c.a == 0 || dst.w <= 0.0f || dst.h <= 0.0f) return;
+    // An upright rectangle is filled by the renderer itself: the software
+    // renderer stretching a tiny white picture over a large area (a dialog's
+    // veil over the whole screen) costs tens of milliseconds a frame.
+    if (const std::optional<Rect> at = uprightRect(dst, angleDeg, pivot)) {
+        SDL_Renderer* r = display_.renderer();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        const SDL_FRect d{at->x, at->y, at->w, at->h};
+        SDL_RenderFillRectF(r, &d);
+        ++stats_.draws;
+        return;
+    }
+    drawNow({white_.get(), 4, 4}, dst, c, angleDeg, pivot);
+}
+
+void Graphics::drawNow(const TextureRef& t, const Rect& dst, Color tint, float angleDeg,
+                       Vec2 pivot) {
     if (!t || tint.a == 0 || dst.w <= 0.0f || dst.h <= 0.0f) return;
+    ++stats_.draws;
+    if (dst.w > 2.0f * static_cast<float>(t.width) || dst.h > 2.0f * static_cast<float>(t.height))
+        stats_.stretchedPixels += static_cast<long>(dst.w * dst.h);
     SDL_Renderer* r = display_.renderer();
     SDL_SetTextureColorMod(t.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t.texture, tint.a);
@@ -125,15 +220,9 @@ void Graphics::drawTexture(const TextureRef& t, const Rect& dst, Color tint, flo
     // rectangle mirrored through that point; the view turned as a whole
     // flips every picture once more.
     const bool turnedView = orientation_ == Orientation::LandscapeRight;
-    if (turnIs(angleDeg, 0.0f) || turnIs(angleDeg, 180.0f)) {
+    if (const std::optional<Rect> up = uprightRect(dst, angleDeg, pivot)) {
         const bool halfTurn = turnIs(angleDeg, 180.0f);
-        SDL_FRect at = d;
-        if (halfTurn) {
-            const float px = turnedView ? 1.0f - pivot.x : pivot.x;
-            const float py = turnedView ? 1.0f - pivot.y : pivot.y;
-            at.x = 2.0f * (d.x + px * d.w) - d.x - d.w;
-            at.y = 2.0f * (d.y + py * d.h) - d.y - d.h;
-        }
+        const SDL_FRect at{up->x, up->y, up->w, up->h};
         if (halfTurn == turnedView) {
             SDL_RenderCopyF(r, t.texture, nullptr, &at);
             return;
@@ -157,7 +246,7 @@ void Graphics::drawTexture(const TextureRef& t, const Rect& dst, Color tint, flo
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void Graphics::pushClip(const Rect& rect) {
+void Graphics::pushClipNow(const Rect& rect) {
     Rect c = rect;
     if (!clips_.empty()) {
         const Rect& o = clips_.back();
@@ -169,7 +258,7 @@ void Graphics::pushClip(const Rect& rect) {
     applyClip();
 }
 
-void Graphics::popClip() {
+void Graphics::popClipNow() {
     if (!clips_.empty()) clips_.pop_back();
     applyClip();
 }
@@ -192,13 +281,45 @@ void Graphics::applyClip() {
     SDL_RenderSetClipRect(r, &c);
 }
 
-void Graphics::present() {
+long Graphics::madeTextures() const {
+    return static_cast<long>(sprites_.rasterisedCount()) + texts_.rasterisedCount();
+}
+
+bool Graphics::drawKeptFrame() {
+    if (!kept_ || keptDrawn_) return keptDrawn_;
+    // A picture or label made this frame may sit where an old one was freed,
+    // under the same address: draw again rather than trust the list.
+    const long made = madeTextures();
+    if (!spoiled_ && made == madeAtLastDraw_ && frame_ == shown_) return false;
+    for (const Draw& d : frame_) play(d);
     clips_.clear();
     applyClip();
+    spoiled_ = false;
+    madeAtLastDraw_ = made;
+    keptDrawn_ = true;
+    return true;
+}
+
+bool Graphics::present() {
+    bool drawn = true;
+    if (kept_) {
+        drawn = drawKeptFrame();
+        keptDrawn_ = false;
+        std::swap(frame_, shown_);
+        frame_.clear();
+    } else {
+        clips_.clear();
+        applyClip();
+    }
     texts_.endFrame();
     sprites_.endFrame();
-    display_.present();
+    if (drawn) {
+        display_.present();
+        lastStats_ = stats_;
+    }
+    stats_ = {};
     ++frames_;
+    return drawn;
 }
 
 }  // namespace engine

@@ -314,14 +314,31 @@ TextureRef SpriteCache::sized(const std::string& base, int w, int h, const void*
                               const std::function<std::string_view(int w, int h)>& svgAt,
                               const std::function<std::string()>& what) {
     std::string key = base + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    auto given = [&](Entry& e, const std::string& k) {
+        if (owner) owners_[owner].lastKey = k;
+        return useOrPlaceholder(e);
+    };
     auto it = textures_.find(key);
-    if (it != textures_.end()) return useOrPlaceholder(it->second);
+    if (it != textures_.end()) return given(it->second, key);
     if (resizing(owner, w, h)) {
-        w = stepUp(w);
-        h = stepUp(h);
+        // Drawn a little smaller, the owner's last raster serves a tween (a
+        // dialog growing into place) rather than one picture per frame; never
+        // drawn larger than it was made, so it stays sharp.
+        const std::string lastKey = owners_[owner].lastKey;
+        if (lastKey.size() > base.size() && lastKey.compare(0, base.size() + 1, base + '@') == 0)
+            if (auto last = textures_.find(lastKey); last != textures_.end()) {
+                const Entry& e = last->second;
+                const auto near = [](int had, int want) {
+                    return want <= had && had * 3 <= want * 4;
+                };
+                if (e.texture && near(e.w, w) && near(e.h, h)) return given(last->second, lastKey);
+            }
+        // A step with room to grow into, so a growing tween finds it again.
+        w = stepUp(w + w / 8);
+        h = stepUp(h + h / 8);
         key = base + '@' + std::to_string(w) + 'x' + std::to_string(h);
         it = textures_.find(key);
-        if (it != textures_.end()) return useOrPlaceholder(it->second);
+        if (it != textures_.end()) return given(it->second, key);
     }
     const std::string_view svg = svgAt(w, h);
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -334,7 +351,7 @@ TextureRef SpriteCache::sized(const std::string& base, int w, int h, const void*
     ++rasterised_;
     if (!e.texture && loggedFailures_.insert(base).second)
         Log::error("Cannot rasterise " + what() + ": " + IMG_GetError());
-    return useOrPlaceholder(textures_[key] = std::move(e));
+    return given(textures_[key] = std::move(e), key);
 }
 
 // A size different from the owner's previous one, shortly after another

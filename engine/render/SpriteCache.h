@@ -4,7 +4,9 @@
 // were added. SVG pictures are rasterised at the exact size they are drawn, so
 // drawing is a plain copy; while the size an owner (the drawing element) asks
 // for keeps changing (a tween), it gets size steps instead, so it is not
-// rasterised every frame. PNGs keep their own size. A missing or damaged file is logged once and
+// rasterised every frame: the raster it had before, while the size is at
+// most that and no more than a quarter below, else a size step an eighth
+// larger. PNGs keep their own size. A missing or damaged file is logged once and
 // drawn as a magenta checkerboard so it is noticed, never a crash.
 #include <filesystem>
 #include <functional>
@@ -101,6 +103,7 @@ private:
         int w = 0, h = 0;
         long changed = -1000;
         long seen = 0;
+        std::string lastKey;  // the raster it was last given
     };
     bool resizing(const void* owner, int w, int h);
     std::unordered_map<const void*, OwnerState> owners_;

@@ -40,6 +40,13 @@ RectTransform* Graphic::rectTransform() const {
     return attached() ? gameObject().getComponent<RectTransform>() : nullptr;
 }
 
+namespace {
+// A panel's corner radius is named in 1/4096 of its height.
+constexpr float kShareUnits = 4096.0f;
+// A label whose size changed again within this many frames is in a tween.
+constexpr long kTweenFrames = 30;
+}  // namespace
+
 void Image::draw(UiDrawContext& ctx) {
     RectTransform* rt = rectTransform();
     if (!rt) return;
@@ -70,11 +77,17 @@ void Image::draw(UiDrawContext& ctx) {
     // so corners stay round at any size; the colour tints it.
     const int w = std::max(1, static_cast<int>(std::lround(box.rect.w)));
     const int h = std::max(1, static_cast<int>(std::lround(box.rect.h)));
-    const float r = std::min(cornerRadius * box.scaleY, std::min(w, h) * 0.5f);
+    // The corner as a share of the height names the picture: taken before
+    // rounding to pixels, it stays the same while the panel is scaled (a
+    // dialog opening), so a tween finds its rasters again instead of making
+    // a new picture at every frame.
+    const float r = std::min(cornerRadius * box.scaleY, std::min(box.rect.w, box.rect.h) * 0.5f);
+    const long share = std::lround(r * kShareUnits / box.rect.h);
     const bool shade = shaded;
-    auto makeSvg = [r, shade](int pw, int ph) {
+    auto makeSvg = [share, shade](int pw, int ph) {
         const std::string ws = std::to_string(pw), hs = std::to_string(ph);
-        const std::string rs = std::to_string(r);
+        const std::string rs =
+            std::to_string(static_cast<float>(share) * static_cast<float>(ph) / kShareUnits);
         std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + ws + "' height='" +
                           hs + "' viewBox='0 0 " + ws + " " + hs + "'>";
         std::string fill = "#ffffff";
@@ -89,7 +102,7 @@ void Image::draw(UiDrawContext& ctx) {
                rs + "' fill='" + fill + "'/></svg>";
         return svg;
     };
-    const std::string key = std::string(shaded ? "panel-s" : "panel") + std::to_string(r);
+    const std::string key = std::string(shaded ? "panel-s" : "panel") + std::to_string(share);
     const TextureRef t = ctx.graphics.sprites().generated(key, makeSvg, w, h, this);
     ctx.graphics.drawTexture(t, box.rect, c, box.angle);
 }
@@ -156,14 +169,31 @@ void Text::draw(UiDrawContext& ctx) {
     const Color c = drawColor(1.0f);
     if (c.a == 0 || ctx.alpha <= 0.0f) return;
     TextStyle style;
-    style.pixelSize = std::max(4, static_cast<int>(std::lround(fontSize * box.scaleY)));
+    const int size = std::max(4, static_cast<int>(std::lround(fontSize * box.scaleY)));
+    const int wrapWidth = wrap ? std::max(1, static_cast<int>(box.rect.w)) : 0;
+    const long frame = ctx.graphics.frameCount();
+    bool tween = false;
+    if (size != drawnSize_ || wrapWidth != drawnWrap_) {
+        tween = drawnSize_ != 0 && frame - sizeChangedAt_ < kTweenFrames && rasterSize_ > 0 &&
+                size * 3 <= rasterSize_ * 4 && rasterSize_ * 3 <= size * 4;
+        drawnSize_ = size;
+        drawnWrap_ = wrapWidth;
+        sizeChangedAt_ = frame;
+    }
+    if (!tween) {
+        rasterSize_ = size;
+        rasterWrap_ = wrapWidth;
+    }
+    // The raster's size against the drawn one: 1 but in a tween.
+    const float k = static_cast<float>(size) / static_cast<float>(rasterSize_);
+    style.pixelSize = rasterSize_;
     style.color = c;
     style.bold = bold;
     style.markup = richText_;
     const int col = static_cast<int>(alignment) % 3;
     const int row = static_cast<int>(alignment) / 3;
     style.align = col == 0 ? TextAlign::Left : col == 1 ? TextAlign::Center : TextAlign::Right;
-    style.wrapWidth = wrap ? std::max(1, static_cast<int>(box.rect.w)) : 0;
+    style.wrapWidth = rasterWrap_;
     const TextureRef t = ctx.graphics.texts().get(text_, style);
     if (!t) {
         // No font: a visible box where the label should be.
@@ -171,11 +201,12 @@ void Text::draw(UiDrawContext& ctx) {
             ctx.graphics.fillRect(box.rect, Color{255, 0, 255, 90}, box.angle);
         return;
     }
-    const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+    const float w = static_cast<float>(t.width) * k, h = static_cast<float>(t.height) * k;
     const Rect& r = box.rect;
     const float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
     const float y = row == 0 ? r.y : row == 1 ? r.y + (r.h - h) * 0.5f : r.y + r.h - h;
-    const Rect dst{std::round(x), std::round(y), w, h};
+    const Rect dst{std::round(x), std::round(y), k == 1.0f ? w : std::round(w),
+                   k == 1.0f ? h : std::round(h)};
     const Vec2 centre = r.center();
     const Vec2 pivot{(centre.x - dst.x) / w, (centre.y - dst.y) / h};
     ctx.graphics.drawTexture(t, dst, Color{255, 255, 255, 255}.withAlpha(ctx.alpha), box.angle,

@@ -99,6 +99,11 @@ public:
 private:
     std::string text_;
     bool richText_ = false;
+    // While the label's size keeps changing (a dialog opening), the raster
+    // made at rasterSize_ is drawn scaled instead of a new one each frame.
+    int drawnSize_ = 0, drawnWrap_ = 0;
+    int rasterSize_ = 0, rasterWrap_ = 0;
+    long sizeChangedAt_ = -1000;
 };
 
 }  // namespace engine

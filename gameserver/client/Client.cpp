@@ -5,6 +5,7 @@
 #include <asio.hpp>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -88,6 +89,7 @@ struct Client::Impl {
 
     // --- shared
     std::mutex queueMutex;
+    std::function<void()> incomingNotifier;  // under queueMutex
     std::vector<Incoming> queue;
 
     // --- caller's thread
@@ -120,8 +122,13 @@ struct Client::Impl {
     std::array<engine::OwnedEvent<Impl, const std::string&>, 3> logEvents;
 
     void push(Incoming item) {
-        std::lock_guard lock(queueMutex);
-        queue.push_back(std::move(item));
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(queueMutex);
+            queue.push_back(std::move(item));
+            notify = incomingNotifier;
+        }
+        if (notify) notify();
     }
     void log(ClientLogLevel level, std::string text) {
         push({Incoming::Type::Log, msg::Pong{}, std::move(text), level});
@@ -554,6 +561,11 @@ void Client::Impl::processEvents() {
 
 Client::Client(bool debug) : impl_(std::make_unique<Impl>(debug)) {}
 Client::~Client() = default;
+
+void Client::setIncomingNotifier(std::function<void()> notify) {
+    std::lock_guard lock(impl_->queueMutex);
+    impl_->incomingNotifier = std::move(notify);
+}
 
 void Client::connect(const ConfigData& config) {
     std::uint64_t cur = impl_->link.load();

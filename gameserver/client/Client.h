@@ -10,6 +10,7 @@
 // that keeps the handler; dropping it (or the SubscriptionSet holding it)
 // removes the handler. Only the client raises its events.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     // Runs the handlers of everything queued since the last call. A handler
     // may call it again (a modal wait, say); events still run in arrival order.
     void processEvents();
+    // Called on the network thread each time something comes for
+    // processEvents, so a caller's loop at rest can wake for it.
+    void setIncomingNotifier(std::function<void()> notify);
     // What the network thread has queued and processEvents() has not run yet
     // (messages, connection ends, log lines).
     std::size_t queuedCount() const;

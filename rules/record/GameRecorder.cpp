@@ -41,12 +41,10 @@ void GameRecorder::onEnable() {
         [this](int fc, int fr, int tc, int tr) { pawnMoved(fc, fr, tc, tr); }));
     subs_.add(board.onCaptureChosen.subscribe([this](int c, int r) { captureChosen(c, r); }));
     subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
-    if (atOpening(board))
-        newGame();
-    else if (!recording_)
-        engine::Log::info(
-            "game recorder: the game on the board began before the recorder and "
-            "is not recorded");
+    // Otherwise the record waits for the next reset: the board may hold a
+    // game that is over (a new one is about to start) or one that goes on
+    // unrecorded, which is said when its first step comes.
+    if (atOpening(board)) newGame();
 }
 
 void GameRecorder::onDisable() {
@@ -69,13 +67,21 @@ void GameRecorder::newGame() {
     turnOpen_ = false;
     taken_.clear();
     ignoredReported_ = false;
+    missedReported_ = false;
     expectedEnd_ = EndReason::None;
     savedFile_.clear();
     onRecordChanged();
 }
 
 bool GameRecorder::accepting(const char* what) {
-    if (!recording_) return false;
+    if (!recording_) {
+        if (!missedReported_)
+            engine::Log::info(
+                "game recorder: the game on the board began before the recorder and "
+                "is not recorded");
+        missedReported_ = true;
+        return false;
+    }
     if (!record_.finished()) return true;
     if (!ignoredReported_) {
         engine::Log::info(std::string("game recorder: a ") + what +

@@ -9,7 +9,7 @@
 // the kind of its capture read from the pawns removed, and a pending choice
 // is completed when the board reports it; the first game over ends the record,
 // and later steps and game overs of the same game are ignored with a log line.
-// A game whose start it missed is not recorded.
+// A game whose start it missed is not recorded (said at its first step seen).
 //
 // The board reports only the winner. Whoever ends a game for another reason
 // says so first with expectEnd (a give-up, a timeout, an agreed draw); without
@@ -94,6 +94,7 @@ private:
     bool turnOpen_ = false;                   // the current turn has a step
     std::vector<std::pair<int, int>> taken_;  // points removed since the last step
     bool ignoredReported_ = false;            // a step after the end was logged for this game
+    bool missedReported_ = false;             // a step of a game begun unseen was logged
     EndReason expectedEnd_ = EndReason::None;
     std::filesystem::path savedFile_;
     std::string continuedDate_;  // taken by the next game's first turn

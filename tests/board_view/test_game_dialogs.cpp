@@ -85,6 +85,8 @@ TEST_F(GameDialogs, GivingUpOpensTheDialogForThatPlayerUnlessItIsTheComputer) {
     EXPECT_FALSE(pause.activeSelf());
     EXPECT_TRUE(dialog.activeSelf());
     EXPECT_EQ(shown(), "Message2 Confirm1") << "white confirms, black is told";
+    EXPECT_FALSE(log.contains("surrendered")) << "only asked, not given up yet";
+    give.surrendConfirmed(1);
     EXPECT_TRUE(log.contains("1 surrendered !"));
     give.callSurrend(2);
     EXPECT_EQ(shown(), "Message1 Confirm2");

@@ -4,9 +4,13 @@
 // the pictures are kept there for a person to look at.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,6 +139,62 @@ TEST_F(GameSceneFrames, EachThemesStatesAreDrawn) {
         eng.scenes().loadScene("void");
         frames(2);
     }
+}
+
+namespace {
+// Resident memory of this process in kB (VmRSS), 0 when unreadable.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+}  // namespace
+
+// The end dialog over its veil costs the renderer no more than the game did:
+// no picture stretched over the screen (the software renderer's slowest copy,
+// tens of milliseconds a frame), its opening motion makes at most three rasters
+// of each of its pictures and labels (where it made one at every frame, kept
+// for seconds), and the resident memory stays near that of the play.
+TEST_F(GameSceneFrames, TheEndDialogAtRestCostsNoMoreThanThePlay) {
+    attach(1920, 1080);
+    load();
+    frames(60);
+    engine::Graphics& g = platform->graphics();
+    const engine::Graphics::FrameStats play = g.lastFrameStats();
+    const long playKb = residentKb();
+    const int sprites = g.sprites().rasterisedCount(), labels = g.texts().rasterisedCount();
+    board().endGame(Board::PAWN_IS_BLACK);
+    ASSERT_TRUE(runUntil([&] { return endDialogShown(); }, 10));
+    long worstKb = playKb;
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        worstKb = std::max(worstKb, residentKb());
+    }
+    int pictures = 0, texts = 0;
+    for (const engine::Graphic* c :
+         ctl->endDialog->gameObject().getComponentsInChildren<engine::Graphic>()) {
+        if (!c->gameObject().activeInHierarchy()) continue;
+        if (dynamic_cast<const engine::Text*>(c))
+            ++texts;
+        else
+            ++pictures;
+    }
+    const engine::Graphics::FrameStats end = g.lastFrameStats();
+    EXPECT_GT(end.draws, play.draws / 2) << "the end frame was not drawn";
+    EXPECT_LE(end.stretchedPixels, play.stretchedPixels + 256 * 256)
+        << "during play " << play.stretchedPixels;
+    // A picture: its first size, a step to grow into, its size at rest; a
+    // label: its first size and its size at rest, fitted once to the name.
+    EXPECT_LE(g.sprites().rasterisedCount() - sprites, 3 * pictures);
+    EXPECT_LE(g.texts().rasterisedCount() - labels, 3 * texts);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Generous: the dialog's own pictures, turned copies and the rasters of
+    // its motion take about 28 MB here; one new picture a frame took 75 MB.
+    // (A sanitizer's quarantine of freed memory would count as resident.)
+    EXPECT_LT(worstKb - playKb, 48 * 1024) << "kB more than during play";
+    std::printf("end dialog: %ld kB more than during play\n", worstKb - playKb);
+#endif
 }
 
 TEST_F(GameSceneFrames, AComputerSideShowsItIsThinking) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/MusicManager.h"
+#include "board_view/EndGameManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/device/Quality.h"
@@ -25,6 +26,8 @@
 #include "rules/board/Board4.h"
 #include "rules/record/GameInProgress.h"
 #include "scenes/GameRecording.h"
+#include "scenes/GameScene.h"
+#include "scenes/LauncherScene.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/RulesPager.h"
@@ -220,6 +223,77 @@ TEST_F(MenuFixture, PlayButtonsLeadToTheirScenesOnceTheyExist) {
         click("Screens/Home/" + std::string(button));
         EXPECT_TRUE(reach(target)) << button;
     }
+}
+
+// A whole local game as a player meets it: from the menu through the set-up
+// into the game, a move, the give-up asked and cancelled, asked again and
+// confirmed, the end dialog, "Play again" and the new game's first move. An
+// error line must mean an error: none may come on this way, and nothing may
+// say that a game is not recorded.
+TEST_F(MenuFixture, AGameFromTheMenuToItsEndAndAgainLogsNoError) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::temp_directory_path() / ("menus-data-" + std::to_string(::getpid()));
+    engine::StorageFolders::setDataDir(data);
+    Board4::getInstance().nonHumanPlayer = 0;
+    engine::LogCapture log;
+    open("Menu");
+    click("Screens/Home/Play local");
+    ASSERT_TRUE(reach("Launcher"));
+    frames(20);
+    auto* refs = eng.world().findComponent<LauncherSceneRefs>();
+    ASSERT_NE(refs, nullptr);
+    click(centre(refs->start->gameObject()));
+    GameSceneController* ctl = nullptr;
+    auto game = [&] {
+        ctl = eng.world().findComponent<GameSceneController>();
+        return ctl && ctl->board && Board4::getInstance().currentPlayer != 0;
+    };
+    ASSERT_TRUE(runUntil(game));
+    frames(30);
+    auto tap = [&](const engine::Ref<engine::Button>& b) {
+        ASSERT_TRUE(b && b->gameObject().activeInHierarchy()) << "no such control shown";
+        click(centre(b->gameObject()));
+        frames(20);
+    };
+    auto firstMove = [&] {
+        // White's middle pawn north: a capture, then the turn ends.
+        const int mover = Board4::getInstance().currentPlayer;
+        const engine::Vec2 from = ctl->pointOnScreen(4, mover == 1 ? 3 : 1);
+        const engine::Vec2 to = ctl->pointOnScreen(4, 2);
+        platform->router().pointerDown(0, from);
+        frames(1);
+        platform->router().pointerMove(0, to);
+        frames(1);
+        platform->router().pointerUp(0, to);
+        frames(40);
+        EXPECT_GT(Board4::getInstance().moveCount, 0) << "the move was not made";
+    };
+    firstMove();
+    const int player = Board4::getInstance().currentPlayer;
+    tap(ctl->pauseButton[player - 1]);
+    tap(ctl->giveUpButton);
+    tap(ctl->cancelGiveUp[player - 1]);
+    EXPECT_FALSE(log.contains("surrendered")) << "cancelled, nobody gave up";
+    tap(ctl->pauseButton[player - 1]);
+    tap(ctl->giveUpButton);
+    tap(ctl->confirmGiveUp[player - 1]);
+    EXPECT_TRUE(log.contains(std::to_string(player) + " surrendered !"));
+    ASSERT_TRUE(runUntil(
+        [&] { return ctl->endDialog && ctl->endDialog->gameObject().activeInHierarchy(); }));
+    frames(30);
+    tap(ctl->playAgainButton);
+    ASSERT_TRUE(runUntil([&] { return game() && Board4::getInstance().moveCount == 0; }));
+    frames(30);
+    firstMove();
+
+    std::string errors;
+    for (const auto& l : log.lines())
+        if (l.level == engine::LogLevel::Error) errors += l.text + "\n";
+    EXPECT_EQ(errors, "");
+    EXPECT_FALSE(log.contains("not recorded"));
+    engine::StorageFolders::setDataDir({});
+    std::error_code ec;
+    fs::remove_all(data, ec);
 }
 
 TEST_F(MenuFixture, ASceneChangeHeldByAStartUpTaskShowsTheLoadingPage) {

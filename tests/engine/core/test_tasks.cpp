@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -334,3 +337,49 @@ TEST_F(Tasks, TaskStartedDuringAResumePassWaitsForTheNextFrame) {
 }
 
 }  // namespace
+
+// How long a loop resting while nothing changes may wait: until the first
+// task on a clock is due, at the time scale; frame waits do not count.
+TEST(TaskTimers, SecondsToTheNextTimerFollowTheClocksAndTheScale) {
+    engine::Engine eng;
+    auto& tasks = eng.tasks();
+    auto wait = [](engine::SecondsAwaitable a) -> engine::Task { co_await a; };
+    auto frames = []() -> engine::Task {
+        for (;;) co_await engine::nextFrame();
+    };
+    EXPECT_EQ(tasks.secondsToNextTimer(), std::numeric_limits<double>::infinity());
+    (void)tasks.start(frames());
+    EXPECT_EQ(tasks.secondsToNextTimer(), std::numeric_limits<double>::infinity());
+    (void)tasks.start(wait(engine::seconds(0.5)));
+    EXPECT_NEAR(tasks.secondsToNextTimer(), 0.5, 1e-9);
+    eng.time().setTimeScale(0.5);
+    EXPECT_NEAR(tasks.secondsToNextTimer(), 1.0, 1e-9) << "game time runs at half speed";
+    eng.time().setTimeScale(0);
+    EXPECT_EQ(tasks.secondsToNextTimer(), std::numeric_limits<double>::infinity())
+        << "game time stands still";
+    (void)tasks.start(wait(engine::realtimeSeconds(0.8)));
+    EXPECT_NEAR(tasks.secondsToNextTimer(), 0.8, 1e-9) << "real time goes on";
+    eng.time().setTimeScale(1);
+    eng.runFrame(0.2);
+    EXPECT_NEAR(tasks.secondsToNextTimer(), 0.3, 1e-9);
+    eng.runFrame(0.4);  // the game-time task is done
+    EXPECT_NEAR(tasks.secondsToNextTimer(), 0.2, 1e-9);
+    eng.runFrame(0.3);
+    EXPECT_EQ(tasks.secondsToNextTimer(), std::numeric_limits<double>::infinity());
+}
+
+// A frame asked for from another thread is seen once and wakes the backend.
+TEST(TaskTimers, AFrameRequestFromAnyThreadWakesTheLoopOnce) {
+    static std::atomic<int> wakes{0};
+    wakes = 0;
+    engine::Engine::setWaker([] { ++wakes; });
+    (void)engine::Engine::takeFrameRequest();
+    std::thread([] { engine::Engine::requestFrame(); }).join();
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_TRUE(engine::Engine::takeFrameRequest());
+    EXPECT_FALSE(engine::Engine::takeFrameRequest());
+    engine::Engine::setWaker(nullptr);
+    engine::Engine::requestFrame();
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_TRUE(engine::Engine::takeFrameRequest());
+}

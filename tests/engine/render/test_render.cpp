@@ -312,6 +312,83 @@ TEST_F(RenderTest, AnimatedSizesUseStepsAndUnusedTexturesAreDropped) {
     EXPECT_EQ(g.sprites().get("dot", 30, 30).width, 30) << "still drawable after the purge";
 }
 
+// Kept frames, as with a window: a frame that draws what the screen shows
+// already is not drawn; any change, a new label, or a spoiled screen is.
+TEST_F(RenderTest, KeptFramesDrawOnlyWhatChanged) {
+    g.setKeptFrames(true);
+    TextStyle style;
+    style.pixelSize = 24;
+    auto scene = [&](Color box, const char* label) {
+        g.clear({0, 0, 0, 255});
+        g.pushClip({0, 0, 200, 100});
+        g.fillRect({10, 10, 40, 20}, box);
+        g.drawTexture(g.texts().get(label, style), {60, 10, 80, 30}, {255, 255, 255, 255});
+        g.popClip();
+    };
+    const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    scene(red, "A");
+    EXPECT_TRUE(g.present()) << "the first frame";
+    EXPECT_EQ(pixel(20, 20), 0xFF0000u);
+    scene(red, "A");
+    EXPECT_FALSE(g.present()) << "the same frame again";
+    scene(green, "A");
+    EXPECT_TRUE(g.present()) << "a colour changed";
+    EXPECT_EQ(pixel(20, 20), 0x00FF00u);
+    scene(green, "B");
+    EXPECT_TRUE(g.present()) << "a new label";
+    scene(green, "B");
+    EXPECT_FALSE(g.present());
+    g.redrawAll();
+    scene(green, "B");
+    EXPECT_TRUE(g.present()) << "the screen was spoiled";
+    scene(green, "B");
+    EXPECT_FALSE(g.drawKeptFrame()) << "nothing new to draw";
+    g.redrawAll();
+    EXPECT_TRUE(g.drawKeptFrame()) << "drawn before present, for a screenshot";
+    EXPECT_EQ(pixel(20, 20), 0x00FF00u);
+    EXPECT_TRUE(g.present()) << "presents the frame drawn for it";
+}
+
+// A filled rectangle is the renderer's own fill, not a tiny picture stretched
+// over the area; turned by half a turn it lands mirrored through its pivot.
+TEST_F(RenderTest, UprightFillsAreNotStretchedPictures) {
+    g.clear({0, 0, 0, 255});
+    g.fillRect({0, 0, 320, 180}, {0, 0, 255, 255});
+    g.fillRect({10, 10, 40, 20}, {255, 0, 0, 255}, 180.0f, {0.0f, 0.0f});
+    g.fillRect({100, 100, 40, 20}, {0, 255, 0, 128});
+    EXPECT_EQ(pixel(5, 5), 0xFF0000u) << "mirrored through its top-left corner";
+    EXPECT_EQ(pixel(20, 20), 0x0000FFu);
+    const Uint32 half = pixel(110, 110);
+    EXPECT_NEAR(static_cast<int>((half >> 8) & 0xFF), 128, 3) << "blended";
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 127, 3);
+    g.present();
+    EXPECT_EQ(g.lastFrameStats().stretchedPixels, 0);
+    EXPECT_EQ(g.lastFrameStats().draws, 3);
+}
+
+// An owner's size tween draws its raster of before while the size stays a
+// little under it: a dialog growing into its stepped-up raster, or shrinking
+// from its size at rest, makes no picture until it comes to rest.
+TEST_F(RenderTest, ASizeTweenJustUnderTheLastRasterReusesIt) {
+    std::ofstream(dir / "box.svg") << "<svg xmlns='http://www.w3.org/2000/svg' width='10' "
+                                      "height='10'><rect width='10' height='10'/></svg>";
+    g.sprites().addSearchFolder(dir);
+    const int owner = 0;
+    const TextureRef rest = g.sprites().get("box", 100, 50, &owner);
+    g.present();
+    const int before = g.sprites().rasterisedCount();
+    for (int w = 99; w >= 80; --w) {  // closing: shrinking from its size at rest
+        EXPECT_EQ(g.sprites().get("box", w, w / 2, &owner).texture, rest.texture) << w;
+        g.present();
+    }
+    EXPECT_EQ(g.sprites().rasterisedCount(), before);
+    const TextureRef grown = g.sprites().get("box", 101, 51, &owner);
+    EXPECT_GE(grown.width, 101) << "never drawn larger than made";
+    EXPECT_EQ(g.sprites().rasterisedCount(), before + 1);
+    g.present();
+    EXPECT_EQ(g.sprites().get("box", 74, 37, &owner).width, 96) << "far under: a step";
+}
+
 TEST_F(RenderTest, LandscapeRightTurnsTheWholeView) {
     g.setOrientation(Orientation::LandscapeRight);
     g.clear({0, 0, 0, 255});

@@ -96,8 +96,10 @@ TEST_F(ControllerTest, AnEndDialogThatIsNotOneIsReportedNotShown) {
 }
 
 TEST_F(ControllerTest, ScreenManagerComesFromTheInstalledFinder) {
+    // A game scene has no pages: a missing screen manager is no error.
     GameController& first = controller();
-    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "UIScreenManager not found"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "no UIScreenManager in this scene"));
+    EXPECT_FALSE(log.contains(engine::LogLevel::Error, "UIScreenManager"));
     EXPECT_FALSE(first.screenManger);
 
     FakeScreenManager& manager =
@@ -106,11 +108,12 @@ TEST_F(ControllerTest, ScreenManagerComesFromTheInstalledFinder) {
     log.clear();
     GameController& second = controller();
     EXPECT_EQ(second.screenManger.get(), &manager);
-    EXPECT_FALSE(log.contains("UIScreenManager not found"));
+    EXPECT_FALSE(log.contains("UIScreenManager"));
 
     GameController::setScreenManagerFinder([]() -> engine::Component* { return nullptr; });
     controller();
-    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "UIScreenManager not found"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "no UIScreenManager in this scene"));
+    EXPECT_FALSE(log.contains(engine::LogLevel::Error, "UIScreenManager"));
 }
 
 // --- Draw agreement ---------------------------------------------------------------

@@ -141,7 +141,10 @@ TEST_P(Records, CountsSinceTheLastCloseAndDrawsOverall) {
     EXPECT_EQ(s.drawCount, c.draws);
     EXPECT_EQ(logger.killed, std::vector<std::string>(c.closes, "Ana-Bo"));
     EXPECT_EQ(game.velaMasterPlayer, 2u);  // a close does not outlive the registration
-    EXPECT_EQ(log.contains(engine::LogLevel::Error, "no record found"), c.record[0] == '\0');
+    // A pair's first game has an empty record: said, and no error.
+    EXPECT_EQ(log.contains(engine::LogLevel::Info, "no record found for \"Ana-Bo\""),
+              c.record[0] == '\0');
+    EXPECT_FALSE(log.contains(engine::LogLevel::Error, "record"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,8 +161,12 @@ TEST_F(SeriesTest, ThePairIsWhiteDashBlackAndTheStoredLogHasNoRecord) {
     s.logger = &plain;
     logger.record = "w";
     frame();
-    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "no record found"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "no record found"));
     EXPECT_EQ(s.whiteVictoryCount, 0);
+    // Once per pair: every reset of a new game asks again and is not logged again.
+    log.clear();
+    game.reset();
+    EXPECT_FALSE(log.contains("no record found"));
 
     s.logger = &logger;
     game.reset();

@@ -202,8 +202,11 @@ TEST_F(GameRecorderTest, AGameWhoseStartItMissedIsNotRecorded) {
     ASSERT_EQ(board.move(4, 3, 4, 2), 0);
     GameRecorder& recorder = addRecorder();
     EXPECT_FALSE(recorder.recording());
-    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "began before the recorder"));
+    // Said when a step of that game comes, not before: the board could as
+    // well hold a finished game about to be replaced.
+    EXPECT_FALSE(log.contains("began before the recorder"));
     board.switchPlayer();
+    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "began before the recorder"));
     playAnyStep();
     board.endGame(Board::PAWN_IS_BLACK);
     EXPECT_EQ(recorder.record(), GameRecord{});
@@ -219,6 +222,22 @@ TEST_F(GameRecorderTest, AGameWhoseStartItMissedIsNotRecorded) {
     board.switchPlayer();
     EXPECT_FALSE(recorder.recording());
     EXPECT_EQ(recorder.moveText(), "1. e2-e3A\n");
+}
+
+// "Play again": the next game's scene starts over the board of the finished
+// one, and resets it; that game is recorded and nothing says otherwise.
+TEST_F(GameRecorderTest, EnabledOverAFinishedGameItRecordsTheNextOneWithoutComplaint) {
+    board.switchPlayer(Board::PAWN_IS_WHITE);
+    ASSERT_EQ(board.move(4, 3, 4, 2), 0);
+    board.endGame(Board::PAWN_IS_WHITE);
+    log.clear();
+    GameRecorder& recorder = addRecorder();
+    board.reset();
+    board.switchPlayer(Board::PAWN_IS_WHITE);
+    ASSERT_EQ(board.move(4, 3, 4, 2), 0);
+    EXPECT_TRUE(recorder.recording());
+    EXPECT_EQ(recorder.moveText(), "1. e2-e3A\n");
+    EXPECT_FALSE(log.contains("not recorded"));
 }
 
 TEST_F(GameRecorderTest, AnExpectedEndCountsOnlyWhenTheWinnerFitsIt) {
