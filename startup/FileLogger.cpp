@@ -33,15 +33,6 @@ std::mutex& fileMutex() {
     return m;
 }
 
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 // Moves what holds the log's name out of the way, to <file>.damaged-<UTC
 // time>: a FIFO, a device or a folder, a file larger than the log ever grows,
 // a link to nothing. Nothing of it is lost and a fresh log begins. The lines
@@ -49,7 +40,7 @@ std::string utcStamp() {
 // the caller holds the file's lock.
 void setAside(const fs::path& file, const std::string& why) {
     std::error_code ec;
-    const std::string base = file.string() + ".damaged-" + utcStamp();
+    const std::string base = file.string() + ".damaged-" + engine::setAsideStamp();
     const std::optional<fs::path> aside = engine::renameToFreeName(
         file, [&](int n) { return n == 0 ? base : base + "-" + std::to_string(n); }, 1000, ec);
     std::string line = "the log file " + file.string() + " " + why;

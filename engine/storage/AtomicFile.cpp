@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <system_error>
 
@@ -167,6 +169,15 @@ std::optional<std::uintmax_t> freeBytes(const fs::path& folder) {
 void setWriteFault(std::optional<WriteFault> f) {
     std::lock_guard lock(faultMutex());
     fault() = std::move(f);
+}
+
+std::string setAsideStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
 }
 
 }  // namespace engine

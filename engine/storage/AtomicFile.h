@@ -49,6 +49,10 @@ std::optional<std::filesystem::path> renameToFreeName(
     const std::filesystem::path& from, const std::function<std::filesystem::path(int)>& nameFor,
     int tries, std::error_code& ec);
 
+// The time now in UTC as set-aside copies carry it in their names
+// ("20270103T201500Z").
+std::string setAsideStamp();
+
 // The bytes an unprivileged writer may still put on the file system holding
 // folder; nothing when the system cannot tell.
 std::optional<std::uintmax_t> freeBytes(const std::filesystem::path& folder);

@@ -34,15 +34,6 @@ std::unique_ptr<Settings>& singleton() {
     return s;
 }
 
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 // Unsigned values are checked as such: read as signed, 2^64 - 1 would pass as -1.
 bool fitsInt32(const json& v) {
     if (v.is_number_unsigned())
@@ -158,7 +149,7 @@ json parseNotingRepeats(const std::string& text, std::vector<std::string>& repea
 // and makes it durable; the path, or nothing with error set.
 std::optional<fs::path> keepCopy(const fs::path& file, const std::string& bytes,
                                  std::string& error) {
-    const std::string base = file.string() + ".damaged-" + utcStamp();
+    const std::string base = file.string() + ".damaged-" + setAsideStamp();
     for (int n = 0; n < 1000; ++n) {
         const fs::path aside = n == 0 ? base : base + "-" + std::to_string(n);
         const AtomicWrite written = writeFileAtomically(aside, bytes, false);
@@ -406,7 +397,7 @@ void Settings::load() {
         (!doc.is_object() || !doc.contains("settings") || !doc["settings"].is_object()))
         problem = "has no settings object";
     if (!problem.empty()) {
-        const std::string base = file_.string() + ".damaged-" + utcStamp();
+        const std::string base = file_.string() + ".damaged-" + setAsideStamp();
         const std::optional<fs::path> aside = renameToFreeName(
             file_, [&](int n) { return n == 0 ? base : base + "-" + std::to_string(n); }, 1000, ec);
         if (!aside) {
