@@ -47,7 +47,12 @@ public:
     int width() const { return display_.pixelWidth(); }
     int height() const { return display_.pixelHeight(); }
 
-    void setOrientation(Orientation o) { orientation_ = o; }
+    // The same draws land elsewhere once the view turns: a kept frame is
+    // drawn again.
+    void setOrientation(Orientation o) {
+        if (o != orientation_) spoiled_ = true;
+        orientation_ = o;
+    }
     Orientation orientation() const { return orientation_; }
     // Screen pixels to view pixels and back; the same mapping both ways.
     Vec2 toView(Vec2 screenPixel) const;
