@@ -4,11 +4,11 @@
 // left); in the "landscape-right" orientation the whole view is turned by 180
 // degrees on the screen, and pointer positions are mapped back with toView().
 //
-// Kept frames (a window): the draws of a frame are written down and put on
-// the screen at present() only when they differ from the frame on screen,
-// or a new picture or label was made, or the screen was spoiled
-// (redrawAll); a still scene costs no drawing. Otherwise (headless) every
-// draw goes to the renderer at once.
+// Kept frames (set by the platform, window or headless): the draws of a
+// frame are written down and put on the screen at present() only when they
+// differ from the frame on screen, or a new picture or label was made, or
+// the screen was spoiled (redrawAll); a still scene costs no drawing.
+// Otherwise every draw goes to the renderer at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
