@@ -150,10 +150,12 @@ long residentKb() {
     return 0;
 }
 
-// The median time of `n` frames, in milliseconds.
-double medianFrameMs(engine::Engine& eng, int n) {
+// The median time of `n` frames, in milliseconds; `drawn`: each frame drawn
+// even where it equals the last (what a frame that changes costs).
+double medianFrameMs(engine::Engine& eng, int n, engine::Graphics* drawn = nullptr) {
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
+        if (drawn) drawn->redrawAll();
         const auto t0 = std::chrono::steady_clock::now();
         eng.runFrame(1.0 / 60);
         ms.push_back(
@@ -167,7 +169,8 @@ double medianFrameMs(engine::Engine& eng, int n) {
 
 // A game between two people waiting for a move, then the same scene once the
 // end dialog has come and its motion is over: the frame time of each (the
-// median of 120 frames, as counters), the resident memory the end dialog
+// median of 120 frames, as counters), at rest (a frame equal to the last is
+// not drawn again) and drawn anyway, the resident memory the end dialog
 // added, and the pictures and labels rasterised per frame at rest. Each
 // iteration plays a new game from the opening to a give-up.
 static void BM_GameSceneEndDialogFrame(benchmark::State& state) {
@@ -183,13 +186,14 @@ static void BM_GameSceneEndDialogFrame(benchmark::State& state) {
     registerScenes(eng.scenes());
     Board4& board = Board4::getInstance();
     board.nonHumanPlayer = 0;
-    double play = 0, end = 0;
+    double play = 0, end = 0, playDrawn = 0, endDrawn = 0;
     long grownKb = 0, rasters = 0;
     for (auto _ : state) {
         eng.scenes().loadScene("SIMPLEWOOD");
         for (int i = 0; i < 60; ++i) eng.runFrame(1.0 / 60);
         const long before = residentKb();
         play = medianFrameMs(eng, 120);
+        playDrawn = medianFrameMs(eng, 120, &platform.graphics());
         board.endGame(2);
         for (int i = 0; i < 60; ++i) eng.runFrame(1.0 / 60);
         const int made = platform.graphics().sprites().rasterisedCount() +
@@ -198,10 +202,13 @@ static void BM_GameSceneEndDialogFrame(benchmark::State& state) {
         rasters = platform.graphics().sprites().rasterisedCount() +
                   platform.graphics().texts().rasterisedCount() - made;
         grownKb = residentKb() - before;
+        endDrawn = medianFrameMs(eng, 120, &platform.graphics());
         state.SetIterationTime(end / 1000);
     }
     state.counters["play_ms"] = play;
     state.counters["end_ms"] = end;
+    state.counters["play_drawn_ms"] = playDrawn;
+    state.counters["end_drawn_ms"] = endDrawn;
     state.counters["end_rss_growth_MB"] = static_cast<double>(grownKb) / 1024.0;
     state.counters["rasters_per_end_frame"] = static_cast<double>(rasters) / 120.0;
     platform.detach(eng);

@@ -89,8 +89,10 @@ bool Platform::attach(Engine& engine) {
     subs_.push_back(Quality::changed().subscribe([g](int) { applyQuality(*g); }));
     engine_ = &engine;
     currentPlatform() = this;
+    // A frame that draws what the screen holds already is not drawn again,
+    // with a window or without: the headless frame keeps its pixels too.
+    graphics_->setKeptFrames(true);
     if (display_->window()) {
-        graphics_->setKeptFrames(true);
         if (wakeEventType == 0) {
             const Uint32 type = SDL_RegisterEvents(1);
             if (type != static_cast<Uint32>(-1)) wakeEventType = type;

@@ -16,7 +16,8 @@
 // on a clock or a request, and runs a frame at least every kIdleTick seconds
 // for what is polled each frame. A frame that draws what the screen shows
 // already is not drawn again (Graphics' kept frames). Headless, frames come
-// one after the other, every one drawn.
+// one after the other without waiting, and kept frames too skip the drawing
+// of a frame equal to the last: the headless frame keeps its pixels.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

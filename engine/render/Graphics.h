@@ -4,11 +4,11 @@
 // left); in the "landscape-right" orientation the whole view is turned by 180
 // degrees on the screen, and pointer positions are mapped back with toView().
 //
-// Kept frames (a window): the draws of a frame are written down and put on
-// the screen at present() only when they differ from the frame on screen,
-// or a new picture or label was made, or the screen was spoiled
-// (redrawAll); a still scene costs no drawing. Otherwise (headless) every
-// draw goes to the renderer at once.
+// Kept frames (set by the platform, window or headless): the draws of a
+// frame are written down and put on the screen at present() only when they
+// differ from the frame on screen, or a new picture or label was made, or
+// the screen was spoiled (redrawAll); a still scene costs no drawing.
+// Otherwise every draw goes to the renderer at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,7 +47,12 @@ public:
     int width() const { return display_.pixelWidth(); }
     int height() const { return display_.pixelHeight(); }
 
-    void setOrientation(Orientation o) { orientation_ = o; }
+    // The same draws land elsewhere once the view turns: a kept frame is
+    // drawn again.
+    void setOrientation(Orientation o) {
+        if (o != orientation_) spoiled_ = true;
+        orientation_ = o;
+    }
     Orientation orientation() const { return orientation_; }
     // Screen pixels to view pixels and back; the same mapping both ways.
     Vec2 toView(Vec2 screenPixel) const;

@@ -155,11 +155,13 @@ long residentKb() {
 // no picture stretched over the screen (the software renderer's slowest copy,
 // tens of milliseconds a frame), its opening motion makes at most three rasters
 // of each of its pictures and labels (where it made one at every frame, kept
-// for seconds), and the resident memory stays near that of the play.
+// for seconds), once at rest it is not drawn again at every frame, and the
+// resident memory stays near that of the play.
 TEST_F(GameSceneFrames, TheEndDialogAtRestCostsNoMoreThanThePlay) {
     attach(1920, 1080);
     load();
     frames(60);
+    EXPECT_FALSE(platform->lastFrameDrawn()) << "a game at rest is drawn at every frame";
     engine::Graphics& g = platform->graphics();
     const engine::Graphics::FrameStats play = g.lastFrameStats();
     const long playKb = residentKb();
@@ -180,6 +182,9 @@ TEST_F(GameSceneFrames, TheEndDialogAtRestCostsNoMoreThanThePlay) {
         else
             ++pictures;
     }
+    // At rest the end dialog, like the play, is not drawn again; what was
+    // drawn last stays for a screenshot.
+    EXPECT_FALSE(platform->lastFrameDrawn()) << "the end dialog at rest is drawn at every frame";
     const engine::Graphics::FrameStats end = g.lastFrameStats();
     EXPECT_GT(end.draws, play.draws / 2) << "the end frame was not drawn";
     EXPECT_LE(end.stretchedPixels, play.stretchedPixels + 256 * 256)

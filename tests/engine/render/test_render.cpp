@@ -347,6 +347,16 @@ TEST_F(RenderTest, KeptFramesDrawOnlyWhatChanged) {
     EXPECT_TRUE(g.drawKeptFrame()) << "drawn before present, for a screenshot";
     EXPECT_EQ(pixel(20, 20), 0x00FF00u);
     EXPECT_TRUE(g.present()) << "presents the frame drawn for it";
+    // The view turned (the computer takes white): the same draws land
+    // elsewhere on the screen.
+    g.setOrientation(Orientation::LandscapeRight);
+    scene(green, "B");
+    EXPECT_TRUE(g.present()) << "the view was turned";
+    EXPECT_EQ(pixel(290, 160), 0x00FF00u) << "the box mirrored through the centre";
+    g.setOrientation(Orientation::LandscapeLeft);
+    scene(green, "B");
+    EXPECT_TRUE(g.present()) << "the view was turned back";
+    EXPECT_EQ(pixel(20, 20), 0x00FF00u);
 }
 
 // A filled rectangle is the renderer's own fill, not a tiny picture stretched
