@@ -222,6 +222,10 @@ display_seen() {
 # time is up rather than take that for "no window".
 game_window() {  # [seconds]
   local id deadline=$((SECONDS + ${1:-$wait_bound}))
+  # The game logs its display once its window and renderer are made; a
+  # window found before may still be replaced (a loaded machine gives the
+  # search time to see the first one).
+  [ -f "$log" ] && wait_log "Display:" 1 "${1:-$wait_bound}"
   while :; do
     id=$(xdotool search --onlyvisible --name '^Quillon( |$)' 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
@@ -255,16 +259,23 @@ click() {  # x y
 # A press as long as a finger's, seen by several frames.
 escape() { xdotool keydown Escape; sleep 0.12; xdotool keyup Escape; }
 
+# A screenshot of window WID as FILE. ImageMagick's import can wait on the X
+# server for ever (seen on a loaded machine, a game at rest): each try is
+# bounded and tried again until the common bound.
+grab() {  # wid file
+  until_true "$wait_bound" timeout -k 5 30 import -window "$1" "$2" 2>/dev/null
+}
+
 # A screenshot of the window "$wid" as "$work/NAME.png".
 shot() {  # name
-  import -window "$wid" "$work/$1.png" 2>/dev/null || fail "no screenshot $1"
+  grab "$wid" "$work/$1.png" || fail "no screenshot $1"
 }
 
 # A screenshot of the whole screen, when ImageMagick is here; kept as
 # QUILLON_XVFB_SCREENSHOT (a file) for a person to look at.
 screenshot_root() {
   command -v import >/dev/null || return 0
-  import -window root "$work/screen.png" 2>/dev/null && echo "screenshot: $(identify "$work/screen.png" 2>/dev/null)"
+  timeout -k 5 30 import -window root "$work/screen.png" 2>/dev/null && echo "screenshot: $(identify "$work/screen.png" 2>/dev/null)"
   [ -n "${QUILLON_XVFB_SCREENSHOT:-}" ] && cp "$work/screen.png" "$QUILLON_XVFB_SCREENSHOT"
   return 0
 }

@@ -77,7 +77,7 @@ at_in() {  # wid x y (reference units)
 }
 click_in() { at_in "$@"; sleep 0.15; xdotool click 1; sleep 0.2; }
 shot_in() {  # wid file
-  import -window "$1" "$work/$2" 2>/dev/null || fail "no screenshot of $2"
+  grab "$1" "$work/$2" || fail "no screenshot of $2"
   [ -n "${QUILLON_XVFB_SHOTS:-}" ] && mkdir -p "$QUILLON_XVFB_SHOTS" && cp "$work/$2" "$QUILLON_XVFB_SHOTS/"
   return 0
 }

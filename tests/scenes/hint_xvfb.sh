@@ -10,7 +10,7 @@ set -u
 quillon=$1
 work=$(mktemp -d)
 # QUILLON_XVFB_SHOTS (a folder) keeps the screenshots for a person to look at.
-trap 'kill $game $xvfb 2>/dev/null; wait 2>/dev/null; keep_shots; rm -rf "$work"' EXIT
+trap 'end_own $game $xvfb; wait 2>/dev/null; keep_shots; rm -rf "$work"' EXIT
 game=
 xvfb=
 
@@ -27,20 +27,14 @@ fail() {
 }
 
 start_game --scene SIMPLEWOOD
-wid=$(game_window 60)
+wid=$(game_window)
 [ -n "$wid" ] || fail "the window did not appear"
 expect_log "Display:"
 expect_log "game scene: turn to white"
 xdotool windowsize --sync "$wid" 1280 720 || fail "the window could not be resized"
 # The window's own size once the game has taken it in.
-for _ in $(seq 100); do
-  fit_window "$wid"
-  [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 720 ] && break
-  sleep 0.1
-done
-if [ "$WIDTH" != 1280 ] || [ "$HEIGHT" != 720 ]; then
-  fail "the window is ${WIDTH}x$HEIGHT, not 1280x720"
-fi
+resized() { fit_window "$wid" && [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 720 ]; }
+until_true "$wait_bound" resized || fail "the window is ${WIDTH}x$HEIGHT, not 1280x720"
 shot_first_frame opening
 
 # White: the middle pawn north (it takes two), then its end of turn.
@@ -54,13 +48,8 @@ expect_log "game scene: turn to black"
 shot before_hint
 touch_at "$(ref_x 464)" "$(ref_y 67)"
 expect_log "hint: thinking for black"
-for _ in $(seq 1200); do
-  line=$(grep -m1 -E 'hint: \([0-9]' "$log")
-  [ -n "$line" ] && break
-  kill -0 "$game" 2>/dev/null || fail "the game ended early"
-  sleep 0.05
-done
-[ -n "$line" ] || fail "no hint came within a minute"
+wait_log 'hint: ([0-9]' || fail "no hint came"
+line=$(grep -m1 -E 'hint: \([0-9]' "$log")
 
 # The first step, "(col;row;direction)", and the point it goes to.
 read -r col row dir < <(sed -E 's/.*hint: \(([0-9]+);([0-9]+);([0-9]+)\).*/\1 \2 \3/' <<<"$line")
@@ -73,16 +62,11 @@ esac
 x=$(ref_x $((420 + 135 * col + 135 * 60 * dc / 100)))
 y=$(ref_y $((270 + 135 * row + 135 * 60 * dr / 100)))
 bare=$(colour_px before_hint "$x" "$y")
-shown=
-for _ in $(seq 50); do
+arrow_drawn() {
   shot hint
   drawn=$(colour_px hint "$x" "$y")
-  if [ -n "$drawn" ] && ! same_colour "$drawn" "$bare"; then
-    shown=1
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "no arrow on the screen for $line: $bare before, $drawn after at $x,$y"
+  [ -n "$drawn" ] && ! same_colour "$drawn" "$bare"
+}
+until_true "$wait_bound" arrow_drawn || fail "no arrow on the screen for $line: $bare before, $drawn after at $x,$y"
 grep -F -e 'game scene:' -e 'hint:' "$log"
 echo "PASS"
