@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input/Keys.h"
 #include "engine/render/Geometry.h"
+#include "engine/ui/Keys.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 // so the system's repeated key events are not routed.
 #include <optional>
 
-#include "engine/input/Keys.h"
+#include "engine/ui/Keys.h"
 
 namespace engine {
 

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
-#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/render/Graphics.h"
+#include "engine/ui/Clipboard.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {

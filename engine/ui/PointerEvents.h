@@ -3,8 +3,8 @@
 // event by also deriving from the matching handler; the router looks for the
 // handler on the object hit and then up its parents.
 #include "engine/core/Ref.h"
-#include "engine/input/Keys.h"
 #include "engine/render/Geometry.h"
+#include "engine/ui/Keys.h"
 
 namespace engine {
 

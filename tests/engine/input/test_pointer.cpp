@@ -5,11 +5,11 @@
 
 #include "../ui/UiFixture.h"
 #include "engine/core/Log.h"
-#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlEventPump.h"
 #include "engine/render/Display.h"
 #include "engine/render/Graphics.h"
+#include "engine/ui/Clipboard.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
 

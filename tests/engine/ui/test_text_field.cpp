@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "UiFixture.h"
-#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyRouter.h"
+#include "engine/ui/Clipboard.h"
 #include "engine/ui/Focus.h"
 #include "engine/ui/Widgets.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The keys the game and its controls know, and one key press as the focused
-// control receives it. Header only: the interface components read these
-// without linking the input library.
+// control receives it. The interface's own: the input library turns the
+// system's key events into these and hands them to the focused control.
 namespace engine {
 
 // A, C, V and X are here for the editing shortcuts (Ctrl+A, C, V, X).

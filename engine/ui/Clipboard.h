@@ -2,7 +2,7 @@
 // The system clipboard behind a small interface, so text fields copy and
 // paste through whatever is installed: the SDL clipboard while a window is
 // open (the event pump installs it), a clipboard private to the process
-// otherwise (headless runs), a fake in tests. Header only, like Keys.h.
+// otherwise (headless runs), a fake in tests. Header only.
 #include <string>
 
 namespace engine {
