@@ -37,7 +37,3 @@ void MenuSoundManager::play(const engine::AudioClipPtr& clip) {
     }
     if (clip) s->playOneShot(clip);
 }
-
-void MenuSoundManager::onCloned(const engine::CloneMap& map) {
-    source = map.remap(source);
-}

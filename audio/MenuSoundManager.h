@@ -37,8 +37,6 @@ public:
     // The stored sound volume, 0 to 1; 0 when none was ever stored.
     static float storedVolume();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     // Also applies the volume, so that a sound of the very first frame does
     // not play at the source's default.

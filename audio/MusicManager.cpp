@@ -48,7 +48,3 @@ void MusicManager::startMusic() {
     s->unPause();
     if (!s->isPlaying()) s->play();
 }
-
-void MusicManager::onCloned(const engine::CloneMap& map) {
-    source = map.remap(source);
-}

@@ -22,8 +22,6 @@ public:
 
     static float storedVolume();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     // Before a source that plays on its own is heard at its default volume.
     void awake() override;

@@ -57,8 +57,3 @@ void OptionVolumeManager::setMusivVolume() {
 void OptionVolumeManager::setSoundVolume() {
     store(kSoundVolumeKey, soundSlider);
 }
-
-void OptionVolumeManager::onCloned(const engine::CloneMap& map) {
-    musicSlider = map.remap(musicSlider);
-    soundSlider = map.remap(soundSlider);
-}

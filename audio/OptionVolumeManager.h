@@ -18,8 +18,6 @@ public:
     void setMusivVolume();
     void setSoundVolume();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

@@ -30,7 +30,3 @@ void PanelSounds::entered(const std::string& state) {
     else
         m->playOpen();
 }
-
-void PanelSounds::onCloned(const engine::CloneMap& map) {
-    sounds = map.remap(sounds);
-}

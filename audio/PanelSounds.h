@@ -23,8 +23,6 @@ public:
           page(o.page),
           silentFirstOpen(o.silentFirstOpen) {}
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

@@ -34,12 +34,3 @@ void CallEndGame::callSurrend(std::int32_t surrending) {
 void CallEndGame::surrendConfirmed(std::int32_t surrending) {
     engine::Log::info(std::to_string(surrending) + " surrendered !");
 }
-
-void CallEndGame::onCloned(const engine::CloneMap& map) {
-    pauseMenu = map.remap(pauseMenu);
-    surrendDialog = map.remap(surrendDialog);
-    surrendMessage1 = map.remap(surrendMessage1);
-    surrendMessage2 = map.remap(surrendMessage2);
-    surrendConfirm1 = map.remap(surrendConfirm1);
-    surrendConfirm2 = map.remap(surrendConfirm2);
-}

@@ -22,6 +22,4 @@ public:
     void callEquality(std::int32_t) {}
     // The player confirmed the give-up (the game ends for the other side).
     void surrendConfirmed(std::int32_t surrending);
-
-    void onCloned(const engine::CloneMap& map) override;
 };

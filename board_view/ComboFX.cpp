@@ -62,8 +62,3 @@ void ComboFX::keepAsLastTurn(int unUsed) {
     destroyChildren(to);
     for (engine::GameObject* o : ending) o->setParent(to);
 }
-
-void ComboFX::onCloned(const engine::CloneMap& map) {
-    container = map.remap(container);
-    lastTurn = map.remap(lastTurn);
-}

@@ -31,8 +31,6 @@ public:
     // cleared, without a lastTurn container).
     void keepAsLastTurn(int unUsed);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

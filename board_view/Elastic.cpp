@@ -39,15 +39,3 @@ void Elastic::StopControl() {
         if (bead)
             if (auto* rt = bead->getComponent<engine::RectTransform>()) rt->setPosition(kParked);
 }
-
-void Elastic::onCloned(const engine::CloneMap& map) {
-    go0 = map.remap(go0);
-    go1 = map.remap(go1);
-    go2 = map.remap(go2);
-    go3 = map.remap(go3);
-    go4 = map.remap(go4);
-    go5 = map.remap(go5);
-    go6 = map.remap(go6);
-    go7 = map.remap(go7);
-    mySpot = map.remap(mySpot);
-}

@@ -25,8 +25,6 @@ public:
     void TotalControl(engine::Vec2 vectOr, engine::Vec2 vectMoov);
     void StopControl();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
 

@@ -35,10 +35,3 @@ void EndGameManager::chooseMessage() {
     }
     show(winner == nonHuman ? loseMessage : winMessage, true);
 }
-
-void EndGameManager::onCloned(const engine::CloneMap& map) {
-    UserDialog::onCloned(map);
-    winMessage = map.remap(winMessage);
-    loseMessage = map.remap(loseMessage);
-    drawMessage = map.remap(drawMessage);
-}

@@ -26,8 +26,6 @@ public:
     // dialog is shown.
     void chooseMessage();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 };

@@ -42,8 +42,3 @@ void FxGlobalManager::DrawLigne(engine::Vec2 coordinate, int teta, int phase) {
             g->raycastTarget = false;
     }
 }
-
-void FxGlobalManager::onCloned(const engine::CloneMap& map) {
-    FxContainer = map.remap(FxContainer);
-    go1 = map.remap(go1);
-}

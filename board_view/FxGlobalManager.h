@@ -30,6 +30,4 @@ public:
     // coordinate: world position of the point left; teta: the step's angle in
     // degrees (0, 45, ... 315); phase: the step's number in the turn.
     void DrawLigne(engine::Vec2 coordinate, int teta, int phase);
-
-    void onCloned(const engine::CloneMap& map) override;
 };

@@ -78,8 +78,3 @@ void InGameSoundManager::play(const engine::AudioClipPtr& clip) {
     s->volume = std::clamp(engine::Settings::instance().getFloat("SoundVolume", 0.0f), 0.0f, 1.0f);
     s->playOneShot(clip);
 }
-
-void InGameSoundManager::onCloned(const engine::CloneMap& map) {
-    music = map.remap(music);
-    source = map.remap(source);
-}

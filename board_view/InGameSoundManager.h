@@ -30,8 +30,6 @@ public:
     void onPawnMovedPositionRotation(int col, int row, float angle, int count);
     void onPawnTaken(int col, int row);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void start() override;

@@ -61,10 +61,6 @@ std::string pointName(int col, int row) {
 
 PawnMotion::PawnMotion(const PawnMotion& other) : CloneableComponent(other) {}
 
-void PawnMotion::onCloned(const engine::CloneMap& map) {
-    (void)map;  // a copy starts with nothing in motion
-}
-
 GameObject* PawnMotion::glider() const {
     return gliding_ ? glide_.picture.get() : nullptr;
 }

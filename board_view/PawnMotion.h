@@ -45,8 +45,6 @@ public:
     // ones gone.
     void finishAll();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

@@ -30,10 +30,6 @@ void DisableForNonHuman::update() {
         b->interactable = player != Board4::getInstance().nonHumanPlayer;
 }
 
-void DisableForNonHuman::onCloned(const engine::CloneMap& map) {
-    button = map.remap(button);
-}
-
 void SwitchPlayer::start() {
     if (!myAnimator) myAnimator = gameObject().getComponent<engine::Animator>();
 }
@@ -68,9 +64,4 @@ void SwitchPlayer::onPointerUp(engine::PointerEvent& e) {
         return;
     }
     if (filter->isActive) Board4::getInstance().switchPlayer(playerColor);
-}
-
-void SwitchPlayer::onCloned(const engine::CloneMap& map) {
-    myAnimator = map.remap(myAnimator);
-    face = map.remap(face);
 }

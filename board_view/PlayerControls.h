@@ -35,8 +35,6 @@ public:
     std::int32_t player = 0;
     engine::Ref<engine::Button> button;  // looked up when the component starts
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
     void update() override;
@@ -65,8 +63,6 @@ public:
     void onPointerDown(engine::PointerEvent&) override {}
     void onDrag(engine::PointerEvent&) override {}
     void onPointerUp(engine::PointerEvent& e) override;
-
-    void onCloned(const engine::CloneMap& map) override;
 
 protected:
     void start() override;

@@ -201,6 +201,6 @@ void Spot::onDisable() {
 }
 
 void Spot::onCloned(const engine::CloneMap& map) {
-    image = map.remap(image);
+    (void)map;
     pawn.reset();  // a copy holds nothing
 }

@@ -31,7 +31,3 @@ void SpotOnline::update() {
 void SpotOnline::OnPointerUpOnline(int, int) {
     Board4::getInstance().deselectPawn();
 }
-
-void SpotOnline::onCloned(const engine::CloneMap& map) {
-    mygobject = map.remap(mygobject);
-}

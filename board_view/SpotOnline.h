@@ -11,8 +11,6 @@ public:
     // A remote release only drops the selection of this device's board.
     void OnPointerUpOnline(int col, int row);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void update() override;
 };

@@ -40,7 +40,3 @@ void Status::redraw() {
     if (auto* rt = gameObject().getComponent<engine::RectTransform>())
         rt->localScale = {scale, scale};
 }
-
-void Status::onCloned(const engine::CloneMap& map) {
-    image = map.remap(image);
-}

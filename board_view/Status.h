@@ -32,8 +32,6 @@ public:
     // Shows the mark of the board now, without waiting for the next frame.
     void redraw();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
     void update() override;

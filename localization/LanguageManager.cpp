@@ -34,11 +34,6 @@ void LanguageManager::onDisable() {
     subscriptions_.clear();
 }
 
-void LanguageManager::onCloned(const engine::CloneMap& map) {
-    language = map.remap(language);
-    dropdown = map.remap(dropdown);
-}
-
 void LanguageManager::initLanguage() {
     engine::Settings& settings = engine::Settings::instance();
     lng = settings.getString(GameInit::kLanguageKey);

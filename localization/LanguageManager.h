@@ -31,8 +31,6 @@ public:
     void initLanguage();
     void NotifyLanguageSelected();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void awake() override;
     void onEnable() override;

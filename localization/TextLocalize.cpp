@@ -28,10 +28,6 @@ void TextLocalize::OnLocalize() {
     value(text);
 }
 
-void TextLocalize::onCloned(const engine::CloneMap& map) {
-    label = map.remap(label);
-}
-
 void TextLocalize::awake() {
     if (engine::Text* t = gameObject().getComponent<engine::Text>()) label = t;
     if (!label) engine::Log::warning("TextLocalize on " + name() + " has no text label");

@@ -29,8 +29,6 @@ public:
     // The LocalizationChanged callback.
     void OnLocalize();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void awake() override;
     void onEnable() override;

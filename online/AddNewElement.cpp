@@ -63,9 +63,3 @@ void AddNewElement::RefreshList(const std::vector<std::string>& names) {
         b->destroy();
     }
 }
-
-void AddNewElement::onCloned(const engine::CloneMap& map) {
-    elementButton = map.remap(elementButton);
-    parentButton = map.remap(parentButton);
-    onlineManager = map.remap(onlineManager);
-}

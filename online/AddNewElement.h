@@ -24,8 +24,6 @@ public:
     // Drops the buttons of rooms no longer in `names`; adds none.
     void RefreshList(const std::vector<std::string>& names);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 private:
     engine::GameObject* button(const std::string& name) const;
 };

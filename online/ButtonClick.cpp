@@ -33,8 +33,3 @@ void ButtonClick::click() {
     else
         engine::Log::error("OnlineUIManager not found");
 }
-
-void ButtonClick::onCloned(const engine::CloneMap& map) {
-    uiManager = map.remap(uiManager);
-    onlineManager = map.remap(onlineManager);
-}

@@ -20,8 +20,6 @@ public:
     // What a release does.
     void click();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 };

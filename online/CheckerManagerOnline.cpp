@@ -11,7 +11,3 @@ void CheckerManagerOnline::onEnable() {
     else
         engine::Log::error("CheckerManagerOnline: no OnlineManager set");
 }
-
-void CheckerManagerOnline::onCloned(const engine::CloneMap& map) {
-    OnlineManager = map.remap(OnlineManager);
-}

@@ -10,8 +10,6 @@ class CheckerManagerOnline : public engine::CloneableComponent<CheckerManagerOnl
 public:
     engine::Ref<engine::GameObject> OnlineManager;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 };

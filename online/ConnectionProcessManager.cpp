@@ -36,8 +36,3 @@ void ConnectionProcessManager::login() {
 void ConnectionProcessManager::setPlayerName(const engine::InputField& field) {
     SmartFoxManager::getInstance().setPlayerName(field.text());
 }
-
-void ConnectionProcessManager::onCloned(const engine::CloneMap& map) {
-    buttonText = map.remap(buttonText);
-    button = map.remap(button);
-}

@@ -24,8 +24,6 @@ public:
     void login();
     void setPlayerName(const engine::InputField& field);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 

@@ -46,7 +46,3 @@ engine::Task DisplayRoomsList::refresh() {
             engine::Log::error("DisplayRoomsList: the line model has no RoomInfoDisplay");
     }
 }
-
-void DisplayRoomsList::onCloned(const engine::CloneMap& map) {
-    RoomButtonModel = map.remap(RoomButtonModel);
-}

@@ -12,8 +12,6 @@ class DisplayRoomsList : public engine::CloneableComponent<DisplayRoomsList> {
 public:
     engine::Ref<engine::GameObject> RoomButtonModel;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
 

@@ -26,15 +26,6 @@ AddNewElement* roomButtons(const engine::Ref<engine::GameObject>& onlineManager2
 
 }  // namespace
 
-void LoginInterface::onCloned(const engine::CloneMap& map) {
-    roomMgr = map.remap(roomMgr);
-    onlineManager2 = map.remap(onlineManager2);
-    onlineCache = map.remap(onlineCache);
-    playerOnline = map.remap(playerOnline);
-    playerWaiting = map.remap(playerWaiting);
-    onlineScreenManager = map.remap(onlineScreenManager);
-}
-
 gameserver::Client* LoginInterface::client() const {
     SmartFoxConnection* h = holder_.get();
     if (!h || h->smartFox.get() != mySmartFoxConnection) return nullptr;

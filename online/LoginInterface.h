@@ -102,8 +102,6 @@ public:
     // The client, while the holder that owns it is still there.
     gameserver::Client* client() const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

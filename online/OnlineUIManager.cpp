@@ -18,23 +18,6 @@ void show(const engine::Ref<engine::GameObject>& o, bool on) {
 constexpr const char* kVoidScene = "void";
 }  // namespace
 
-void OnlineUIManager::onCloned(const engine::CloneMap& map) {
-    manager = map.remap(manager);
-    loginInterface = map.remap(loginInterface);
-    lobbyLayout = map.remap(lobbyLayout);
-    onlineManager = map.remap(onlineManager);
-    lobbyScreen = map.remap(lobbyScreen);
-    roomsList = map.remap(roomsList);
-    onlineDialog = map.remap(onlineDialog);
-    waitingPlayerDialog = map.remap(waitingPlayerDialog);
-    onlinePauseDialog = map.remap(onlinePauseDialog);
-    endGameDialog = map.remap(endGameDialog);
-    chatInput = map.remap(chatInput);
-    chatText = map.remap(chatText);
-    playerOnline = map.remap(playerOnline);
-    playerWaiting = map.remap(playerWaiting);
-}
-
 void OnlineUIManager::onEnable() {
     manager = scenes().findComponent<UIScreenManager>();
     if (!manager) engine::Log::warning("OnlineUIManager: UIScreenManager not found");

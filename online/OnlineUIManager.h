@@ -64,8 +64,6 @@ public:
     // The board's game over.
     void OnEndGame(int winner);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

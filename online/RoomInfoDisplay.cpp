@@ -89,10 +89,3 @@ void RoomInfoDisplay::joinRoom() {
     else
         client->joinRoom(SmartFoxManager::DEFAULT_ROOM);
 }
-
-void RoomInfoDisplay::onCloned(const engine::CloneMap& map) {
-    roomName = map.remap(roomName);
-    playerCount = map.remap(playerCount);
-    buttonText = map.remap(buttonText);
-    button = map.remap(button);
-}

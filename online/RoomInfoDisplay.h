@@ -30,8 +30,6 @@ public:
     // Stores the players of a full room and loads the game scene.
     static void launchGame(const gameserver::Room& room);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void fixedUpdate() override;

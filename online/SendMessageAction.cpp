@@ -10,8 +10,3 @@ void SendMessageAction::printSystemMessage(const std::string& message) {
     label->setRichText(label->text() + "<color=#808080ff>" + engine::escapeMarkup(message) +
                        "</color>\n");
 }
-
-void SendMessageAction::onCloned(const engine::CloneMap& map) {
-    chatInput = map.remap(chatInput);
-    chatText = map.remap(chatText);
-}

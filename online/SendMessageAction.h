@@ -19,8 +19,6 @@ public:
     void SendMessageChat() {}
     void OnSendMessageButtonClick() {}
     void printSystemMessage(const std::string& message);
-
-    void onCloned(const engine::CloneMap& map) override;
 };
 
 // The dialog panel of the online screens: a plain UserDialog.

@@ -190,17 +190,3 @@ engine::Task DynamicScrollViewProfils::scrollTo(float duration, float from, floa
         co_await engine::nextFrame();
     }
 }
-
-void DynamicScrollViewProfils::onCloned(const engine::CloneMap& map) {
-    item = map.remap(item);
-    textName = map.remap(textName);
-    textNbrVictoire = map.remap(textNbrVictoire);
-    nameCreate = map.remap(nameCreate);
-    playerMain = map.remap(playerMain);
-    listPlayersDropdown = map.remap(listPlayersDropdown);
-    gridLayout = map.remap(gridLayout);
-    scrollContent = map.remap(scrollContent);
-    scrollRect = map.remap(scrollRect);
-    pers = map.remap(pers);
-    nameHint = map.remap(nameHint);
-}

@@ -67,8 +67,6 @@ public:
     // Sizes the content to the rows the grid holds.
     void SetContentHeight();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 

@@ -33,8 +33,3 @@ void SupprList::Supprimer() {
     gameObject().setActive(false);
     gameObject().destroy();
 }
-
-void SupprList::onCloned(const engine::CloneMap& map) {
-    pers = map.remap(pers);
-    for (auto& label : LabelProfils) label = map.remap(label);
-}

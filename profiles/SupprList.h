@@ -22,6 +22,4 @@ public:
     std::vector<Profil> listeProfils;  // the store's list as it was before this deletion
 
     void Supprimer();
-
-    void onCloned(const engine::CloneMap& map) override;
 };

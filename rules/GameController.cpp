@@ -33,13 +33,6 @@ void GameController::setScreenManagerFinder(ScreenManagerFinder finder) {
     screenManagerFinder() = std::move(finder);
 }
 
-void GameController::onCloned(const engine::CloneMap& map) {
-    pauseDialog = map.remap(pauseDialog);
-    drawDialog = map.remap(drawDialog);
-    endGameDialog = map.remap(endGameDialog);
-    screenManger = map.remap(screenManger);
-}
-
 void GameController::onEnable() {
     Board4& board = Board4::getInstance();
     prepareTwoPersonGame(board);

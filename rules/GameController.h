@@ -63,8 +63,6 @@ public:
     using ScreenManagerFinder = std::function<engine::Component*()>;
     static void setScreenManagerFinder(ScreenManagerFinder finder);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void update() override;

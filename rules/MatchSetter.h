@@ -42,8 +42,6 @@ public:
     static void liftVelaWhenBeaten(Board& board);
     static constexpr int kVelaLastPawns = 5;
 
-    void onCloned(const engine::CloneMap& map) override { logger = map.remap(logger); }
-
 protected:
     void onEnable() override;
     void start() override;

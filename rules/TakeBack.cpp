@@ -189,8 +189,3 @@ std::vector<TakeBack::MovedStep> TakeBack::movedSteps() const {
         if (!s.choice) out.push_back(s.moved);
     return out;
 }
-
-void TakeBack::onCloned(const engine::CloneMap& map) {
-    recorder = map.remap(recorder);
-    logger = map.remap(logger);
-}

@@ -84,8 +84,6 @@ public:
     // Stored "isOnline" is exactly 1: the one rule the recording keeps too.
     static bool onlineGame();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

@@ -65,10 +65,6 @@ void drop(GameObject* o) {
 
 DialogMotion::DialogMotion(const DialogMotion& other) : CloneableComponent(other) {}
 
-void DialogMotion::onCloned(const engine::CloneMap& map) {
-    (void)map;  // the dialogs of a copy are its own to watch
-}
-
 void DialogMotion::watch(GameObject& dialog, GameObject* panel) {
     Watched w;
     w.dialog = &dialog;

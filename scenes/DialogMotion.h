@@ -40,8 +40,6 @@ public:
     // Whether `dialog` is shown and at rest (fully faded in, full size).
     bool openAtRest(const engine::GameObject& dialog) const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void lateUpdate() override;
     void onDisable() override;

@@ -91,13 +91,6 @@ void GameRecording::leave() {
     if (local() && !over_) removeGameInProgress(inProgressFile());
 }
 
-void GameRecording::onCloned(const CloneMap& map) {
-    recorder = map.remap(recorder);
-    controller = map.remap(controller);
-    referee = map.remap(referee);
-    master = map.remap(master);
-}
-
 bool GameRecording::local() const {
     return !TakeBack::onlineGame();
 }

@@ -53,8 +53,6 @@ public:
     // The player leaves the game through the menu: it is not offered again.
     void leave();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void start() override;

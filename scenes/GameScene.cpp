@@ -281,11 +281,6 @@ void PauseMenuAdapter::displayPause() {
     c->displayPause();
 }
 
-void PauseMenuAdapter::onCloned(const CloneMap& map) {
-    controller = map.remap(controller);
-    menuPanel = map.remap(menuPanel);
-}
-
 void MusicHandover::onEnable() {
     InGameSoundManager* game = sounds.get();
     if (!game) return;
@@ -299,18 +294,9 @@ void MusicHandover::onEnable() {
     }
 }
 
-void MusicHandover::onCloned(const CloneMap& map) {
-    sounds = map.remap(sounds);
-}
-
 Vec2 GameSceneController::pointOnScreen(int col, int row) const {
     const RectTransform* rt = board.get();
     return rt ? BoardLayout::pointCentre(*rt, col, row) : Vec2{};
-}
-
-void GameSceneController::onCloned(const CloneMap& map) {
-    // The scene is built, never copied; the references stay with the original.
-    (void)map;
 }
 
 void GameSceneController::closeDialogs() {

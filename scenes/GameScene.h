@@ -105,7 +105,6 @@ public:
     std::int32_t opener = 1;                    // the player whose pause button was used last
 
     void displayPause() override;
-    void onCloned(const engine::CloneMap& map) override;
 };
 
 // Gives the game's sounds the menus' music: when enabled (after the
@@ -116,8 +115,6 @@ public:
 class MusicHandover : public engine::CloneableComponent<MusicHandover> {
 public:
     engine::Ref<InGameSoundManager> sounds;
-
-    void onCloned(const engine::CloneMap& map) override;
 
 protected:
     void onEnable() override;
@@ -187,8 +184,6 @@ public:
     void toMenu();
     // "Menu" where the menus are built, else the empty scene.
     const char* menuScene() const;
-
-    void onCloned(const engine::CloneMap& map) override;
 
 protected:
     void onEnable() override;

@@ -236,11 +236,6 @@ void GameViewer::refreshTexts() {
     }
 }
 
-void GameViewer::onCloned(const CloneMap& map) {
-    // The scene is built, never copied.
-    (void)map;
-}
-
 // ---------------------------------------------------------------------------
 
 void buildViewerScene(SceneBuild& scene) {

@@ -83,8 +83,6 @@ public:
     float pace() const { return pace_; }
     void setPace(float seconds);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
     void update() override;

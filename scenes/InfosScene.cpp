@@ -92,12 +92,6 @@ public:
     BugReportResult(const BugReportResult& o)
         : CloneableComponent(o), report(o.report), line(o.line), send(o.send) {}
 
-    void onCloned(const CloneMap& map) override {
-        report = map.remap(report);
-        line = map.remap(line);
-        send = map.remap(send);
-    }
-
     static const char* keyFor(BugReport::Outcome o) {
         switch (o) {
             case BugReport::Outcome::NO_SUMMARY:

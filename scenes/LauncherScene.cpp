@@ -72,12 +72,6 @@ void PlayerListFiller::onEnable() {
     }
 }
 
-void PlayerListFiller::onCloned(const CloneMap& map) {
-    content = map.remap(content);
-    entryTemplate = map.remap(entryTemplate);
-    store = map.remap(store);
-}
-
 void NameEntryPick::onEnable() {
     Button* button = gameObject().getComponent<Button>();
     if (!button) return;
@@ -119,11 +113,6 @@ void ShowWhileEmpty::lateUpdate() {
     if (o->activeSelf() != show) o->setActive(show);
 }
 
-void ShowWhileEmpty::onCloned(const CloneMap& map) {
-    watched = map.remap(watched);
-    shown = map.remap(shown);
-}
-
 void VelaRegistrationLabel::lateUpdate() {
     const std::string stored = VelaRegistration::stored();
     const bool nobody = VelaRegistration::namesNobody(stored);
@@ -134,11 +123,6 @@ void VelaRegistrationLabel::lateUpdate() {
         shown = TextLocalization::Get("SETUP_VELA_MAIN");
     if (Text* t = label.get(); t && t->text() != shown) t->setText(shown);
     if (Button* b = clear.get()) b->interactable = !nobody;
-}
-
-void VelaRegistrationLabel::onCloned(const CloneMap& map) {
-    label = map.remap(label);
-    clear = map.remap(clear);
 }
 
 void ThemeNameLabel::lateUpdate() {
@@ -172,14 +156,6 @@ void PawnChoiceMarks::lateUpdate() {
     }
 }
 
-void PawnChoiceMarks::onCloned(const CloneMap& map) {
-    slot = map.remap(slot);
-    preview1 = map.remap(preview1);
-    preview2 = map.remap(preview2);
-    whose = map.remap(whose);
-    for (auto& b : buttons) b = map.remap(b);
-}
-
 void ThemeChoiceMarks::lateUpdate() {
     const std::string_view theme =
         Launcher::shownTheme(Settings::instance().getString(Launcher::KEY_GAMETHEME));
@@ -191,10 +167,6 @@ void ThemeChoiceMarks::lateUpdate() {
         const bool on = picture->sprite == theme;
         if (chosen->activeSelf() != on) chosen->setActive(on);
     }
-}
-
-void ThemeChoiceMarks::onCloned(const CloneMap& map) {
-    for (auto& t : thumbnails) t = map.remap(t);
 }
 
 // ---- The scene -----------------------------------------------------------------

@@ -44,8 +44,6 @@ public:
     // The names the list shows, in order.
     std::vector<std::string> names() const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 };
@@ -88,8 +86,6 @@ public:
     engine::Ref<engine::Text> watched;
     engine::Ref<engine::GameObject> shown;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void lateUpdate() override;
 };
@@ -101,8 +97,6 @@ public:
     engine::Ref<engine::Text> label;
     engine::Ref<engine::Button> clear;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void lateUpdate() override;
 };
@@ -111,8 +105,6 @@ protected:
 class ThemeNameLabel : public engine::CloneableComponent<ThemeNameLabel> {
 public:
     engine::Ref<engine::Text> label;
-
-    void onCloned(const engine::CloneMap& map) override { label = map.remap(label); }
 
 protected:
     void lateUpdate() override;
@@ -128,8 +120,6 @@ public:
     engine::Ref<engine::Text> whose;
     std::vector<engine::Ref<NotifyPawnNumber>> buttons;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void lateUpdate() override;
 };
@@ -138,8 +128,6 @@ protected:
 class ThemeChoiceMarks : public engine::CloneableComponent<ThemeChoiceMarks> {
 public:
     std::vector<engine::Ref<SelectBoard>> thumbnails;
-
-    void onCloned(const engine::CloneMap& map) override;
 
 protected:
     void lateUpdate() override;

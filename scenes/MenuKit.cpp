@@ -117,16 +117,8 @@ Task LoaderPage::showNotice() {
     if (GameObject* n = notice.get()) n->setActive(true);
 }
 
-void LoaderPage::onCloned(const CloneMap& map) {
-    notice = map.remap(notice);
-}
-
 void LoaderLink::arm() {
     LoadScene::instance().blankPage = page.get();
-}
-
-void LoaderLink::onCloned(const CloneMap& map) {
-    page = map.remap(page);
 }
 
 // ---- PageOnArrival ---------------------------------------------------------

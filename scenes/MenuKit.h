@@ -98,7 +98,6 @@ public:
     float noticeDelay = 0.4f;  // seconds of real time
 
     void EnableMe() override;
-    void onCloned(const engine::CloneMap& map) override;
 
 protected:
     void onEnable() override;
@@ -118,7 +117,6 @@ public:
     engine::Ref<LoaderPage> page;
 
     void arm();
-    void onCloned(const engine::CloneMap& map) override;
 };
 
 // Shows a page of the next scene once that scene has started, then goes:

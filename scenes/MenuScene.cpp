@@ -54,8 +54,6 @@ class ShownAsDialog : public CloneableComponent<ShownAsDialog> {
 public:
     Ref<UIDialogManager> dialogs;
 
-    void onCloned(const CloneMap& map) override { dialogs = map.remap(dialogs); }
-
 protected:
     void onEnable() override {
         UIDialogManager* m = dialogs.get();
@@ -172,12 +170,6 @@ public:
     menukit::Dialogs dialogs;
     Ref<MenuSoundManager> sounds;
     std::shared_ptr<GameInProgress> saved;
-
-    void onCloned(const CloneMap& map) override {
-        dialogs.manager = map.remap(dialogs.manager);
-        dialogs.question = map.remap(dialogs.question);
-        sounds = map.remap(sounds);
-    }
 
 protected:
     void start() override {

@@ -154,14 +154,6 @@ void MoveList::refresh() {
     s->setScrollOffset(offset);
 }
 
-void MoveList::onCloned(const CloneMap& map) {
-    recorder = map.remap(recorder);
-    panel = map.remap(panel);
-    toggle = map.remap(toggle);
-    scroll = map.remap(scroll);
-    text = map.remap(text);
-}
-
 void MoveList::onEnable() {
     if (GameRecorder* r = recorder.get())
         subs_.add(r->onRecordChanged.subscribe([this] {

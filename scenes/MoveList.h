@@ -63,8 +63,6 @@ public:
     // The text as this list lays it out, at its label's font and width.
     std::string textFor(const GameRecord& record) const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void update() override;

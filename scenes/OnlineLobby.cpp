@@ -130,23 +130,6 @@ void OnlineLobbyRefs::update() {
     }
 }
 
-void OnlineLobbyRefs::onCloned(const CloneMap& map) {
-    screens = map.remap(screens);
-    connection = map.remap(connection);
-    nameField = map.remap(nameField);
-    connectButton = map.remap(connectButton);
-    hostRoomsButton = map.remap(hostRoomsButton);
-    status = map.remap(status);
-    roomList = map.remap(roomList);
-    waitingDialog = map.remap(waitingDialog);
-    cancelWaiting = map.remap(cancelWaiting);
-    hostRooms = map.remap(hostRooms);
-    createRoom = map.remap(createRoom);
-    sendChat = map.remap(sendChat);
-    chatInput = map.remap(chatInput);
-    chatText = map.remap(chatText);
-}
-
 void RoomLineButton::onEnable() {
     Button* b = gameObject().getComponent<Button>();
     if (!b) return;

@@ -60,8 +60,6 @@ public:
     // Leaves the preset room the player waits in.
     void leaveWaitingRoom();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void update() override;
 

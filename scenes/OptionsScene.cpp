@@ -56,8 +56,6 @@ public:
     std::string key;
     std::function<bool()> storedValue;  // the value as the game reads it
 
-    void onCloned(const CloneMap& map) override { toggle = map.remap(toggle); }
-
 protected:
     void onEnable() override {
         Toggle* t = toggle.get();

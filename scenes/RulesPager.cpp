@@ -127,13 +127,3 @@ void RulesPager::lateUpdate() {
     if (Text* t = pageNumber.get())
         t->setText(std::to_string(now + 1) + " / " + std::to_string(slideCount()));
 }
-
-void RulesPager::onCloned(const CloneMap& map) {
-    strip = map.remap(strip);
-    sections = map.remap(sections);
-    for (auto& b : sectionButtons) b = map.remap(b);
-    previous = map.remap(previous);
-    next = map.remap(next);
-    pageNumber = map.remap(pageNumber);
-    window = map.remap(window);
-}

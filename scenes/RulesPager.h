@@ -46,8 +46,6 @@ public:
     // The slide shown before the current one; false when there is none.
     bool Back();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
     void lateUpdate() override;

@@ -25,8 +25,6 @@ public:
     Ref<RectTransform> fill;
     float seconds = 2.5f;
 
-    void onCloned(const CloneMap& map) override { fill = map.remap(fill); }
-
 protected:
     void start() override { from_ = time().unscaledTime(); }
     void update() override {

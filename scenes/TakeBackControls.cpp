@@ -118,12 +118,6 @@ void TakeBackControls::takenBack() {
     refresh();
 }
 
-void TakeBackControls::onCloned(const CloneMap& map) {
-    takeBack = map.remap(takeBack);
-    boardRoot = map.remap(boardRoot);
-    for (auto& b : button) b = map.remap(b);
-}
-
 TakeBackControls& addTakeBackControls(GameObject& rules, GameObject& boardRoot,
                                       const std::array<Button*, 2>& like) {
     auto& tb = rules.addComponent<TakeBack>();

@@ -35,8 +35,6 @@ public:
     // joined, its tasks stopped, listening again for the next turn.
     void haltComputers();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void lateUpdate() override;

@@ -15,7 +15,3 @@ void QuitOnEscape::callBack(DialogAnswer userAnswer) {
     engine::Log::info("Quitting on the player's request");
     engine().requestQuit();
 }
-
-void QuitOnEscape::onCloned(const engine::CloneMap& map) {
-    manager = map.remap(manager);
-}

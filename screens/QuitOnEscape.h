@@ -14,8 +14,6 @@ public:
 
     void callBack(DialogAnswer userAnswer);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
 };

@@ -134,14 +134,3 @@ void UIDialogManager::onDisable() {
     if (currentDialog.get() == &d->gameObject()) currentDialog = nullptr;
     d->gameObject().setActive(false);
 }
-
-void UIDialogManager::onCloned(const engine::CloneMap& map) {
-    currentDialog = map.remap(currentDialog);
-    genericDialog = map.remap(genericDialog);
-    title = map.remap(title);
-    message = map.remap(message);
-    yes = map.remap(yes);
-    no = map.remap(no);
-    cancel = map.remap(cancel);
-    outSide = map.remap(outSide);
-}

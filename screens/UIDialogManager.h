@@ -45,8 +45,6 @@ public:
 
     bool dialogShown() const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     // A question still waiting is dropped with its panel: its task has
     // stopped, and the panel would otherwise block every later dialog.

@@ -48,7 +48,3 @@ void UIScreen::update() {
 void UIScreen::onDisable() {
     pressedHere_ = false;
 }
-
-void UIScreen::onCloned(const engine::CloneMap& map) {
-    uiManager = map.remap(uiManager);
-}

@@ -19,8 +19,6 @@ public:
     // Asks the manager to show this page.
     void EnableMe();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     // Takes the manager of the parent object, or the scene's first one with a
     // warning.

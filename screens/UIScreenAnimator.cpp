@@ -52,10 +52,6 @@ void UIScreenAnimator::letPointerThrough(bool through) {
     group->interactable = !through;
 }
 
-void UIScreenAnimator::onCloned(const engine::CloneMap& map) {
-    animator_ = map.remap(animator_);
-}
-
 UIScreenAnimator& addPanelMotion(engine::GameObject& panel, PanelMotion motion) {
     using engine::AnimatorPose;
     using engine::Ease;

@@ -30,8 +30,6 @@ public:
     // otherwise whoever closes it hides it at once.
     bool closesItself();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void awake() override;
     void onEnable() override;

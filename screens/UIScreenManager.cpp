@@ -88,7 +88,3 @@ void UIScreenManager::showOnly(int i) {
         if (screens[k] && k != i) screens[k]->gameObject().setActive(false);
     if (i >= 0 && i < pageCount() && screens[i]) screens[i]->gameObject().setActive(true);
 }
-
-void UIScreenManager::onCloned(const engine::CloneMap& map) {
-    for (auto& page : screens) page = map.remap(page);
-}

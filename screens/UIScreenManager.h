@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "util/ReadableStack.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "util/ReadableStack.h"
 
 class UIScreen;
 
@@ -43,8 +43,6 @@ public:
     // the same release as a second Back.
     bool wentBackOnEscapeThisFrame() const;
     void backOnEscape();
-
-    void onCloned(const engine::CloneMap& map) override;
 
 protected:
     void start() override;

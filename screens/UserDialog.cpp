@@ -25,7 +25,3 @@ void UserDialog::update() {
     if (cancelOnEsc && (Input::getKey(Key::Escape) || Input::getKeyDown(Key::Escape)))
         setAnswer(DialogAnswer::CANCEL);
 }
-
-void UserDialog::onCloned(const engine::CloneMap& map) {
-    manager = map.remap(manager);
-}

@@ -32,8 +32,6 @@ public:
     void clickCancel() { setAnswer(DialogAnswer::CANCEL); }
     void setAnswer(DialogAnswer ans);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
     // Escape held while the panel is shown answers CANCEL; so does a press

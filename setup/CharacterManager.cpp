@@ -18,8 +18,3 @@ void CharacterManager::onEnable() {
     showOne(leftSide);
     showOne(rightSide);
 }
-
-void CharacterManager::onCloned(const engine::CloneMap& map) {
-    for (auto& figure : leftSide) figure = map.remap(figure);
-    for (auto& figure : rightSide) figure = map.remap(figure);
-}

@@ -13,8 +13,6 @@ public:
     std::vector<engine::Ref<engine::GameObject>> leftSide;
     std::vector<engine::Ref<engine::GameObject>> rightSide;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 };

@@ -17,8 +17,6 @@ public:
     void EnvoyerNumJoueur1();
     void EnvoyerNumJoueur2();
 
-    void onCloned(const engine::CloneMap& map) override { numPlayer = map.remap(numPlayer); }
-
 protected:
     void start() override;
 

@@ -102,12 +102,3 @@ void Launcher::SetPlayerPawn() {
     show(receiverPlayer1, pawn1);
     show(receiverPlayer2, pawn2);
 }
-
-void Launcher::onCloned(const engine::CloneMap& map) {
-    receiverPlayer1 = map.remap(receiverPlayer1);
-    receiverPlayer2 = map.remap(receiverPlayer2);
-    boardMini = map.remap(boardMini);
-    label1AModifier = map.remap(label1AModifier);
-    label2AModifier = map.remap(label2AModifier);
-    pawns = map.remap(pawns);
-}

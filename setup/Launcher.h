@@ -57,8 +57,6 @@ public:
     // argument.
     static std::string_view shownTheme(std::string_view stored);
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void update() override;

@@ -49,11 +49,3 @@ engine::Task LoadScene::changeScene(std::string sceneName) {
     if (engine::Text* line = status.get()) line->setText("");
     showScenePage(blankPage, "blankPage");
 }
-
-void LoadScene::onCloned(const engine::CloneMap& map) {
-    for (auto& task : tasks) task = map.remap(task);
-    status = map.remap(status);
-    splashPage = map.remap(splashPage);
-    blankPage = map.remap(blankPage);
-    interPage = map.remap(interPage);
-}

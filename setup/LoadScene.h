@@ -46,8 +46,6 @@ public:
     // Every task done, or gone.
     bool tasksDone() const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void awake() override;
 

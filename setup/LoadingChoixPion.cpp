@@ -22,8 +22,3 @@ void LoadingChoixPion::onEnable() {
     for (std::size_t i = 0; i < gopion.size() && i < set->size(); ++i)
         if (engine::Image* button = gopion[i].get()) button->sprite = (*set)[i];
 }
-
-void LoadingChoixPion::onCloned(const engine::CloneMap& map) {
-    pions = map.remap(pions);
-    for (auto& button : gopion) button = map.remap(button);
-}

@@ -15,8 +15,6 @@ public:
     engine::Ref<Pion> pions;                         // found when enabled
     std::vector<engine::Ref<engine::Image>> gopion;  // the pawn buttons
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
 };

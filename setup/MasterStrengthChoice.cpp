@@ -42,8 +42,3 @@ void MasterStrengthChoice::lateUpdate() {
         if (engine::Toggle* t = toggles[i].get(); t && t->isOn() != (kOrder[i] == shown))
             t->setIsOnWithoutNotify(kOrder[i] == shown);
 }
-
-void MasterStrengthChoice::onCloned(const engine::CloneMap& map) {
-    row = map.remap(row);
-    for (auto& t : toggles) t = map.remap(t);
-}

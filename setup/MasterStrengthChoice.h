@@ -23,8 +23,6 @@ public:
     MasterStrengthChoice(const MasterStrengthChoice& o)
         : CloneableComponent(o), slotKey(o.slotKey), row(o.row), toggles(o.toggles) {}
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void onEnable() override;
     void onDisable() override;

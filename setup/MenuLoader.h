@@ -18,8 +18,6 @@ public:
     // number, then "%".
     static std::string progressText(float fraction);
 
-    void onCloned(const engine::CloneMap& map) override { progress = map.remap(progress); }
-
 protected:
     void start() override;
 

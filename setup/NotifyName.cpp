@@ -110,11 +110,3 @@ void NotifyName::SetNamePlayer() {
 void NotifyName::SetBoardSelected() {
     SelectBoard::selectTheme(gameObject(), false);
 }
-
-void NotifyName::onCloned(const engine::CloneMap& map) {
-    label1AModifier = map.remap(label1AModifier);
-    label2AModifier = map.remap(label2AModifier);
-    itemText = map.remap(itemText);
-    textChoixjoueurMgr = map.remap(textChoixjoueurMgr);
-    icoNotDispo = map.remap(icoNotDispo);
-}

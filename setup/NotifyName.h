@@ -47,8 +47,6 @@ public:
     static constexpr std::array<std::string_view, 3> kOldComputerNames{"Easy AI", "Medium AI",
                                                                        "Difficult AI"};
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void awake() override;
     void onEnable() override;

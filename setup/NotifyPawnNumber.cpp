@@ -46,13 +46,6 @@ void NotifyPawnNumber::SetPawnSprite() {
     settings.save();
 }
 
-void NotifyPawnNumber::onCloned(const engine::CloneMap& map) {
-    numPlayer = map.remap(numPlayer);
-    receiverSpriteJ1 = map.remap(receiverSpriteJ1);
-    receiverSpriteJ2 = map.remap(receiverSpriteJ2);
-    sender = map.remap(sender);
-}
-
 void ChoixPion::setPawnSelected() {
     const engine::Image* picture = gameObject().getComponent<engine::Image>();
     engine::Settings::instance().setString(KEY_PAWN_SELECTED, picture ? picture->sprite : "");

@@ -17,8 +17,6 @@ public:
 
     void SetPawnSprite();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
 };

@@ -33,8 +33,6 @@ public:
     // allowed, from kMinRounds to kMaxRounds.
     static std::optional<int32_t> parseRounds(std::string_view label);
 
-    void onCloned(const engine::CloneMap& map) override { round = map.remap(round); }
-
 protected:
     void onEnable() override;
     void start() override;

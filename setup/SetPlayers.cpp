@@ -43,12 +43,3 @@ void SetPlayers::mainPlayer() {
     settings.setInt(KEY_PLAYER_MAIN, main);
     settings.save();
 }
-
-void SetPlayers::onCloned(const engine::CloneMap& map) {
-    toggle1 = map.remap(toggle1);
-    toggle2 = map.remap(toggle2);
-    player1pion = map.remap(player1pion);
-    player2pion = map.remap(player2pion);
-    joueur1 = map.remap(joueur1);
-    joueur2 = map.remap(joueur2);
-}

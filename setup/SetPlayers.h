@@ -30,8 +30,6 @@ public:
 
     void mainPlayer();
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
 };

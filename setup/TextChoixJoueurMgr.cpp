@@ -49,10 +49,3 @@ void TextChoixJoueurMgr::paint(engine::Color c, bool selected) {
     if (engine::Image* image = imgToChangeColor.get()) image->color = c;
     if (engine::Image* select = selectImg.get()) select->gameObject().setActive(selected);
 }
-
-void TextChoixJoueurMgr::onCloned(const engine::CloneMap& map) {
-    mybutton = map.remap(mybutton);
-    textToChangecolor = map.remap(textToChangecolor);
-    imgToChangeColor = map.remap(imgToChangeColor);
-    selectImg = map.remap(selectImg);
-}

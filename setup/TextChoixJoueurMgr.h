@@ -25,8 +25,6 @@ public:
     void onPointerDown(engine::PointerEvent& e) override;
     void onPointerUp(engine::PointerEvent& e) override;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
     void onEnable() override;

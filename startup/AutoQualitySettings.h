@@ -38,7 +38,6 @@ public:
     // A copy is a new listener of its own.
     AutoQualitySettings() = default;
     AutoQualitySettings(const AutoQualitySettings& other);
-    void onCloned(const engine::CloneMap& map) override { status = map.remap(status); }
 
 protected:
     void awake() override;

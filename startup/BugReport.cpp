@@ -22,12 +22,6 @@ std::string textOf(const engine::Ref<engine::InputField>& field) {
 
 }  // namespace
 
-void BugReport::onCloned(const engine::CloneMap& map) {
-    Summary = map.remap(Summary);
-    Mail = map.remap(Mail);
-    Details = map.remap(Details);
-}
-
 void BugReport::start() {
     if (const std::string base = ServiceAddress::storedBase(ServiceAddress::BUG_REPORT_HOST_KEY,
                                                             ServiceAddress::BUG_REPORT_PORT);

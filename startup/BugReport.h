@@ -54,8 +54,6 @@ public:
     // The form of the current texts, in the order the service reads them.
     engine::FormFields reportForm() const;
 
-    void onCloned(const engine::CloneMap& map) override;
-
 protected:
     void start() override;
 };

@@ -30,8 +30,6 @@ public:
     // Rate.
     void rate();
 
-    void onCloned(const engine::CloneMap& map) override { CallDialog = map.remap(CallDialog); }
-
 protected:
     void awake() override;
 

@@ -45,8 +45,6 @@ public:
     // All three parts of the service's address are set.
     bool serviceSet() const;
 
-    void onCloned(const engine::CloneMap& map) override { statusText = map.remap(statusText); }
-
 protected:
     void awake() override;
 

@@ -28,8 +28,6 @@ public:
     engine::Task computeTask() override;
     bool isDone() const override { return registrationDone; }
 
-    void onCloned(const engine::CloneMap& map) override { statusText = map.remap(statusText); }
-
 protected:
     void start() override;
 

@@ -28,7 +28,9 @@
 // name and the component is disabled; the frame goes on.
 //
 // instantiate() copies components through clone(); derive from
-// CloneableComponent<Derived> to get it from the copy constructor.
+// CloneableComponent<Derived> to get it from the copy constructor. The copies'
+// Refs into the original are then pointed at the copies (Ref.h): nothing to
+// list.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,8 +78,9 @@ public:
     // Copy for instantiate(); nullptr (the default) means "cannot be copied":
     // the copy then lacks this component and a warning is logged.
     virtual std::unique_ptr<Component> clone() const { return nullptr; }
-    // Called on each copy after a whole hierarchy was copied, before awake;
-    // map references to objects of the original onto their copies here.
+    // Called on each copy after a whole hierarchy was copied and its Refs
+    // were pointed at the copies, before awake: for what else a copy changes
+    // (a copy that starts empty, say).
     virtual void onCloned(const CloneMap& map) {}
 
     // Shortcuts to the running engine.

@@ -148,7 +148,8 @@ public:
     GameObject* copyOf(const GameObject* original) const;
     Component* copyOf(const Component* original) const;
     // A reference into the copied subtree is turned into one to the copy;
-    // any other reference is kept.
+    // any other reference is kept. instantiate has done so for every Ref the
+    // copies hold already; this is for one that onCloned makes.
     template <class T>
     Ref<T> remap(const Ref<T>& ref) const {
         T* t = ref.get();

@@ -57,6 +57,7 @@ GameObject& World::create(std::string name, GameObject* parent) {
 
 GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
     CloneMap map;
+    RefCopies refs;
     // The original's shape is taken before the first copy is made: parent may
     // lie inside the original, and the copies must not be copied in turn.
     std::unordered_map<const GameObject*, std::vector<GameObject*>> shape;
@@ -78,6 +79,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
             // escaping here would leave the half-made copy asleep for good.
             std::unique_ptr<Component> copy;
             try {
+                const RefCopies::Recording recording(refs);
                 copy = c->clone();
             } catch (const std::exception& e) {
                 Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) +
@@ -101,6 +103,13 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
     };
     const bool stayPending = !parent && building_;
     GameObject& top = copyNode(copyNode, original, parent);
+    // Every Ref the copies hold into the original now points at its copy. A
+    // Ref to a component whose clone() made another type keeps its target:
+    // the part it points at need not sit at the same place in that copy.
+    for (auto& [from, to] : map.objects_) refs.addCopy(*from, *to);
+    for (auto& [from, to] : map.components_)
+        if (typeid(*from) == typeid(*to)) refs.addCopy(*from, *to);
+    refs.retargetAll();
     for (auto& [from, to] : map.components_) {
         try {
             to->onCloned(map);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -318,6 +321,109 @@ TEST_F(Lifecycle, InstantiateCopiesTheSubtreeAndWakesItAfterTheCopy) {
     EXPECT_EQ(copied->target.get(), copy.findChild("Label"));
     EXPECT_EQ(copied->outside.get(), &other);
     EXPECT_EQ(copy.findChild("Label")->getComponent<Recorder>()->trace, &trace) << "fields copied";
+}
+
+// A component that lists none of its references: instantiate finds them all,
+// whatever holds them, and leaves alone those that point outside the copy.
+struct Marked {
+    int mark = 7;  // puts the component's own part away from the start of Tinted
+};
+struct Tinted : Marked, engine::CloneableComponent<Tinted> {};
+struct Holder : engine::CloneableComponent<Holder> {
+    struct Pair {
+        engine::Ref<GameObject> first, second;
+    };
+    engine::Ref<GameObject> child;
+    engine::Ref<GameObject> self;
+    engine::Ref<Tinted> tinted;
+    engine::Ref<engine::Component> asBase;  // the same target seen as a plain component
+    std::array<engine::Ref<GameObject>, 2> row;
+    std::vector<engine::Ref<GameObject>> many;
+    std::optional<Pair> pair;
+    std::function<GameObject*()> find;
+    engine::Ref<GameObject> outside;
+    engine::Ref<engine::Component> leftOut;  // its component is not copied
+    engine::Ref<GameObject> none;
+};
+
+TEST_F(Lifecycle, InstantiatePointsEveryReferenceOfTheCopiesAtTheCopies) {
+    struct Uncopied : engine::Component {};
+    GameObject& other = GameObject::create("Other");
+    GameObject& tmpl = GameObject::create("Row");
+    GameObject& a = GameObject::create("A", &tmpl);
+    GameObject& b = GameObject::create("B", &a);
+    Tinted& tinted = b.addComponent<Tinted>();
+    Uncopied& uncopied = a.addComponent<Uncopied>();
+    Holder& h = tmpl.addComponent<Holder>();
+    h.child = a;
+    h.self = tmpl;
+    h.tinted = tinted;
+    h.asBase = &tinted;
+    h.row = {&a, &b};
+    for (int i = 0; i < 40; ++i) h.many.push_back(i % 2 ? &a : &b);
+    h.pair = Holder::Pair{&b, &other};
+    h.find = [r = engine::Ref<GameObject>(&b)] { return r.get(); };
+    h.outside = other;
+    h.leftOut = &uncopied;
+
+    GameObject& copy = GameObject::instantiate(tmpl);
+    GameObject* ca = copy.findChild("A");
+    GameObject* cb = copy.findChild("A/B");
+    ASSERT_TRUE(ca && cb && ca != &a && cb != &b);
+    Tinted* ct = cb->getComponent<Tinted>();
+    const Holder* c = copy.getComponent<Holder>();
+    ASSERT_TRUE(c && ct);
+    EXPECT_EQ(c->child.get(), ca);
+    EXPECT_EQ(c->self.get(), &copy);
+    EXPECT_EQ(c->tinted.get(), ct);
+    EXPECT_EQ(c->tinted->mark, 7);
+    EXPECT_EQ(c->asBase.get(), static_cast<engine::Component*>(ct));
+    EXPECT_EQ(c->row[0].get(), ca);
+    EXPECT_EQ(c->row[1].get(), cb);
+    ASSERT_EQ(c->many.size(), 40u);
+    for (std::size_t i = 0; i < c->many.size(); ++i)
+        EXPECT_EQ(c->many[i].get(), i % 2 ? ca : cb) << i;
+    ASSERT_TRUE(c->pair);
+    EXPECT_EQ(c->pair->first.get(), cb);
+    EXPECT_EQ(c->pair->second.get(), &other);
+    EXPECT_EQ(c->find(), cb) << "a lambda's captured reference";
+    EXPECT_EQ(c->outside.get(), &other);
+    EXPECT_EQ(c->leftOut.get(), &uncopied);
+    EXPECT_EQ(c->none.get(), nullptr);
+    EXPECT_EQ(h.child.get(), &a) << "the original keeps its own";
+    EXPECT_EQ(h.find(), &b);
+
+    // The copied references follow their targets' lives like any other.
+    cb->destroy();
+    frame();
+    EXPECT_EQ(c->tinted.get(), nullptr);
+    EXPECT_EQ(c->find(), nullptr);
+    EXPECT_EQ(h.tinted.get(), &tinted);
+}
+
+TEST_F(Lifecycle, ReferencesAConstructorMakesWhileCopyingArePointedAtTheCopiesToo) {
+    // A copy constructor that builds its list anew, growing it one at a time
+    // (so the references move as the list grows) and dropping a temporary.
+    struct Rebuilds : engine::CloneableComponent<Rebuilds> {
+        std::vector<engine::Ref<GameObject>> list;
+        Rebuilds() = default;
+        Rebuilds(const Rebuilds& other) : CloneableComponent(other) {
+            for (const auto& r : other.list) {
+                engine::Ref<GameObject> temporary = r;
+                list.push_back(temporary);
+            }
+        }
+    };
+    GameObject& tmpl = GameObject::create("Row");
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < 9; ++i) cells.push_back(&GameObject::create("Cell", &tmpl));
+    auto& r = tmpl.addComponent<Rebuilds>();
+    for (GameObject* cell : cells) r.list.push_back(cell);
+
+    GameObject& copy = GameObject::instantiate(tmpl);
+    const auto& list = copy.getComponent<Rebuilds>()->list;
+    ASSERT_EQ(list.size(), cells.size());
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].get(), copy.children()[i]) << i;
 }
 
 TEST_F(Lifecycle, InstantiateUnderTheOriginalOrItsDescendantCopiesTheOriginalOnly) {

@@ -74,6 +74,37 @@ TEST_F(WidgetTest, ToggleFlipsAndReportsChanges) {
     EXPECT_EQ(seen.size(), 2u) << "no callback without a change";
 }
 
+// A copied row of controls works its own parts: the copy's toggle shows its
+// own check mark and the copy's button tints its own picture, not the
+// original's, also when the original had already woken and found its parts.
+TEST_F(WidgetTest, CopiedControlsWorkTheirOwnParts) {
+    GameObject& row = box("Row", 200, 200, 300, 100, nullptr, false);
+    GameObject& toggleObj = box("Toggle", -80, 0, 96, 96, &row);
+    GameObject& mark = box("Mark", 0, 0, 60, 60, &toggleObj, false);
+    toggleObj.addComponent<Toggle>().graphic = &mark;
+    GameObject& buttonObj = box("Button", 80, 0, 96, 96, &row);
+    auto& button = buttonObj.addComponent<Button>();
+    frame();
+    ASSERT_FALSE(mark.activeSelf());
+
+    GameObject& copy = GameObject::instantiate(row, canvas);
+    copy.getComponent<RectTransform>()->place({0, 0}, {200, 600}, {300, 100});
+    frame();
+    GameObject* copyMark = copy.findChild("Toggle/Mark");
+    Image* copyPicture = copy.findChild("Button")->getComponent<Image>();
+    ASSERT_TRUE(copyMark && copyPicture);
+
+    click({120, 600});
+    EXPECT_TRUE(copy.findChild("Toggle")->getComponent<Toggle>()->isOn());
+    EXPECT_TRUE(copyMark->activeSelf());
+    EXPECT_FALSE(mark.activeSelf()) << "the original's mark stays as it was";
+
+    router.pointerDown(0, {280, 600});
+    EXPECT_EQ(copyPicture->tint, button.pressedTint);
+    EXPECT_EQ(buttonObj.getComponent<Image>()->tint, button.normalTint);
+    router.pointerUp(0, {280, 600});
+}
+
 TEST_F(WidgetTest, ToggleGroupKeepsOneOn) {
     GameObject& g = box("Group", 960, 540, 800, 200, nullptr, false);
     auto& group = g.addComponent<ToggleGroup>();
