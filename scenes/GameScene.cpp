@@ -579,28 +579,9 @@ Text& plate(const std::string& name, GameObject& parent, float x, float y, float
     return text("Text", p, 24, 0, w - 48, h, s, colour, size, true);
 }
 
-SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
-    const bool black = player == 2;
-    const float turn = black ? 180.0f : 0.0f;
-    const float x = black ? 1920.0f - kSideW : 0.0f;
-    const float y = black ? 0.0f : 1080.0f - kSideH;
-    GameObject& side = box(black ? "Black side" : "White side", area, x, y, kSideW, kSideH, turn);
-
-    // The name faces its player from the strip along that player's edge of
-    // the board, where a long name has room, and so does the thinking
-    // indicator beside it (on the player's right).
-    // The player's left holds the move list's control, the right the hint,
-    // which a side played elsewhere never offers: its thinking takes that place.
-    constexpr float kNameW = 600, kNameH = 96, kThinkW = 360, kThinkH = 72;
-    Text& name = plate(black ? "Black name" : "White name", area, 960 - kNameW / 2,
-                       black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
-                       kNameH, "", c.text, c, 44, turn);
-    name.gameObject().addComponent<Playername>().Color = player;
-    auto& fit = name.gameObject().addComponent<FitText>();
-    fit.largest = 44;
-
-    // The end-of-turn control: the whole square takes the touch; the face
-    // shows whether this side may use it.
+// The end-of-turn control: the whole square takes the touch; the face
+// shows whether this side may use it.
+GameObject& endTurnControl(GameObject& side, int player, const ThemeColours& c) {
     GameObject& endTurn =
         box("End turn", side, (kSideW - kEndTurnSize) / 2, 16, kEndTurnSize, kEndTurnSize);
     auto& hit = endTurn.addComponent<Image>();
@@ -628,6 +609,31 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     auto& passes = endTurn.addComponent<SwitchPlayer>();
     passes.playerColor = ~player & 3;
     passes.face = &faceButton;  // drawn disabled whenever it would do nothing
+    return endTurn;
+}
+
+// One player's controls, turned towards them along their edge of the board.
+SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
+    const bool black = player == 2;
+    const float turn = black ? 180.0f : 0.0f;
+    const float x = black ? 1920.0f - kSideW : 0.0f;
+    const float y = black ? 0.0f : 1080.0f - kSideH;
+    GameObject& side = box(black ? "Black side" : "White side", area, x, y, kSideW, kSideH, turn);
+
+    // The name faces its player from the strip along that player's edge of
+    // the board, where a long name has room, and so does the thinking
+    // indicator beside it (on the player's right).
+    // The player's left holds the move list's control, the right the hint,
+    // which a side played elsewhere never offers: its thinking takes that place.
+    constexpr float kNameW = 600, kNameH = 96, kThinkW = 360, kThinkH = 72;
+    Text& name = plate(black ? "Black name" : "White name", area, 960 - kNameW / 2,
+                       black ? (kStripH - kNameH) / 2 : 1080 - (kStripH + kNameH) / 2, kNameW,
+                       kNameH, "", c.text, c, 44, turn);
+    name.gameObject().addComponent<Playername>().Color = player;
+    auto& fit = name.gameObject().addComponent<FitText>();
+    fit.largest = 44;
+
+    GameObject& endTurn = endTurnControl(side, player, c);
 
     Button& pause =
         button("Pause", side, (kSideW - kPauseW) / 2, 292, kPauseW, GameTexts::pause, c, false);
@@ -653,6 +659,69 @@ SideParts buildSide(GameObject& area, int player, const ThemeColours& c) {
     GameObject& choicePrompt = *prompt.gameObject().parent();
     choicePrompt.setActive(false);
     return {&endTurn, &pause, &name, &thinking, &choicePrompt};
+}
+
+// A point's marks: dirty, waiting to be captured, selected.
+void pointStatus(GameObject& board, int col, int r, const std::string& t) {
+    GameObject& o =
+        GameObject::create("Status " + std::to_string(col) + " " + std::to_string(r), &board);
+    BoardLayout::placePoint(o.addComponent<RectTransform>(), col, r);
+    Status& s = o.addComponent<Status>();
+    s.col = col;
+    s.row = r;
+    s.isDirty = t + "_dirty";
+    s.markedForDeath = t + "_waiting";
+    s.selected = t + "_selected";
+}
+
+// What every point's pawn draws into: the board, the trails' containers and
+// line, the theme's picture prefix and pawns.
+struct PointParts {
+    GameObject& board;
+    GameObject& trails;
+    GameObject& lastTurn;
+    GameObject& line;
+    const std::string& t;
+    const std::vector<std::string>* pawns;
+};
+
+// A point's pawn, its rubber band and its trails. The band's beads are made
+// as roots and join the board after every point (in beads), so the band
+// draws over the pawns.
+Spot& pointSpot(const PointParts& p, int col, int r, std::vector<GameObject*>& beads) {
+    const std::string& t = p.t;
+    GameObject& o =
+        GameObject::create("Spot " + std::to_string(col) + " " + std::to_string(r), &p.board);
+    BoardLayout::placePoint(o.addComponent<RectTransform>(), col, r);
+    Spot& s = o.addComponent<Spot>();
+    s.col = col;
+    s.row = r;
+    s.whiteSprite = p.pawns ? (*p.pawns)[0] : t + "_pawn_white";
+    s.blackSprite = p.pawns ? (*p.pawns)[1] : t + "_pawn_black";
+    s.errorSprite = t + "_pawn_error";
+    Elastic& e = o.addComponent<Elastic>();
+    Ref<GameObject>* slots[Elastic::kBeads] = {&e.go0, &e.go1, &e.go2, &e.go3,
+                                               &e.go4, &e.go5, &e.go6, &e.go7};
+    for (int k = 0; k < Elastic::kBeads; ++k) {
+        GameObject& bead = GameObject::create("Bead " + std::to_string(col) + " " +
+                                              std::to_string(r) + " " + std::to_string(k));
+        auto& brt = bead.addComponent<RectTransform>();
+        brt.place({0, 0}, {}, {60, 60});
+        auto& bi = bead.addComponent<Image>();
+        bi.sprite = t + "_bead";
+        bi.raycastTarget = false;
+        *slots[k] = &bead;
+        beads.push_back(&bead);
+    }
+    ComboFX& fx = o.addComponent<ComboFX>();
+    fx.col = col;
+    fx.row = r;
+    fx.container = &p.trails;
+    fx.lastTurn = &p.lastTurn;
+    FxGlobalManager& draw = o.addComponent<FxGlobalManager>();
+    draw.FxContainer = &p.trails;
+    draw.go1 = &p.line;
+    return s;
 }
 
 }  // namespace
@@ -702,54 +771,12 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
     trails.addComponent<RectTransform>().stretch();
 
     for (int r = 0; r < Board::rowsCount; ++r)
-        for (int col = 0; col < Board::colsCount; ++col) {
-            GameObject& o = GameObject::create(
-                "Status " + std::to_string(col) + " " + std::to_string(r), &board);
-            BoardLayout::placePoint(o.addComponent<RectTransform>(), col, r);
-            Status& s = o.addComponent<Status>();
-            s.col = col;
-            s.row = r;
-            s.isDirty = t + "_dirty";
-            s.markedForDeath = t + "_waiting";
-            s.selected = t + "_selected";
-        }
+        for (int col = 0; col < Board::colsCount; ++col) pointStatus(board, col, r, t);
     std::vector<GameObject*> beads;
+    const PointParts parts{board, trails, lastTurn, line, t, pawns};
     for (int r = 0; r < Board::rowsCount; ++r)
-        for (int col = 0; col < Board::colsCount; ++col) {
-            GameObject& o =
-                GameObject::create("Spot " + std::to_string(col) + " " + std::to_string(r), &board);
-            BoardLayout::placePoint(o.addComponent<RectTransform>(), col, r);
-            Spot& s = o.addComponent<Spot>();
-            s.col = col;
-            s.row = r;
-            s.whiteSprite = pawns ? (*pawns)[0] : t + "_pawn_white";
-            s.blackSprite = pawns ? (*pawns)[1] : t + "_pawn_black";
-            s.errorSprite = t + "_pawn_error";
-            out.spots[r][col] = &s;
-            Elastic& e = o.addComponent<Elastic>();
-            Ref<GameObject>* slots[Elastic::kBeads] = {&e.go0, &e.go1, &e.go2, &e.go3,
-                                                       &e.go4, &e.go5, &e.go6, &e.go7};
-            for (int k = 0; k < Elastic::kBeads; ++k) {
-                // Made after every point so the band draws over the pawns.
-                GameObject& bead = GameObject::create("Bead " + std::to_string(col) + " " +
-                                                      std::to_string(r) + " " + std::to_string(k));
-                auto& brt = bead.addComponent<RectTransform>();
-                brt.place({0, 0}, {}, {60, 60});
-                auto& bi = bead.addComponent<Image>();
-                bi.sprite = t + "_bead";
-                bi.raycastTarget = false;
-                *slots[k] = &bead;
-                beads.push_back(&bead);
-            }
-            ComboFX& fx = o.addComponent<ComboFX>();
-            fx.col = col;
-            fx.row = r;
-            fx.container = &trails;
-            fx.lastTurn = &lastTurn;
-            FxGlobalManager& draw = o.addComponent<FxGlobalManager>();
-            draw.FxContainer = &trails;
-            draw.go1 = &line;
-        }
+        for (int col = 0; col < Board::colsCount; ++col)
+            out.spots[r][col] = &pointSpot(parts, col, r, beads);
     for (GameObject* bead : beads) {
         bead->setParent(&board);
         bead->getComponent<RectTransform>()->setPosition(Elastic::kParked);
@@ -759,10 +786,10 @@ ThemeBoard buildThemeBoard(GameObject& canvas, const std::string& theme) {
     return out;
 }
 
-void buildGameScene(SceneBuild& scene, const std::string& theme) {
-    (void)scene;
-    const ThemeColours c = readColours(theme);
+namespace {
 
+// The scene's root and the component that holds its parts together.
+GameSceneController& gameCanvas(const std::string& theme) {
     GameObject& canvas = GameObject::create("Game " + theme);
     canvas.addComponent<RectTransform>().stretch();
     canvas.addComponent<Canvas>();
@@ -770,7 +797,11 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     canvas.addComponent<GameInit>();
     auto& ctl = canvas.addComponent<GameSceneController>();
     ctl.theme = theme;
+    return ctl;
+}
 
+// The theme's board with its points, the theme's decorations around it.
+ThemeBoard gameBoard(GameObject& canvas, const std::string& theme, GameSceneController& ctl) {
     const ThemeBoard themeBoard = buildThemeBoard(canvas, theme);
     addThemeDecorations(canvas, theme);
     ctl.board = themeBoard.board;
@@ -781,8 +812,11 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     // A tap beside the board takes back a pawn waiting for its destination.
     themeBoard.background->raycastTarget = true;
     themeBoard.background->gameObject().addComponent<DropSelectionOnTap>();
+    return themeBoard;
+}
 
-    // Each player's controls.
+// Each player's controls, on the stage the move lists join later.
+GameObject& playersControls(GameObject& canvas, const ThemeColours& c, GameSceneController& ctl) {
     GameObject& sides = stage(canvas);
     for (int player = 1; player <= 2; ++player) {
         const SideParts side = buildSide(sides, player, c);
@@ -792,8 +826,17 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         ctl.thinking[player - 1] = side.thinking;
         ctl.choicePrompt[player - 1] = side.choicePrompt;
     }
+    return sides;
+}
 
-    // The rules and the scene's services.
+struct RulesParts {
+    GameObject& rules;
+    GameController& controller;
+    PauseMenuAdapter& adapter;
+};
+
+// The rules and the scene's services.
+RulesParts gameRules(GameObject& canvas, GameSceneController& ctl) {
     GameObject& rules = GameObject::create("Rules", &canvas);
     auto& logger = rules.addComponent<MatchLogger>();
     rules.addComponent<MatchSetter>().logger = &logger;
@@ -810,7 +853,16 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     auto& sounds = rules.addComponent<InGameSoundManager>();
     GameSounds::get().applyTo(sounds);
     rules.addComponent<MusicHandover>().sounds = &sounds;
+    return {rules, controller, adapter};
+}
 
+struct Computers {
+    IAReferee& referee;
+    MasterPlayer& master;
+};
+
+// The computer characters, the master and the referee of their games.
+Computers computerPlayers(GameObject& canvas, GameSceneController& ctl) {
     GameObject& ai = GameObject::create("AIManager", &canvas);
     AICharacters::addTo(ai);
     ai.addComponent<AIManager>();
@@ -820,68 +872,91 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
         *MasterCharacter::add(master, MasterStrength::Medium).getComponent<MasterPlayer>();
     master.addComponent<MasterManager>();
     GameObject& referee = GameObject::create("Referee", &canvas);
-    referee.addComponent<IAReferee>();
+    auto& iaReferee = referee.addComponent<IAReferee>();
     ctl.computer = {&ai, &referee};
+    return {iaReferee, masterPlayer};
+}
 
-    // After the game's start (Laka), so that a resumed game replays over it;
-    // the recording before the recorder, so that it speaks first at a game over.
-    auto& recording = rules.addComponent<GameRecording>();
+// The record of the game, and each player's list of its moves. After the
+// game's start (Laka), so that a resumed game replays over it; the
+// recording before the recorder, so that it speaks first at a game over.
+GameRecorder& gameRecord(const RulesParts& r, const Computers& computers, GameObject& sides,
+                         const std::string& theme, const ThemeColours& c,
+                         GameSceneController& ctl) {
+    auto& recording = r.rules.addComponent<GameRecording>();
     recording.theme = theme;
-    recording.controller = &controller;
-    recording.referee = referee.getComponent<IAReferee>();
-    recording.master = &masterPlayer;
-    auto& recorder = rules.addComponent<GameRecorder>();
+    recording.controller = &r.controller;
+    recording.referee = &computers.referee;
+    recording.master = &computers.master;
+    auto& recorder = r.rules.addComponent<GameRecorder>();
     recording.recorder = &recorder;
     ctl.recorder = &recorder;
     ctl.recording = &recording;
     for (int player = 1; player <= 2; ++player)
         ctl.moveList[player - 1] = &addMoveList(sides, player, recorder, moveListStyle(c));
+    return recorder;
+}
 
-    // Pause menu, turned towards the player who opened it.
+// A dialog and the part of it that moves as it opens and closes.
+struct Dialog {
+    GameObject& layer;
+    GameObject& moving;
+};
+
+// Pause menu, turned towards the player who opened it.
+Dialog pauseMenu(GameObject& canvas, const RulesParts& r, const ThemeColours& c,
+                 GameSceneController& ctl) {
     GameObject& pause = modal("Pause menu", canvas);
     GameObject& pp = panelAt("Panel", stage(pause), 960 - 320, 540 - 330, 640, 660, c);
-    adapter.menuPanel = &pp;
+    r.adapter.menuPanel = &pp;
     label("Title", pp, 40, 24, 560, 80, GameTexts::pauseTitle, c.text, 56, true);
     ctl.resumeButton = &button("Resume", pp, 60, 120, 520, GameTexts::resume, c);
     ctl.drawButton = &button("Draw", pp, 60, 252, 520, GameTexts::proposeDraw, c, false);
     ctl.giveUpButton = &button("Give up", pp, 60, 384, 520, GameTexts::giveUp, c, false);
     ctl.menuButton = &button("Menu", pp, 60, 516, 520, GameTexts::menu, c, false);
     ctl.pauseMenu = &pause;
-    controller.pauseDialog = &pause;
+    r.controller.pauseDialog = &pause;
+    return {pause, pp};
+}
 
-    // The draw dialog: one half per player, each turned towards its player.
+// One player's half of the draw dialog: the question to the one asked, the
+// offer to the one who asked, and the wait for the answer.
+void drawHalf(GameObject& drawHalves, int player, const ThemeColours& c, GameSceneController& ctl) {
+    const bool black = player == 2;
+    GameObject& half =
+        panelAt(black ? "Black half" : "White half", drawHalves, 960 - 450,
+                black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c, black ? 180.0f : 0.0f);
+    GameObject& ask = box("Ask", half, 0, 0, 900, kHalfH);
+    label("Question", ask, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
+    ctl.acceptDraw[player - 1] = &button("Accept", ask, 60, 160, 370, GameTexts::accept, c);
+    ctl.refuseDraw[player - 1] = &button("Refuse", ask, 470, 160, 370, GameTexts::refuse, c, false);
+    ctl.drawAsk[player - 1] = &ask;
+    GameObject& offer = box("Offer", half, 0, 0, 900, kHalfH);
+    label("Offered", offer, 40, 24, 820, 112, GameTexts::drawOffered, c.text, 40, true);
+    ctl.withdrawDraw[player - 1] =
+        &button("Withdraw", offer, 265, 160, 370, GameTexts::drawWithdraw, c, false);
+    offer.setActive(false);
+    ctl.drawOffer[player - 1] = &offer;
+    Text& waiting =
+        label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
+    waiting.gameObject().setActive(false);
+    ctl.drawWaiting[player - 1] = &waiting.gameObject();
+    // A computer's answer, composed with its name when it comes.
+    Text& declined = text("Declined", half, 40, 292, 820, 80, "", c.highlight, 36);
+    auto& declinedFit = declined.gameObject().addComponent<FitText>();
+    declinedFit.largest = 36;
+    declined.gameObject().setActive(false);
+    ctl.drawDeclined[player - 1] = &declined;
+}
+
+// The draw dialog: one half per player, each turned towards its player.
+Dialog drawDialog(GameObject& canvas, const RulesParts& r, const ThemeColours& c,
+                  GameSceneController& ctl) {
     GameObject& drawD = modal("Draw dialog", canvas);
     GameObject& drawHalves = stage(drawD);
-    for (int player = 1; player <= 2; ++player) {
-        const bool black = player == 2;
-        GameObject& half = panelAt(black ? "Black half" : "White half", drawHalves, 960 - 450,
-                                   black ? kHalfTop : 1080 - kHalfTop - kHalfH, 900, kHalfH, c,
-                                   black ? 180.0f : 0.0f);
-        GameObject& ask = box("Ask", half, 0, 0, 900, kHalfH);
-        label("Question", ask, 40, 24, 820, 112, GameTexts::drawQuestion, c.text, 40, true);
-        ctl.acceptDraw[player - 1] = &button("Accept", ask, 60, 160, 370, GameTexts::accept, c);
-        ctl.refuseDraw[player - 1] =
-            &button("Refuse", ask, 470, 160, 370, GameTexts::refuse, c, false);
-        ctl.drawAsk[player - 1] = &ask;
-        GameObject& offer = box("Offer", half, 0, 0, 900, kHalfH);
-        label("Offered", offer, 40, 24, 820, 112, GameTexts::drawOffered, c.text, 40, true);
-        ctl.withdrawDraw[player - 1] =
-            &button("Withdraw", offer, 265, 160, 370, GameTexts::drawWithdraw, c, false);
-        offer.setActive(false);
-        ctl.drawOffer[player - 1] = &offer;
-        Text& waiting =
-            label("Waiting", half, 40, 292, 820, 80, GameTexts::drawWaiting, c.highlight, 36);
-        waiting.gameObject().setActive(false);
-        ctl.drawWaiting[player - 1] = &waiting.gameObject();
-        // A computer's answer, composed with its name when it comes.
-        Text& declined = text("Declined", half, 40, 292, 820, 80, "", c.highlight, 36);
-        auto& declinedFit = declined.gameObject().addComponent<FitText>();
-        declinedFit.largest = 36;
-        declined.gameObject().setActive(false);
-        ctl.drawDeclined[player - 1] = &declined;
-    }
+    for (int player = 1; player <= 2; ++player) drawHalf(drawHalves, player, c, ctl);
     ctl.drawDialog = &drawD;
-    controller.drawDialog = &drawD;
+    r.controller.drawDialog = &drawD;
     // Before the dialog motion, which starts its opening from the layout.
     auto& drawHooks = drawD.addComponent<OnOpen>();
     drawHooks.action = [ctl = Ref<GameSceneController>(&ctl)] {
@@ -891,11 +966,15 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     drawHooks.closed = [ctl = Ref<GameSceneController>(&ctl)] {
         if (GameSceneController* s = ctl.get()) s->drawDialogClosed();
     };
+    return {drawD, drawHalves};
+}
 
-    // The give-up dialog: the player giving up confirms on their half, the
-    // other half tells the opponent.
+// The give-up dialog: the player giving up confirms on their half, the
+// other half tells the opponent.
+Dialog giveUpDialog(GameObject& canvas, const RulesParts& r, GameObject& pause,
+                    const ThemeColours& c, GameSceneController& ctl) {
     GameObject& giveUp = modal("Give-up dialog", canvas);
-    auto& surrender = rules.addComponent<CallEndGame>();
+    auto& surrender = r.rules.addComponent<CallEndGame>();
     surrender.pauseMenu = &pause;
     surrender.surrendDialog = &giveUp;
     GameObject& giveUpHalves = stage(giveUp);
@@ -917,32 +996,13 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     }
     ctl.surrender = &surrender;
     ctl.surrenderDialog = &giveUp;
+    return {giveUp, giveUpHalves};
+}
 
-    // The end-of-game dialog, over a veil that keeps the finished game from
-    // being played on.
-    GameObject& endLayer = GameObject::create("End layer", &canvas);
-    endLayer.addComponent<RectTransform>().stretch();
-    ctl.endVeil = &modal("Veil", endLayer);
-    GameObject& endD = box("End dialog", stage(endLayer), 960 - 460, 540 - 330, 920, 660);
-    uikit::panel(endD, c.surface, 32).raycastTarget = true;
-    auto& end = endD.addComponent<EndGameManager>();
-    // The winner's message holds a name of any length: it may take two lines
-    // and a smaller font.
-    Text& win = text("Win", endD, 40, 24, 840, 150, "", c.text, 64, true);
-    auto& winFit = win.gameObject().addComponent<FitText>();
-    winFit.largest = 64;
-    winFit.smallest = 40;
-    end.winMessage = &win.gameObject();
-    end.loseMessage =
-        &label("Lose", endD, 40, 24, 840, 150, GameTexts::youLose, c.text, 64, true).gameObject();
-    end.drawMessage =
-        &label("Draw", endD, 40, 24, 840, 150, GameTexts::draw, c.text, 64, true).gameObject();
-    ctl.winText = &win;
-    ctl.playAgainButton = &button("Play again", endD, 60, 196, 380, GameTexts::playAgain, c);
-    ctl.endMenuButton = &button("Menu", endD, 480, 196, 380, GameTexts::endMenu, c, false);
-    // The vela offer. RegisterVela reads the name from the label of its own
-    // object and closes the object two levels up: the offer's box.
-    // Under the question, what being vela means, for whoever has forgotten.
+// The vela offer. RegisterVela reads the name from the label of its own
+// object and closes the object two levels up: the offer's box.
+// Under the question, what being vela means, for whoever has forgotten.
+void velaOffer(GameObject& endD, const ThemeColours& c, GameSceneController& ctl) {
     GameObject& velaBox = box("Vela", endD, 40, 340, 840, 296);
     label("Offer", velaBox, 0, 0, 840, 64, GameTexts::velaOffer, c.text, 36);
     label("Meaning", velaBox, 0, 64, 840, 88, GameTexts::velaMeaning, c.text, 32);
@@ -964,24 +1024,80 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     ctl.velaBox = &velaBox;
     ctl.velaName = &velaText;
     ctl.velaButton = &velaBtn;
+}
+
+// The end-of-game dialog, over a veil that keeps the finished game from
+// being played on: the result, play again or the menu, the vela offer.
+GameObject& endDialog(GameObject& canvas, const RulesParts& r, const ThemeColours& c,
+                      GameSceneController& ctl) {
+    GameObject& endLayer = GameObject::create("End layer", &canvas);
+    endLayer.addComponent<RectTransform>().stretch();
+    ctl.endVeil = &modal("Veil", endLayer);
+    GameObject& endD = box("End dialog", stage(endLayer), 960 - 460, 540 - 330, 920, 660);
+    uikit::panel(endD, c.surface, 32).raycastTarget = true;
+    auto& end = endD.addComponent<EndGameManager>();
+    // The winner's message holds a name of any length: it may take two lines
+    // and a smaller font.
+    Text& win = text("Win", endD, 40, 24, 840, 150, "", c.text, 64, true);
+    auto& winFit = win.gameObject().addComponent<FitText>();
+    winFit.largest = 64;
+    winFit.smallest = 40;
+    end.winMessage = &win.gameObject();
+    end.loseMessage =
+        &label("Lose", endD, 40, 24, 840, 150, GameTexts::youLose, c.text, 64, true).gameObject();
+    end.drawMessage =
+        &label("Draw", endD, 40, 24, 840, 150, GameTexts::draw, c.text, 64, true).gameObject();
+    ctl.winText = &win;
+    ctl.playAgainButton = &button("Play again", endD, 60, 196, 380, GameTexts::playAgain, c);
+    ctl.endMenuButton = &button("Menu", endD, 480, 196, 380, GameTexts::endMenu, c, false);
+    velaOffer(endD, c, ctl);
     ctl.endDialog = &end;
-    controller.endGameDialog = &end;
+    r.controller.endGameDialog = &end;
     endD.setActive(false);
+    return endD;
+}
 
-    auto& dialogMotion = canvas.addComponent<DialogMotion>();
-    dialogMotion.watch(pause, &pp);
-    dialogMotion.watch(drawD, &drawHalves);
-    dialogMotion.watch(giveUp, &giveUpHalves);
-    dialogMotion.watch(*ctl.endVeil);
-    dialogMotion.watch(endD);
-
+// The take-back, the online game's parts and the hint, over what the scene
+// already holds.
+void gameServices(GameObject& canvas, const RulesParts& r, const ThemeBoard& themeBoard,
+                  GameRecorder& recorder, GameObject& drawD, const ThemeColours& c,
+                  GameSceneController& ctl) {
     TakeBackControls& takeBack =
-        addTakeBackControls(rules, themeBoard.board->gameObject(),
+        addTakeBackControls(r.rules, themeBoard.board->gameObject(),
                             {ctl.pauseButton[0].get(), ctl.pauseButton[1].get()});
     // Whatever takes a step back, the record loses it too.
     if (TakeBack* tb = takeBack.takeBack.get()) tb->recorder = &recorder;
-    addOnlineGameParts(canvas, rules, drawD, ctl);
+    addOnlineGameParts(canvas, r.rules, drawD, ctl);
     addHintControl(canvas, ctl).tint = c.hint;
+}
+
+}  // namespace
+
+void buildGameScene(SceneBuild& scene, const std::string& theme) {
+    (void)scene;
+    const ThemeColours c = readColours(theme);
+    GameSceneController& ctl = gameCanvas(theme);
+    GameObject& canvas = ctl.gameObject();
+
+    // Drawn in this order: the board, each side's controls, the dialogs over them.
+    const ThemeBoard themeBoard = gameBoard(canvas, theme, ctl);
+    GameObject& sides = playersControls(canvas, c, ctl);
+    const RulesParts rules = gameRules(canvas, ctl);
+    const Computers computers = computerPlayers(canvas, ctl);
+    GameRecorder& recorder = gameRecord(rules, computers, sides, theme, c, ctl);
+
+    const Dialog pause = pauseMenu(canvas, rules, c, ctl);
+    const Dialog draw = drawDialog(canvas, rules, c, ctl);
+    const Dialog giveUp = giveUpDialog(canvas, rules, pause.layer, c, ctl);
+    GameObject& end = endDialog(canvas, rules, c, ctl);
+    auto& dialogMotion = canvas.addComponent<DialogMotion>();
+    dialogMotion.watch(pause.layer, &pause.moving);
+    dialogMotion.watch(draw.layer, &draw.moving);
+    dialogMotion.watch(giveUp.layer, &giveUp.moving);
+    dialogMotion.watch(*ctl.endVeil);
+    dialogMotion.watch(end);
+
+    gameServices(canvas, rules, themeBoard, recorder, draw.layer, c, ctl);
 }
 
 void buildVoidScene(SceneBuild& scene) {

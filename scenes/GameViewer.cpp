@@ -238,30 +238,26 @@ void GameViewer::refreshTexts() {
 
 // ---------------------------------------------------------------------------
 
-void buildViewerScene(SceneBuild& scene) {
-    (void)scene;
-    const uikit::Palette& p = uikit::palette();
-    const menukit::SceneRoot root = menukit::sceneRoot(kViewerScene);
-    GameObject& canvas = *root.canvas;
-    UIScreenManager& manager = menukit::screens(canvas);
-    GameObject& screens = manager.gameObject();
-    GameObject& page = menukit::page("Viewer", screens, true);
-    auto& viewer = canvas.addComponent<GameViewer>();
+namespace {
 
-    const std::optional<ViewerSelection>& chosen = ViewerSelection::current();
-    bool shown = chosen && viewer.load(chosen->game);
-    std::string theme = shown ? chosen->game.theme : std::string(kGameThemes[0]);
+// The theme the game was played on; one this build does not have is shown
+// on the first.
+std::string viewerTheme(const GameViewer& viewer, const ViewerSelection* chosen) {
+    std::string theme = chosen ? chosen->game.theme : std::string(kGameThemes[0]);
     if (std::find(kGameThemes.begin(), kGameThemes.end(), theme) == kGameThemes.end()) {
         Log::warning("game viewer: no theme \"" + theme + "\", shown on " +
                      std::string(kGameThemes[0]));
         theme = std::string(kGameThemes[0]);
     }
-    if (shown)
+    if (chosen)
         Log::info("game viewer: " + chosen->file.filename().string() + ", " +
                   std::to_string(viewer.steps()) + " steps, theme " + theme);
+    return theme;
+}
 
-    // The board on the left, as the game scene draws it, a little smaller.
-    const ThemeBoard board = buildThemeBoard(page, theme);
+// The board on the left, as the game scene draws it, a little smaller, on
+// the stage that holds everything of the page.
+GameObject& viewerBoard(GameObject& page, GameViewer& viewer, const ThemeBoard& board) {
     GameObject& stage = GameObject::create("Stage", &page);
     stage.addComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {1920, 1080});
     board.board->gameObject().setParent(&stage);
@@ -275,7 +271,12 @@ void buildViewerScene(SceneBuild& scene) {
     auto& coverImg = cover.addComponent<Image>();
     coverImg.color = {0, 0, 0, 0};
     coverImg.raycastTarget = true;
+    return stage;
+}
 
+// Above the board: back to the saved games, and the step shown.
+void viewerHeader(GameObject& stage, GameObject& page, GameViewer& viewer) {
+    const uikit::Palette& p = uikit::palette();
     const auto back = menukit::leaving([] { LoadScene::instance().callScene(kGamesScene); });
     menukit::button("Back", stage, 40, 24, 280, "BACK", false, back, menukit::Press::Back);
     page.getComponent<UIScreen>()->backOnEscape = false;
@@ -285,8 +286,11 @@ void buildViewerScene(SceneBuild& scene) {
     Text& step = uikit::label("Step", stepPlate, 24, 0, 732, 96, "", 36, p.text, true,
                               TextAnchor::MiddleCenter);
     viewer.stepText = &step;
+}
 
-    // The controls under the board.
+// The controls under the board: to the start, a step back, a step forward,
+// to the end, and play or pause in one place.
+void stepControls(GameObject& stage, GameViewer& viewer, bool shown) {
     GameObject& controls = uikit::element("Controls", stage, 40, 830, 1100, 96);
     const Ref<GameViewer> v(&viewer);
     auto act = [v](void (GameViewer::*f)()) {
@@ -329,7 +333,12 @@ void buildViewerScene(SceneBuild& scene) {
             t->gameObject().addComponent<FitText>().largest = t->fontSize;
         }
     }
+}
 
+// The pace of the playback, one of three.
+void paceRow(GameObject& stage, GameViewer& viewer) {
+    const uikit::Palette& p = uikit::palette();
+    const Ref<GameViewer> v(&viewer);
     GameObject& paceRow = uikit::element("Pace", stage, 40, 950, 1100, 96);
     GameObject& paceLabel = uikit::element("Pace plate", paceRow, 0, 0, 480, 96);
     uikit::panel(paceLabel, p.panel, 24).raycastTarget = false;
@@ -350,80 +359,119 @@ void buildViewerScene(SceneBuild& scene) {
             .release();
         viewer.paceChoices.emplace_back(&t);
     }
+}
 
-    // The players, the result and the moves on the right.
+// One player's line of the card: the pawn and the name.
+void playerLine(GameObject& card, int player, const GameFile& game, const Spot* anySpot) {
+    const uikit::Palette& p = uikit::palette();
+    const GameDescriptor& pawns = GameDescriptor::getInstance();
+    const float y = 20 + static_cast<float>(player - 1) * 100;
+    GameObject& icon =
+        uikit::element(player == 1 ? "White pawn" : "Black pawn", card, 24, y + 8, 72, 72);
+    auto& img = icon.addComponent<Image>();
+    img.preserveAspect = true;
+    img.raycastTarget = false;
+    if (pawns.hasBoth())
+        img.sprite = player == 1 ? pawns.whiteSprite : pawns.blackSprite;
+    else if (anySpot)
+        img.sprite = player == 1 ? anySpot->whiteSprite : anySpot->blackSprite;
+    // Cut to fit at the smallest size; the font then grows while it fits.
+    Text& name = uikit::label(player == 1 ? "White name" : "Black name", card, 112, y, 564, 88, "",
+                              32, p.text, true);
+    name.wrap = false;
+    ComposedText::on(name, [n = player == 1 ? game.whiteName : game.blackName] {
+        Text smallest;
+        smallest.fontSize = 32;
+        smallest.bold = true;
+        return oneLine(n, smallest, 564 * 0.94f);
+    });
+    auto& fit = name.gameObject().addComponent<FitText>();
+    fit.largest = 40;
+    fit.smallest = 32;
+}
+
+// Under the names: the result, the date and the theme; or that there is no
+// game to show.
+void gameFacts(GameObject& card, const GameFile& game, bool shown) {
+    const uikit::Palette& p = uikit::palette();
+    if (!shown) {
+        menukit::text("Nothing", card, 24, 212, 652, 120, "VIEWER_NOTHING", 36, p.mutedText);
+        return;
+    }
+    resultOn(uikit::label("Result", card, 24, 212, 652, 64, "", 36, p.accent, true), game).wrap =
+        false;
+    Text& facts = uikit::label("Facts", card, 24, 276, 652, 56, "", 32, p.mutedText);
+    facts.wrap = false;
+    const Ref<Text> factsRef(&facts);
+    ComposedText::on(facts, [factsRef, game] {
+        const std::string date = gameDate(game.date) + "  \u00b7  ";
+        const Text* t = factsRef.get();
+        return date + (t ? oneLine(gameTheme(game.theme), *t, 652 * 0.94f - t->widthOf(date))
+                         : gameTheme(game.theme));
+    });
+}
+
+// One turn of the move list: the mark of the current turn, the colour of
+// its player and its steps.
+void turnRow(GameObject& content, std::size_t t, GameViewer& viewer) {
+    const uikit::Palette& p = uikit::palette();
+    const GameFile& game = viewer.game();
+    GameObject& row = GameObject::create("Turn " + std::to_string(t + 1), &content);
+    row.addComponent<RectTransform>().sizeDelta = {0, kRowH};
+    row.addComponent<LayoutElement>().preferredHeight = kRowH;
+    GameObject& mark = GameObject::create("Mark", &row);
+    mark.addComponent<RectTransform>().stretch();
+    uikit::panel(mark, p.control, 16).raycastTarget = false;
+    mark.setActive(false);
+    // The colour of the turn's player, ringed so black shows on the dark list.
+    GameObject& dot = uikit::element("Colour", row, 12, 12, 40, 40);
+    uikit::panel(dot, p.mutedText, 20).raycastTarget = false;
+    GameObject& inner = uikit::element("Pawn", dot, 4, 4, 32, 32);
+    const Color pawn =
+        game.game.playerOfTurn(t) == 1 ? Color{236, 232, 220, 255} : Color{28, 24, 22, 255};
+    uikit::panel(inner, pawn, 16).raycastTarget = false;
+    Text& text = uikit::label("Moves", row, 68, 0, 560, kRowH, "", 32, p.text);
+    text.wrap = false;
+    // A long chain takes a smaller font rather than losing its last
+    // steps (the one shown among them) past the row's end.
+    auto& fit = text.gameObject().addComponent<FitText>();
+    fit.largest = 32;
+    fit.smallest = 18;
+    viewer.turnRows.emplace_back(&text);
+    viewer.turnMarks.emplace_back(&mark);
+}
+
+// The players, the result and the moves on the right.
+void gameCard(GameObject& stage, GameViewer& viewer, const ThemeBoard& board, bool shown) {
     GameObject& card = menukit::card("Game", stage, 1180, 24, 700, 1032);
     const GameFile& game = viewer.game();
-    const GameDescriptor& pawns = GameDescriptor::getInstance();
-    const Spot* anySpot = board.spots[0][0];
-    for (int player = 1; player <= 2; ++player) {
-        const float y = 20 + static_cast<float>(player - 1) * 100;
-        GameObject& icon =
-            uikit::element(player == 1 ? "White pawn" : "Black pawn", card, 24, y + 8, 72, 72);
-        auto& img = icon.addComponent<Image>();
-        img.preserveAspect = true;
-        img.raycastTarget = false;
-        if (pawns.hasBoth())
-            img.sprite = player == 1 ? pawns.whiteSprite : pawns.blackSprite;
-        else if (anySpot)
-            img.sprite = player == 1 ? anySpot->whiteSprite : anySpot->blackSprite;
-        // Cut to fit at the smallest size; the font then grows while it fits.
-        Text& name = uikit::label(player == 1 ? "White name" : "Black name", card, 112, y, 564, 88,
-                                  "", 32, p.text, true);
-        name.wrap = false;
-        ComposedText::on(name, [n = player == 1 ? game.whiteName : game.blackName] {
-            Text smallest;
-            smallest.fontSize = 32;
-            smallest.bold = true;
-            return oneLine(n, smallest, 564 * 0.94f);
-        });
-        auto& fit = name.gameObject().addComponent<FitText>();
-        fit.largest = 40;
-        fit.smallest = 32;
-    }
-    if (shown) {
-        resultOn(uikit::label("Result", card, 24, 212, 652, 64, "", 36, p.accent, true), game)
-            .wrap = false;
-        Text& facts = uikit::label("Facts", card, 24, 276, 652, 56, "", 32, p.mutedText);
-        facts.wrap = false;
-        const Ref<Text> factsRef(&facts);
-        ComposedText::on(facts, [factsRef, game] {
-            const std::string date = gameDate(game.date) + "  \u00b7  ";
-            const Text* t = factsRef.get();
-            return date + (t ? oneLine(gameTheme(game.theme), *t, 652 * 0.94f - t->widthOf(date))
-                             : gameTheme(game.theme));
-        });
-    } else {
-        menukit::text("Nothing", card, 24, 212, 652, 120, "VIEWER_NOTHING", 36, p.mutedText);
-    }
+    for (int player = 1; player <= 2; ++player) playerLine(card, player, game, board.spots[0][0]);
+    gameFacts(card, game, shown);
     ScrollRect& list = uikit::scrollList("Moves", card, 24, 348, 652, 660, kRowGap);
     viewer.moveList = &list;
-    for (std::size_t t = 0; t < game.game.turns.size(); ++t) {
-        GameObject& row =
-            GameObject::create("Turn " + std::to_string(t + 1), &list.content->gameObject());
-        row.addComponent<RectTransform>().sizeDelta = {0, kRowH};
-        row.addComponent<LayoutElement>().preferredHeight = kRowH;
-        GameObject& mark = GameObject::create("Mark", &row);
-        mark.addComponent<RectTransform>().stretch();
-        uikit::panel(mark, p.control, 16).raycastTarget = false;
-        mark.setActive(false);
-        // The colour of the turn's player, ringed so black shows on the dark list.
-        GameObject& dot = uikit::element("Colour", row, 12, 12, 40, 40);
-        uikit::panel(dot, p.mutedText, 20).raycastTarget = false;
-        GameObject& inner = uikit::element("Pawn", dot, 4, 4, 32, 32);
-        const Color pawn =
-            game.game.playerOfTurn(t) == 1 ? Color{236, 232, 220, 255} : Color{28, 24, 22, 255};
-        uikit::panel(inner, pawn, 16).raycastTarget = false;
-        Text& text = uikit::label("Moves", row, 68, 0, 560, kRowH, "", 32, p.text);
-        text.wrap = false;
-        // A long chain takes a smaller font rather than losing its last
-        // steps (the one shown among them) past the row's end.
-        auto& fit = text.gameObject().addComponent<FitText>();
-        fit.largest = 32;
-        fit.smallest = 18;
-        viewer.turnRows.emplace_back(&text);
-        viewer.turnMarks.emplace_back(&mark);
-    }
+    for (std::size_t t = 0; t < game.game.turns.size(); ++t)
+        turnRow(list.content->gameObject(), t, viewer);
+}
+
+}  // namespace
+
+void buildViewerScene(SceneBuild& scene) {
+    (void)scene;
+    const menukit::SceneRoot root = menukit::sceneRoot(kViewerScene);
+    GameObject& canvas = *root.canvas;
+    UIScreenManager& manager = menukit::screens(canvas);
+    GameObject& screens = manager.gameObject();
+    GameObject& page = menukit::page("Viewer", screens, true);
+    auto& viewer = canvas.addComponent<GameViewer>();
+
+    const std::optional<ViewerSelection>& chosen = ViewerSelection::current();
+    const bool shown = chosen && viewer.load(chosen->game);
+    const ThemeBoard board = buildThemeBoard(page, viewerTheme(viewer, shown ? &*chosen : nullptr));
+    GameObject& stage = viewerBoard(page, viewer, board);
+    viewerHeader(stage, page, viewer);
+    stepControls(stage, viewer, shown);
+    paceRow(stage, viewer);
+    gameCard(stage, viewer, board, shown);
     if (shown) viewer.openAt = chosen->position;
 
     menukit::loadingPage(canvas, screens);

@@ -220,6 +220,35 @@ struct Slot {
     std::array<Toggle*, 3> strength{};  // the master's: easy, medium, strong
 };
 
+// The master's strength, under the name while the slot holds it.
+// Full touch height between the name and the first-player row; the
+// captions take nearly the whole segment, so "Antonony" keeps one line.
+void masterStrengthRow(GameObject& c, int number, Slot& s) {
+    GameObject& strength =
+        uikit::element("MasterStrength", c, 272, 232, 500, uikit::kControlHeight);
+    auto& levels = strength.addComponent<ToggleGroup>();
+    constexpr std::array<const char*, 3> kLevelKeys{"SETUP_MASTER_EASY", "SETUP_MASTER_MEDIUM",
+                                                    "SETUP_MASTER_STRONG"};
+    constexpr float kSegment = 164, kSegmentGap = 4;
+    for (std::size_t i = 0; i < kLevelKeys.size(); ++i) {
+        Toggle& t = uikit::segment(kLevelKeys[i], strength,
+                                   static_cast<float>(i) * (kSegment + kSegmentGap), 0, kSegment,
+                                   kLevelKeys[i], levels);
+        for (const char* part : {"Off/Text", "On/Text"})
+            if (GameObject* label = t.gameObject().findChild(part)) {
+                label->getComponent<RectTransform>()->sizeDelta.x = -8;
+                localize(*label->getComponent<Text>());
+            }
+        s.strength[i] = &t;
+    }
+    auto& choice = c.addComponent<MasterStrengthChoice>();
+    choice.slotKey =
+        number == 1 ? Launcher::KEY_PLAYER_NAME_SELECT_1 : Launcher::KEY_PLAYER_NAME_SELECT_2;
+    choice.row = &strength;
+    for (std::size_t i = 0; i < s.strength.size(); ++i) choice.toggles[i] = s.strength[i];
+    strength.setActive(false);
+}
+
 // One player's card: header, pawn preview, name and pawn buttons, first-player check.
 Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group) {
     const uikit::Palette& p = uikit::palette();
@@ -247,32 +276,7 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     whileEmpty.watched = s.nameText;
     whileEmpty.shown = &prompt.gameObject();
 
-    // The master's strength, under the name while the slot holds it.
-    // Full touch height between the name and the first-player row; the
-    // captions take nearly the whole segment, so "Antonony" keeps one line.
-    GameObject& strength =
-        uikit::element("MasterStrength", c, 272, 232, 500, uikit::kControlHeight);
-    auto& levels = strength.addComponent<ToggleGroup>();
-    constexpr std::array<const char*, 3> kLevelKeys{"SETUP_MASTER_EASY", "SETUP_MASTER_MEDIUM",
-                                                    "SETUP_MASTER_STRONG"};
-    constexpr float kSegment = 164, kSegmentGap = 4;
-    for (std::size_t i = 0; i < kLevelKeys.size(); ++i) {
-        Toggle& t = uikit::segment(kLevelKeys[i], strength,
-                                   static_cast<float>(i) * (kSegment + kSegmentGap), 0, kSegment,
-                                   kLevelKeys[i], levels);
-        for (const char* part : {"Off/Text", "On/Text"})
-            if (GameObject* label = t.gameObject().findChild(part)) {
-                label->getComponent<RectTransform>()->sizeDelta.x = -8;
-                localize(*label->getComponent<Text>());
-            }
-        s.strength[i] = &t;
-    }
-    auto& choice = c.addComponent<MasterStrengthChoice>();
-    choice.slotKey =
-        number == 1 ? Launcher::KEY_PLAYER_NAME_SELECT_1 : Launcher::KEY_PLAYER_NAME_SELECT_2;
-    choice.row = &strength;
-    for (std::size_t i = 0; i < s.strength.size(); ++i) choice.toggles[i] = s.strength[i];
-    strength.setActive(false);
+    masterStrengthRow(c, number, s);
 
     s.first = &uikit::checkbox("FirstPlayer", c, 272, 336, 500, "SETUP_FIRST_PLAYER");
     localize(*s.first->gameObject().findChild("Label")->getComponent<Text>());
@@ -280,9 +284,18 @@ Slot playerCard(GameObject& pageObject, int number, float x, ToggleGroup& group)
     return s;
 }
 
-}  // namespace
+// What the scene's parts share: the page manager, the dialog manager and the
+// references the tests and the player's way through the scene go by.
+struct LauncherFrame {
+    LauncherSceneRefs& refs;
+    GameObject& screens;
+    GameObject& dialogs;
+    UIDialogManager& dialogManager;
+    Ref<UIScreenManager> nav;
+    Ref<UIDialogManager> ask;
+};
 
-void buildLauncherScene(SceneBuild& scene) {
+LauncherFrame launcherFrame() {
     const uikit::Palette& p = uikit::palette();
     GameObject& canvas = uikit::canvas("Launcher", p.background);
     canvas.addComponent<GameInit>();
@@ -292,44 +305,43 @@ void buildLauncherScene(SceneBuild& scene) {
     screens.addComponent<RectTransform>().stretch();
     auto& manager = screens.addComponent<UIScreenManager>();
     manager.defaultPage = 0;
-    Ref<UIScreenManager> nav(&manager);
 
     GameObject& dialogs = GameObject::create("Dialogs", &canvas);
     dialogs.addComponent<RectTransform>().stretch();
     auto& dialogManager = dialogs.addComponent<UIDialogManager>();
-    Ref<UIDialogManager> ask(&dialogManager);
+    return {refs,
+            screens,
+            dialogs,
+            dialogManager,
+            Ref<UIScreenManager>(&manager),
+            Ref<UIDialogManager>(&dialogManager)};
+}
 
-    // ---- The set-up page.
-    GameObject& setupPage = page("Setup", screens);
-    auto& slot = setupPage.addComponent<NumPlayerSave>();
-    auto& slotButtons = setupPage.addComponent<EnvoyerNum>();
-    slotButtons.numPlayer = &slot;
-    Ref<EnvoyerNum> slots(&slotButtons);
+// The set-up page's parts the dialogs work on: which slot a dialog fills,
+// and the two players' cards.
+struct SetupPage {
+    NumPlayerSave& slot;
+    Ref<EnvoyerNum> slots;
+    Slot white, black;
+};
 
+// Back to the home menu, the title, and the way to the profiles page.
+void setupHeader(GameObject& setupPage, const LauncherFrame& f) {
+    const uikit::Palette& p = uikit::palette();
     Button& back = localize(uikit::button("Back", setupPage, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
     localize(uikit::label("Title", setupPage, 380, 40, 1000, 112, "SETUP_TITLE", uikit::kTitleSize,
                           p.text, true));
-    refs.profiles =
+    f.refs.profiles =
         &localize(uikit::button("Profiles", setupPage, 1464, 40, 360, "SETUP_PROFILES", false));
-    bindClick(*refs.profiles, [nav] {
+    bindClick(*f.refs.profiles, [nav = f.nav] {
         if (nav) nav->EnableScreen(std::string("Profiles"));
     });
+}
 
-    GameObject& firstPlayer = uikit::element("FirstPlayerGroup", setupPage, 0, 0, 0, 0);
-    auto& group = firstPlayer.addComponent<ToggleGroup>();
-    const Slot white = playerCard(setupPage, 1, 96, group);
-    const Slot black = playerCard(setupPage, 2, 1004, group);
-    white.first->setIsOnWithoutNotify(true);  // white moves first until a choice is stored
-
-    // The summary of the choices, and the hand-over to the game.
-    auto& launcher = setupPage.addComponent<Launcher>();
-    launcher.receiverPlayer1 = white.preview;
-    launcher.receiverPlayer2 = black.preview;
-    launcher.label1AModifier = white.nameText;
-    launcher.label2AModifier = black.nameText;
-    launcher.pawns = &setupPage.addComponent<Pion>();
-
+// The summary of the choices on the page, and the hand-over of the first
+// player's choice to the game.
+Ref<SetPlayers> firstPlayerHandOver(GameObject& firstPlayer, const Slot& white, const Slot& black) {
     auto& players = firstPlayer.addComponent<SetPlayers>();
     players.toggle1 = white.first;
     players.toggle2 = black.first;
@@ -344,8 +356,12 @@ void buildLauncherScene(SceneBuild& scene) {
                 if (on && handOver) handOver->mainPlayer();
             })
             .release();
+    return handOver;
+}
 
-    // The board theme.
+// The board theme: its miniature, its name and the way to the theme list.
+void boardCard(GameObject& setupPage, Launcher& launcher, LauncherSceneRefs& refs) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& boardCard = card("BoardCard", setupPage, 96, 640, 820, 260);
     GameObject& frame = uikit::element("MiniatureFrame", boardCard, 32, 32, 336, 196);
     uikit::panel(frame, p.control, 18).raycastTarget = false;
@@ -360,8 +376,11 @@ void buildLauncherScene(SceneBuild& scene) {
     boardCard.addComponent<ThemeNameLabel>().label = &themeName;
     refs.chooseBoard =
         &localize(uikit::button("ChooseBoard", boardCard, 400, 148, 380, "SETUP_CHANGE_BOARD"));
+}
 
-    // The series: number of games and vela registration.
+// The series: number of games and vela registration.
+void seriesCard(GameObject& setupPage, LauncherSceneRefs& refs) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& series = card("SeriesCard", setupPage, 1004, 640, 820, 260);
     heading("GamesLabel", series, 48, 48, 460, "SETUP_GAMES_NUMBER", 40);
     InputField& games = uikit::inputField("Games", series, 560, 32, 212, "1");
@@ -388,25 +407,94 @@ void buildLauncherScene(SceneBuild& scene) {
     auto& velaLabel = series.addComponent<VelaRegistrationLabel>();
     velaLabel.label = &velaShown;
     velaLabel.clear = &clearVela;
+    refs.games = &games;
+    refs.clearVela = &clearVela;
+    refs.velaShown = &velaShown;
+}
 
+// The start of the game. The names and pawns may have changed since the
+// first-player choice: the game reads what the hand-over stored last.
+void startButton(GameObject& setupPage, Ref<SetPlayers> handOver, LauncherSceneRefs& refs) {
     Button& start = localize(uikit::button("Start", setupPage, 710, 936, 500, "SETUP_START"));
     auto& gameLauncher = start.gameObject().addComponent<SceneGameLaucher>();
     Ref<SceneGameLaucher> go(&gameLauncher);
-    // The names and pawns may have changed since the first-player choice:
-    // the game reads what the hand-over stored last.
     bindClick(start, [handOver, go] {
         if (handOver) handOver->mainPlayer();
         if (go) go->launch();
     });
+    refs.start = &start;
+}
 
-    // ---- The player list.
-    GameObject* nameDialog = nullptr;
-    GameObject& nameWindow =
-        dialogWindow("ChoixNomDialog", dialogs, 560, 110, 800, 860, nameDialog);
-    heading("Title", nameWindow, 48, 32, 704, "SETUP_CHOOSE_PLAYER", 48);
-    ScrollRect& nameScroll = uikit::scrollList("Players", nameWindow, 48, 120, 704, 580, 12);
-    GameObject& entries = nameScroll.content->gameObject();
+// The set-up page: the two players' cards side by side, the board and the
+// series under them, the start at the bottom.
+SetupPage setupPage(const LauncherFrame& f) {
+    GameObject& setupPage = page("Setup", f.screens);
+    auto& slot = setupPage.addComponent<NumPlayerSave>();
+    auto& slotButtons = setupPage.addComponent<EnvoyerNum>();
+    slotButtons.numPlayer = &slot;
+    setupHeader(setupPage, f);
 
+    GameObject& firstPlayer = uikit::element("FirstPlayerGroup", setupPage, 0, 0, 0, 0);
+    auto& group = firstPlayer.addComponent<ToggleGroup>();
+    const Slot white = playerCard(setupPage, 1, 96, group);
+    const Slot black = playerCard(setupPage, 2, 1004, group);
+    white.first->setIsOnWithoutNotify(true);  // white moves first until a choice is stored
+
+    auto& launcher = setupPage.addComponent<Launcher>();
+    launcher.receiverPlayer1 = white.preview;
+    launcher.receiverPlayer2 = black.preview;
+    launcher.label1AModifier = white.nameText;
+    launcher.label2AModifier = black.nameText;
+    launcher.pawns = &setupPage.addComponent<Pion>();
+    const Ref<SetPlayers> handOver = firstPlayerHandOver(firstPlayer, white, black);
+
+    boardCard(setupPage, launcher, f.refs);
+    seriesCard(setupPage, f.refs);
+    startButton(setupPage, handOver, f.refs);
+
+    LauncherSceneRefs& refs = f.refs;
+    refs.name1 = white.name;
+    refs.name2 = black.name;
+    refs.pawns1 = white.pawns;
+    refs.pawns2 = black.pawns;
+    refs.whiteFirst = white.first;
+    refs.blackFirst = black.first;
+    for (std::size_t i = 0; i < 3; ++i) {
+        refs.strength1[i] = white.strength[i];
+        refs.strength2[i] = black.strength[i];
+    }
+    return {slot, Ref<EnvoyerNum>(&slotButtons), white, black};
+}
+
+// The dialog's close button.
+Button& closeButton(const std::string& name, GameObject& window, float x, float y,
+                    const std::string& key, bool primary, Ref<UIDialogManager> ask) {
+    Button& close = localize(uikit::button(name, window, x, y, 360, key, primary));
+    bindClick(close, [ask] {
+        if (ask) ask->HideDialog();
+    });
+    return close;
+}
+
+// Each card's button opens the dialog for its own slot.
+void openFromCards(GameObject& dialog, Button* whiteButton, Button* blackButton,
+                   const SetupPage& setup, Ref<UIDialogManager> ask) {
+    Ref<GameObject> dialogRef(&dialog);
+    for (auto [button, number] : {std::pair{whiteButton, 1}, std::pair{blackButton, 2}})
+        bindClick(*button, [slots = setup.slots, ask, dialogRef, number = number] {
+            if (!slots || !ask || !dialogRef) return;
+            if (number == 1)
+                slots->EnvoyerNumJoueur1();
+            else
+                slots->EnvoyerNumJoueur2();
+            ask->ShowAsDialog(*dialogRef);
+        });
+}
+
+// One entry of the player list, copied per name: the name with its icon, the
+// selection's light and the cover of a name the other slot holds.
+GameObject& playerEntryModel(GameObject& nameWindow, UIDialogManager& dialogManager) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& entry = uikit::element("Entry", nameWindow, 0, 0, 680, 96);
     entry.setActive(false);
     entry.addComponent<LayoutElement>().preferredHeight = 96;
@@ -435,133 +523,141 @@ void buildLauncherScene(SceneBuild& scene) {
     notify.textChoixjoueurMgr = &feedback;
     notify.icoNotDispo = &takenImg;
     entry.addComponent<NameEntryPick>().dialogs = &dialogManager;
+    return entry;
+}
+
+// The player list: the profiles' names and the computer characters, opened
+// from either card's name button. The list reads the profiles' store, made
+// with the profiles page.
+PlayerListFiller& nameDialog(const LauncherFrame& f, const SetupPage& setup) {
+    GameObject* nameDialog = nullptr;
+    GameObject& nameWindow =
+        dialogWindow("ChoixNomDialog", f.dialogs, 560, 110, 800, 860, nameDialog);
+    heading("Title", nameWindow, 48, 32, 704, "SETUP_CHOOSE_PLAYER", 48);
+    ScrollRect& nameScroll = uikit::scrollList("Players", nameWindow, 48, 120, 704, 580, 12);
+    GameObject& entries = nameScroll.content->gameObject();
+    GameObject& entry = playerEntryModel(nameWindow, f.dialogManager);
 
     auto& filler = nameDialog->addComponent<PlayerListFiller>();
     filler.content = &entries;
     filler.entryTemplate = &entry;
-    Button& closeNames =
-        localize(uikit::button("Close", nameWindow, 220, 724, 360, "CANCEL", false));
-    bindClick(closeNames, [ask] {
-        if (ask) ask->HideDialog();
-    });
+    f.refs.closeNames = &closeButton("Close", nameWindow, 220, 724, "CANCEL", false, f.ask);
     nameDialog->setActive(false);
-    Ref<GameObject> nameDialogRef(nameDialog);
-    for (auto [button, number] : {std::pair{white.name, 1}, std::pair{black.name, 2}})
-        bindClick(*button, [slots, ask, nameDialogRef, number = number] {
-            if (!slots || !ask || !nameDialogRef) return;
-            if (number == 1)
-                slots->EnvoyerNumJoueur1();
-            else
-                slots->EnvoyerNumJoueur2();
-            ask->ShowAsDialog(*nameDialogRef);
-        });
+    openFromCards(*nameDialog, setup.white.name, setup.black.name, setup, f.ask);
+    f.refs.nameDialog = nameDialog;
+    f.refs.playerList = &entries;
+    return filler;
+}
 
-    // ---- The pawn list.
+// One pawn set of the list: its picture in a round frame, lit while chosen.
+void pawnChoice(GameObject& pawnWindow, int i, const SetupPage& setup, LoadingChoixPion& pawnLoader,
+                PawnChoiceMarks& marks, LauncherSceneRefs& refs) {
+    const uikit::Palette& p = uikit::palette();
+    const float x = 120 + static_cast<float>(i % 3) * 240;
+    const float y = 180 + static_cast<float>(i / 3) * 240;
+    GameObject& b = uikit::element("Pawn" + std::to_string(i), pawnWindow, x, y, 180, 180);
+    Image& frameImg = uikit::panel(b, p.control, 90);
+    auto& button = b.addComponent<Button>();
+    button.targetGraphic = &frameImg;
+    GameObject& chosen = uikit::element("Chosen", b, 0, 0, 180, 180);
+    uikit::panel(chosen, p.accent, 90).raycastTarget = false;
+    chosen.setActive(false);
+    Image& pawnPicture = picture("Picture", b, 16, 16, 148, 148);
+    auto& pawn = b.addComponent<NotifyPawnNumber>();
+    pawn.numPlayer = &setup.slot;
+    pawn.receiverSpriteJ1 = setup.white.preview;
+    pawn.receiverSpriteJ2 = setup.black.preview;
+    pawn.sender = &pawnPicture;
+    Ref<NotifyPawnNumber> pawnRef(&pawn);
+    bindClick(button, [pawnRef] {
+        if (pawnRef) pawnRef->SetPawnSprite();
+    });
+    pawnLoader.gopion.emplace_back(&pawnPicture);
+    marks.buttons.emplace_back(&pawn);
+    refs.pawnButtons.emplace_back(&button);
+}
+
+// The pawn list, opened from either card's pawn button: six sets, the one
+// the other slot holds shown unavailable.
+void pawnDialog(const LauncherFrame& f, const SetupPage& setup) {
+    const uikit::Palette& p = uikit::palette();
     GameObject* pawnDialog = nullptr;
     GameObject& pawnWindow =
-        dialogWindow("ChoixPionDialog", dialogs, 510, 170, 900, 740, pawnDialog);
+        dialogWindow("ChoixPionDialog", f.dialogs, 510, 170, 900, 740, pawnDialog);
     heading("Title", pawnWindow, 48, 32, 804, "SETUP_CHOOSE_PAWN", 48);
     Text& whose =
         uikit::label("Whose", pawnWindow, 48, 100, 804, 56, "", uikit::kTextSize, p.mutedText);
     pawnDialog->addComponent<Pion>();
     auto& pawnLoader = pawnDialog->addComponent<LoadingChoixPion>();
     auto& marks = pawnDialog->addComponent<PawnChoiceMarks>();
-    marks.slot = &slot;
-    marks.preview1 = white.preview;
-    marks.preview2 = black.preview;
+    marks.slot = &setup.slot;
+    marks.preview1 = setup.white.preview;
+    marks.preview2 = setup.black.preview;
     marks.whose = &whose;
-    for (int i = 0; i < 6; ++i) {
-        const float x = 120 + static_cast<float>(i % 3) * 240;
-        const float y = 180 + static_cast<float>(i / 3) * 240;
-        GameObject& b = uikit::element("Pawn" + std::to_string(i), pawnWindow, x, y, 180, 180);
-        Image& frameImg = uikit::panel(b, p.control, 90);
-        auto& button = b.addComponent<Button>();
-        button.targetGraphic = &frameImg;
-        GameObject& chosen = uikit::element("Chosen", b, 0, 0, 180, 180);
-        uikit::panel(chosen, p.accent, 90).raycastTarget = false;
-        chosen.setActive(false);
-        Image& pawnPicture = picture("Picture", b, 16, 16, 148, 148);
-        auto& pawn = b.addComponent<NotifyPawnNumber>();
-        pawn.numPlayer = &slot;
-        pawn.receiverSpriteJ1 = white.preview;
-        pawn.receiverSpriteJ2 = black.preview;
-        pawn.sender = &pawnPicture;
-        Ref<NotifyPawnNumber> pawnRef(&pawn);
-        bindClick(button, [pawnRef] {
-            if (pawnRef) pawnRef->SetPawnSprite();
-        });
-        pawnLoader.gopion.emplace_back(&pawnPicture);
-        marks.buttons.emplace_back(&pawn);
-        refs.pawnButtons.emplace_back(&button);
-    }
-    Button& closePawns = localize(uikit::button("Done", pawnWindow, 270, 632, 360, "SETUP_DONE"));
-    bindClick(closePawns, [ask] {
+    for (int i = 0; i < 6; ++i) pawnChoice(pawnWindow, i, setup, pawnLoader, marks, f.refs);
+    f.refs.closePawns = &closeButton("Done", pawnWindow, 270, 632, "SETUP_DONE", true, f.ask);
+    pawnDialog->setActive(false);
+    openFromCards(*pawnDialog, setup.white.pawns, setup.black.pawns, setup, f.ask);
+    f.refs.pawnDialog = pawnDialog;
+}
+
+// One theme of the list: its thumbnail, which chooses it and closes the
+// list, lit while chosen, and its name under it.
+void themeChoice(GameObject& boardWindow, std::size_t i, ThemeChoiceMarks& themeMarks,
+                 const LauncherFrame& f) {
+    const uikit::Palette& p = uikit::palette();
+    const std::string theme = kThemes[i];
+    const float x = 40 + static_cast<float>(i) * 360;
+    GameObject& slotObject = uikit::element("Theme" + theme, boardWindow, x, 130, 320, 180);
+    GameObject& chosen = uikit::element("Chosen", slotObject, -12, -12, 344, 204);
+    uikit::panel(chosen, p.accent, 20).raycastTarget = false;
+    chosen.setActive(false);
+    GameObject& thumb = uikit::element("Thumbnail", slotObject, 0, 0, 320, 180);
+    auto& thumbImage = thumb.addComponent<Image>();
+    thumbImage.sprite = theme;  // the theme is the picture's name
+    auto& button = thumb.addComponent<Button>();
+    auto& select = thumb.addComponent<SelectBoard>();
+    Ref<SelectBoard> selectRef(&select);
+    bindClick(button, [selectRef, ask = f.ask] {
+        if (!selectRef) return;
+        selectRef->SetBoardSelected();
         if (ask) ask->HideDialog();
     });
-    pawnDialog->setActive(false);
-    Ref<GameObject> pawnDialogRef(pawnDialog);
-    for (auto [button, number] : {std::pair{white.pawns, 1}, std::pair{black.pawns, 2}})
-        bindClick(*button, [slots, ask, pawnDialogRef, number = number] {
-            if (!slots || !ask || !pawnDialogRef) return;
-            if (number == 1)
-                slots->EnvoyerNumJoueur1();
-            else
-                slots->EnvoyerNumJoueur2();
-            ask->ShowAsDialog(*pawnDialogRef);
-        });
+    localize(uikit::label("Name", boardWindow, x, 330, 320, 64, "THEME_" + theme, uikit::kTextSize,
+                          p.text, true, TextAnchor::MiddleCenter));
+    themeMarks.thumbnails.emplace_back(&select);
+    f.refs.themeButtons.emplace_back(&button);
+}
 
-    // ---- The theme list; SelectBoard asks for the dialog by this name.
+// The theme list, opened from the board card; SelectBoard asks for the
+// dialog by this name.
+void boardDialog(const LauncherFrame& f) {
     GameObject* boardDialog = nullptr;
     GameObject& boardWindow =
-        dialogWindow(SelectBoard::kDialogName, dialogs, 220, 250, 1480, 580, boardDialog);
+        dialogWindow(SelectBoard::kDialogName, f.dialogs, 220, 250, 1480, 580, boardDialog);
     heading("Title", boardWindow, 48, 32, 1384, "SETUP_CHOOSE_BOARD", 48);
     auto& themeMarks = boardDialog->addComponent<ThemeChoiceMarks>();
-    for (std::size_t i = 0; i < kThemes.size(); ++i) {
-        const std::string theme = kThemes[i];
-        const float x = 40 + static_cast<float>(i) * 360;
-        GameObject& slotObject = uikit::element("Theme" + theme, boardWindow, x, 130, 320, 180);
-        GameObject& chosen = uikit::element("Chosen", slotObject, -12, -12, 344, 204);
-        uikit::panel(chosen, p.accent, 20).raycastTarget = false;
-        chosen.setActive(false);
-        GameObject& thumb = uikit::element("Thumbnail", slotObject, 0, 0, 320, 180);
-        auto& thumbImage = thumb.addComponent<Image>();
-        thumbImage.sprite = theme;  // the theme is the picture's name
-        auto& button = thumb.addComponent<Button>();
-        auto& select = thumb.addComponent<SelectBoard>();
-        Ref<SelectBoard> selectRef(&select);
-        bindClick(button, [selectRef, ask] {
-            if (!selectRef) return;
-            selectRef->SetBoardSelected();
-            if (ask) ask->HideDialog();
-        });
-        localize(uikit::label("Name", boardWindow, x, 330, 320, 64, "THEME_" + theme,
-                              uikit::kTextSize, p.text, true, TextAnchor::MiddleCenter));
-        themeMarks.thumbnails.emplace_back(&select);
-        refs.themeButtons.emplace_back(&button);
-    }
-    Button& closeBoards =
-        localize(uikit::button("Close", boardWindow, 560, 440, 360, "CANCEL", false));
-    bindClick(closeBoards, [ask] {
-        if (ask) ask->HideDialog();
-    });
+    for (std::size_t i = 0; i < kThemes.size(); ++i) themeChoice(boardWindow, i, themeMarks, f);
+    f.refs.closeBoards = &closeButton("Close", boardWindow, 560, 440, "CANCEL", false, f.ask);
     boardDialog->setActive(false);
     Ref<GameObject> boardDialogRef(boardDialog);
-    bindClick(*refs.chooseBoard, [ask, boardDialogRef] {
+    bindClick(*f.refs.chooseBoard, [ask = f.ask, boardDialogRef] {
         if (ask && boardDialogRef) ask->ShowAsDialog(*boardDialogRef);
     });
+    f.refs.boardDialog = boardDialog;
+}
 
-    // ---- The profiles page.
-    GameObject& profilesPage = page("Profiles", screens);
-    auto& store = profilesPage.addComponent<PersitanceChecker>();
-    filler.store = &store;
-    Button& profilesBack =
-        localize(uikit::button("Back", profilesPage, 96, 40, 240, "BACK", false));
-    bindClick(profilesBack, [nav] {
-        if (nav) nav->HistoryBack();
-    });
-    localize(uikit::label("Title", profilesPage, 380, 40, 1000, 112, "PLAYER_PROFILES",
-                          uikit::kTitleSize, p.text, true));
+// The profiles' list: a scrolled column of rows, and the row copied per name.
+struct ProfileList {
+    GameObject& rows;
+    RectTransform& rowsRect;
+    GridLayoutGroup& grid;
+    ScrollRect& rowScroll;
+    GameObject& row;
+};
 
+ProfileList profileListCard(GameObject& profilesPage) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& listCard = card("ListCard", profilesPage, 96, 184, 568, 820);
     heading("Title", listCard, 48, 32, 472, "PROFILE_LIST", 40);
     GameObject& view = uikit::element("Rows", listCard, 48, 120, 472, 660);
@@ -590,7 +686,19 @@ void buildLauncherScene(SceneBuild& scene) {
     remove.gameObject().getComponent<RectTransform>()->sizeDelta = {96, 96};
     remove.gameObject().addComponent<DeleteRowButton>();
     row.addComponent<SupprList>();
+    return {rows, rowsRect, grid, rowScroll, row};
+}
 
+// A new profile's name and the main player's choice.
+struct ProfileForm {
+    InputField& newName;
+    Button& add;
+    Text& hint;
+    Dropdown& mainPlayer;
+};
+
+ProfileForm profileAddCard(GameObject& profilesPage) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& addCard = card("AddCard", profilesPage, 712, 184, 1112, 820);
     heading("NewTitle", addCard, 48, 32, 1016, "PROFILE_NEW", 40);
     InputField& newName = uikit::inputField("NewName", addCard, 48, 120, 640, "PROFILE_NAME");
@@ -602,21 +710,26 @@ void buildLauncherScene(SceneBuild& scene) {
     hint.gameObject().setActive(false);
     heading("MainTitle", addCard, 48, 360, 1016, "PROFILE_MAIN_PLAYER", 40);
     Dropdown& mainPlayer = uikit::dropdown("MainPlayer", addCard, 48, 448, 640, {});
+    return {newName, add, hint, mainPlayer};
+}
 
+// The list's behaviour: adding a name, the main player's choice.
+void profilesControl(GameObject& profilesPage, PersitanceChecker& store, const ProfileList& list,
+                     const ProfileForm& form) {
     auto& profiles = profilesPage.addComponent<DynamicScrollViewProfils>();
-    profiles.item = &row;
-    profiles.nameCreate = newName.textComponent;
-    profiles.playerMain = mainPlayer.captionText;
-    profiles.listPlayersDropdown = &mainPlayer;
-    profiles.gridLayout = &grid;
-    profiles.scrollContent = &rowsRect;
-    profiles.scrollRect = &rowScroll;
+    profiles.item = &list.row;
+    profiles.nameCreate = form.newName.textComponent;
+    profiles.playerMain = form.mainPlayer.captionText;
+    profiles.listPlayersDropdown = &form.mainPlayer;
+    profiles.gridLayout = &list.grid;
+    profiles.scrollContent = &list.rowsRect;
+    profiles.scrollRect = &list.rowScroll;
     profiles.pers = &store;
-    profiles.nameHint = &hint.gameObject();
+    profiles.nameHint = &form.hint.gameObject();
     Ref<DynamicScrollViewProfils> profilesRef(&profiles);
-    Ref<InputField> newNameRef(&newName);
-    Ref<GameObject> hintRef(&hint.gameObject());
-    bindClick(add, [profilesRef, newNameRef, hintRef] {
+    Ref<InputField> newNameRef(&form.newName);
+    Ref<GameObject> hintRef(&form.hint.gameObject());
+    bindClick(form.add, [profilesRef, newNameRef, hintRef] {
         DynamicScrollViewProfils* list = profilesRef.get();
         InputField* field = newNameRef.get();
         if (!list || !field) return;
@@ -625,40 +738,50 @@ void buildLauncherScene(SceneBuild& scene) {
         // The field empties for the next name once this one is in the list.
         if (list->pers && list->pers->profilList.size() > before) field->setText("");
     });
-    mainPlayer.onValueChanged
+    form.mainPlayer.onValueChanged
         .subscribe([profilesRef](int) {
             if (profilesRef) profilesRef->SetJoueurMaitre();
         })
         .release();
+}
+
+// The profiles page: the stored names on the left, a new one and the main
+// player on the right.
+void profilesPage(const LauncherFrame& f, PlayerListFiller& filler) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& profilesPage = page("Profiles", f.screens);
+    auto& store = profilesPage.addComponent<PersitanceChecker>();
+    filler.store = &store;
+    Button& profilesBack =
+        localize(uikit::button("Back", profilesPage, 96, 40, 240, "BACK", false));
+    bindClick(profilesBack, [nav = f.nav] {
+        if (nav) nav->HistoryBack();
+    });
+    localize(uikit::label("Title", profilesPage, 380, 40, 1000, 112, "PLAYER_PROFILES",
+                          uikit::kTitleSize, p.text, true));
+    const ProfileList list = profileListCard(profilesPage);
+    const ProfileForm form = profileAddCard(profilesPage);
+    profilesControl(profilesPage, store, list, form);
     profilesPage.setActive(false);
 
-    refs.name1 = white.name;
-    refs.name2 = black.name;
-    refs.pawns1 = white.pawns;
-    refs.pawns2 = black.pawns;
-    refs.start = &start;
-    refs.whiteFirst = white.first;
-    for (std::size_t i = 0; i < 3; ++i) {
-        refs.strength1[i] = white.strength[i];
-        refs.strength2[i] = black.strength[i];
-    }
-    refs.blackFirst = black.first;
-    refs.games = &games;
-    refs.clearVela = &clearVela;
-    refs.velaShown = &velaShown;
-    refs.nameDialog = nameDialog;
-    refs.pawnDialog = pawnDialog;
-    refs.boardDialog = boardDialog;
-    refs.playerList = &entries;
-    refs.closeNames = &closeNames;
-    refs.closePawns = &closePawns;
-    refs.closeBoards = &closeBoards;
+    LauncherSceneRefs& refs = f.refs;
     refs.profilesPage = &profilesPage;
-    refs.newName = &newName;
-    refs.addProfile = &add;
+    refs.newName = &form.newName;
+    refs.addProfile = &form.add;
     refs.profilesBack = &profilesBack;
-    refs.profileRows = &rows;
-    refs.separatorHint = &hint.gameObject();
-    refs.mainPlayer = &mainPlayer;
+    refs.profileRows = &list.rows;
+    refs.separatorHint = &form.hint.gameObject();
+    refs.mainPlayer = &form.mainPlayer;
+}
+
+}  // namespace
+
+void buildLauncherScene(SceneBuild& scene) {
     (void)scene;
+    const LauncherFrame frame = launcherFrame();
+    const SetupPage setup = setupPage(frame);
+    PlayerListFiller& players = nameDialog(frame, setup);
+    pawnDialog(frame, setup);
+    boardDialog(frame);
+    profilesPage(frame, players);
 }

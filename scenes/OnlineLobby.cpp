@@ -184,10 +184,17 @@ GameObject& hostClientModel(GameObject& parent, GameObject& roomButton, Text& on
     return model;
 }
 
-}  // namespace
+// What the lobby's pages share: the page manager and the references the
+// buttons and the tests go by.
+struct LobbyFrame {
+    GameObject& canvas;
+    OnlineLobbyRefs& refs;
+    GameObject& screens;
+    UIScreenManager& manager;
+    Ref<OnlineLobbyRefs> self;
+};
 
-void buildOnlineLobby(SceneBuild& scene) {
-    (void)scene;
+LobbyFrame lobbyFrame() {
     const uikit::Palette& p = uikit::palette();
     GameObject& canvas = uikit::canvas("OnlineLobby", p.background);
     canvas.addComponent<GameInit>();
@@ -198,15 +205,41 @@ void buildOnlineLobby(SceneBuild& scene) {
     auto& manager = screens.addComponent<UIScreenManager>();
     manager.defaultPage = 0;
     refs.screens = &manager;
-    Ref<UIScreenManager> nav(&manager);
-    Ref<OnlineLobbyRefs> self(&refs);
+    return {canvas, refs, screens, manager, Ref<OnlineLobbyRefs>(&refs)};
+}
 
-    // ---- Connect: the name and the connection.
-    GameObject& connectPage = page("Connect", screens);
-    Button& back = localize(uikit::button("Back", connectPage, 96, 40, 240, "BACK", false));
+// A page's title, right of its first button.
+void pageTitle(GameObject& parent, const std::string& key) {
+    localize(uikit::label("Title", parent, 380, 40, 1160, 112, key, uikit::kTitleSize,
+                          uikit::palette().text, true));
+}
+
+// Back to the home menu, at the top left of a page.
+void homeButton(GameObject& parent) {
+    Button& back = localize(uikit::button("Back", parent, 96, 40, 240, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
-    localize(uikit::label("Title", connectPage, 380, 40, 1160, 112, "LOBBY_TITLE",
-                          uikit::kTitleSize, p.text, true));
+}
+
+// Cancel at the top left of a host-room page: the connection closes.
+void cancelButton(GameObject& parent, UIScreenManager& manager) {
+    Button& cancel = localize(uikit::button("Cancel", parent, 96, 40, 240, "CANCEL", false));
+    cancel.gameObject().addComponent<CancelConnection>().manager = &manager;
+}
+
+// The way to the host rooms, from the connect and the rooms pages.
+Button& hostRoomsButton(GameObject& parent, float x, float y, float w, Ref<OnlineLobbyRefs> self) {
+    Button& hostRooms =
+        localize(uikit::button("HostRoomsButton", parent, x, y, w, "ONLINE_HOST_ROOMS", false));
+    bindClick(hostRooms, [self] {
+        if (self) self->openHostRooms();
+    });
+    return hostRooms;
+}
+
+// The player's card: the name, the connection's button and its state.
+void playerCard(GameObject& connectPage, const LobbyFrame& f) {
+    const uikit::Palette& p = uikit::palette();
+    OnlineLobbyRefs& refs = f.refs;
     GameObject& who = card("Player", connectPage, 460, 220, 1000, 560);
     heading("NameTitle", who, 64, 48, 872, "LOBBY_YOUR_NAME");
     InputField& name = uikit::inputField("Name", who, 64, 136, 872, "ONLINE_NAME_PROMPT");
@@ -220,30 +253,25 @@ void buildOnlineLobby(SceneBuild& scene) {
     cpm.button = &connect;
     refs.connection = &cpm;
     refs.connectButton = &connect;
-    bindClick(connect, [self] {
+    bindClick(connect, [self = f.self] {
         if (self) self->connect();
     });
     refs.status = &uikit::label("Status", who, 64, 408, 872, 80, "", uikit::kTextSize, p.mutedText,
                                 false, TextAnchor::MiddleCenter);
-    Button& hostRooms = localize(
-        uikit::button("HostRoomsButton", connectPage, 560, 860, 800, "ONLINE_HOST_ROOMS", false));
-    refs.hostRoomsButton = &hostRooms;
-    bindClick(hostRooms, [self] {
-        if (self) self->openHostRooms();
-    });
+}
 
-    // ---- Rooms: the preset rooms and the counters.
-    GameObject& roomsPage = page("Rooms", screens);
-    Button& roomsBack = localize(uikit::button("Back", roomsPage, 96, 40, 240, "BACK", false));
-    bindClick(roomsBack, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
-    localize(uikit::label("Title", roomsPage, 380, 40, 1160, 112, "ONLINE_PRESET_ROOMS",
-                          uikit::kTitleSize, p.text, true));
-    GameObject& roomsCard = card("RoomsCard", roomsPage, 96, 192, 1128, 840);
-    ScrollRect& rooms = uikit::scrollList("RoomList", roomsCard, 24, 24, 1080, 792, 12);
-    GameObject& lines = rooms.content->gameObject();
-    auto& list = lines.addComponent<DisplayRoomsList>();
-    list.RoomButtonModel = &roomLineModel(roomsCard);
-    refs.roomList = &lines;
+// Connect: the name and the connection.
+void connectPage(const LobbyFrame& f) {
+    GameObject& connectPage = page("Connect", f.screens);
+    homeButton(connectPage);
+    pageTitle(connectPage, "LOBBY_TITLE");
+    playerCard(connectPage, f);
+    f.refs.hostRoomsButton = &hostRoomsButton(connectPage, 560, 860, 800, f.self);
+}
+
+// The counters of the server: players and rooms, and the name played under.
+void countersCard(GameObject& roomsPage) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& counters = card("Counters", roomsPage, 1272, 192, 552, 420);
     heading("CountersTitle", counters, 48, 32, 456, "ONLINE_PLAYERS_AND_ROOMS", 40);
     counter(counters, 128, "ONLINE_PLAYERS", "...").gameObject().addComponent<DisplayPlayerCount>();
@@ -252,33 +280,28 @@ void buildOnlineLobby(SceneBuild& scene) {
     uikit::label("PlayerName", counters, 48, 336, 456, 64, "...", 40, p.accent, true)
         .gameObject()
         .addComponent<DispName>();
-    Button& toHost = localize(
-        uikit::button("HostRoomsButton", roomsPage, 1272, 660, 552, "ONLINE_HOST_ROOMS", false));
-    bindClick(toHost, [self] {
-        if (self) self->openHostRooms();
-    });
+}
 
-    // ---- HostRooms: the host-room lobby and its chat.
-    GameObject& hostPage = page("HostRooms", screens);
-    auto& ui = hostPage.addComponent<OnlineUIManager>();
-    refs.hostRooms = &ui;
-    Button& cancel = localize(uikit::button("Cancel", hostPage, 96, 40, 240, "CANCEL", false));
-    cancel.gameObject().addComponent<CancelConnection>().manager = &manager;
-    localize(uikit::label("Title", hostPage, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
-                          uikit::kTitleSize, p.text, true));
-    muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING").alignment =
-        TextAnchor::MiddleCenter;
-    GameObject& layout = uikit::element("LobbyLayout", hostPage, 0, 0, 1920, 1080);
-    layout.getComponent<RectTransform>()->stretch();
-    uikit::panel(layout, p.background, 0).raycastTarget = false;
-    layout.setActive(false);
-    ui.lobbyLayout = &layout;
-    // The layout hides the title and cancel while shown: draw them again on it.
-    Button& cancel2 = localize(uikit::button("Cancel", layout, 96, 40, 240, "CANCEL", false));
-    cancel2.gameObject().addComponent<CancelConnection>().manager = &manager;
-    localize(uikit::label("Title", layout, 380, 40, 1160, 112, "ONLINE_HOST_ROOMS",
-                          uikit::kTitleSize, p.text, true));
+// Rooms: the preset rooms and the counters.
+void roomsPage(const LobbyFrame& f) {
+    GameObject& roomsPage = page("Rooms", f.screens);
+    homeButton(roomsPage);
+    pageTitle(roomsPage, "ONLINE_PRESET_ROOMS");
+    GameObject& roomsCard = card("RoomsCard", roomsPage, 96, 192, 1128, 840);
+    ScrollRect& rooms = uikit::scrollList("RoomList", roomsCard, 24, 24, 1080, 792, 12);
+    GameObject& lines = rooms.content->gameObject();
+    auto& list = lines.addComponent<DisplayRoomsList>();
+    list.RoomButtonModel = &roomLineModel(roomsCard);
+    f.refs.roomList = &lines;
+    countersCard(roomsPage);
+    hostRoomsButton(roomsPage, 1272, 660, 552, f.self);
+}
 
+// The open host rooms: a new room, the list of rooms to join and the
+// counters; the template of the host-room client goes on the page.
+void openRoomsCard(GameObject& layout, GameObject& hostPage, OnlineUIManager& ui,
+                   OnlineLobbyRefs& refs) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& open = card("OpenRooms", layout, 96, 192, 820, 840);
     Button& create =
         localize(uikit::button("CreateRoom", open, 40, 32, 740, "ONLINE_CREATE_ROOM", true));
@@ -312,7 +335,11 @@ void buildOnlineLobby(SceneBuild& scene) {
     roomButton.addComponent<ButtonClick>();
     roomButton.setActive(false);
     ui.onlineManager = &hostClientModel(hostPage, roomButton, online, waiting);
+}
 
+// The host-room chat: what was said, and a line to say more.
+void chatCard(GameObject& layout, OnlineUIManager& ui, OnlineLobbyRefs& refs) {
+    const uikit::Palette& p = uikit::palette();
     GameObject& chat = card("Chat", layout, 964, 192, 860, 840);
     heading("ChatTitle", chat, 40, 32, 780, "LOBBY_CHAT", 40);
     GameObject& history = uikit::element("History", chat, 40, 112, 780, 560);
@@ -330,12 +357,38 @@ void buildOnlineLobby(SceneBuild& scene) {
     refs.chatInput = &chatInput;
     Button& send = localize(uikit::button("Send", chat, 604, 704, 216, "LOBBY_SEND", true));
     refs.sendChat = &send;
-    bindClick(send, [uiRef] {
+    bindClick(send, [uiRef = Ref<OnlineUIManager>(&ui)] {
         if (OnlineUIManager* m = uiRef.get()) m->SendMessageChat();
     });
+}
 
-    // ---- The waiting dialog, over the rooms page.
-    GameObject& wait = GameObject::create("WaitingDialog", &canvas);
+// HostRooms: "connecting" until the host-room lobby is up, then the lobby
+// with its rooms and its chat.
+void hostRoomsPage(const LobbyFrame& f) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& hostPage = page("HostRooms", f.screens);
+    auto& ui = hostPage.addComponent<OnlineUIManager>();
+    f.refs.hostRooms = &ui;
+    cancelButton(hostPage, f.manager);
+    pageTitle(hostPage, "ONLINE_HOST_ROOMS");
+    muted("Connecting", hostPage, 380, 480, 1160, 80, "ONLINE_CONNECTING").alignment =
+        TextAnchor::MiddleCenter;
+    GameObject& layout = uikit::element("LobbyLayout", hostPage, 0, 0, 1920, 1080);
+    layout.getComponent<RectTransform>()->stretch();
+    uikit::panel(layout, p.background, 0).raycastTarget = false;
+    layout.setActive(false);
+    ui.lobbyLayout = &layout;
+    // The layout hides the title and cancel while shown: draw them again on it.
+    cancelButton(layout, f.manager);
+    pageTitle(layout, "ONLINE_HOST_ROOMS");
+    openRoomsCard(layout, hostPage, ui, f.refs);
+    chatCard(layout, ui, f.refs);
+}
+
+// The waiting dialog, over the rooms page.
+void waitingDialog(const LobbyFrame& f) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& wait = GameObject::create("WaitingDialog", &f.canvas);
     wait.addComponent<RectTransform>().stretch();
     wait.addComponent<Image>().color = {6, 8, 14, 170};
     GameObject& window = uikit::element("Window", wait, 560, 340, 800, 400);
@@ -343,10 +396,21 @@ void buildOnlineLobby(SceneBuild& scene) {
     localize(uikit::label("Text", window, 48, 64, 704, 112, "LOBBY_WAITING", 44, p.text, true,
                           TextAnchor::MiddleCenter));
     Button& cancelWait = localize(uikit::button("Cancel", window, 220, 240, 360, "CANCEL", false));
-    bindClick(cancelWait, [self] {
+    bindClick(cancelWait, [self = f.self] {
         if (self) self->leaveWaitingRoom();
     });
-    refs.waitingDialog = &wait;
-    refs.cancelWaiting = &cancelWait;
+    f.refs.waitingDialog = &wait;
+    f.refs.cancelWaiting = &cancelWait;
     wait.setActive(false);
+}
+
+}  // namespace
+
+void buildOnlineLobby(SceneBuild& scene) {
+    (void)scene;
+    const LobbyFrame frame = lobbyFrame();
+    connectPage(frame);
+    roomsPage(frame);
+    hostRoomsPage(frame);
+    waitingDialog(frame);
 }
