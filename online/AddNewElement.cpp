@@ -6,7 +6,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "online/ButtonClick.h"
-#include "online/LoginInterface.h"
+#include "online/RoomNames.h"
 
 void AddNewElement::AddElement(const std::vector<std::string>& names) {
     engine::GameObject* model = elementButton.get();
@@ -16,7 +16,7 @@ void AddNewElement::AddElement(const std::vector<std::string>& names) {
         return;
     }
     for (const std::string& name : names) {
-        if (name == LoginInterface::LOBBY_ROOM) continue;
+        if (name == RoomNames::kHostLobby) continue;
         engine::GameObject& copy = engine::GameObject::instantiate(*model, parent);
         copy.setName(name);
         // A room's name is whatever its host typed: shown as plain text.

@@ -1,15 +1,15 @@
 #pragma once
 // The host-room lobby's client, on the connection holder's client
 // (SmartFoxConnection), in the zone `zoneName` ("quillonHostRooms" in the
-// scenes). Independent of SmartFoxManager: its own connection, handlers and
-// move receiver.
+// scenes). Independent of SmartFoxManager: its own connection and handlers.
 //
 // Connection: initAndConnect() runs init() (stored "isOnline" := 1, the
 // handlers, the role) and ConnectToServer(); a successful connection logs in
 // as `playerName`, which becomes the name the server settled on and the
 // stored "nameJWhite"; a successful login enters "The Lobby" and shows the
-// lobby layout of the online screen manager. Every fixed step it runs the
-// client's queued events, so its handlers run inside fixedUpdate().
+// lobby (`connected`). Every fixed step it runs the client's queued events,
+// so its handlers run inside fixedUpdate(). The screens follow its events
+// (`connecting`, `connectionFailed`, `connected`, `chatChanged`).
 //
 // Rooms: a host creates a two-user game room named `playerName` and enters
 // it as soon as the room appears; rooms holding at most one user are listed
@@ -19,17 +19,14 @@
 // When an opponent enters the host's room, the host's "nameJ2" label shows
 // the opponent's name, now and again 2 s later (SetOtherPlayerLabel).
 //
-// Moves: SendMoveEvent and OnUserVariableUpdateMove carry the move message
-// (MoveMessage.h) with this lobby's reading of the codes: 4 and 5 pause and
-// resume, 6 and 7 a give-up of the client and of the host; 3, 8, 9, 10 are
-// unknown here. Only the other user of the current game room is heard; what
-// it sends before this device's game has started is kept (up to 256
-// messages) and played in order at the first turn.
+// Moves: its GameSession (added to this object by init()) carries them, as
+// SmartFoxManager's does: the one table of codes, with an older host-room
+// peer's reading where the peer has not announced the table.
+// SendMoveEvent sends one message as it is.
 //
 // Chat: sendMessage() posts a public message to the room; every public
 // message received is appended to `messageHistory` (the game's markup, the
-// names and texts escaped) and shown on the scene's online screen manager.
-#include <deque>
+// names and texts escaped) and raised as `chatChanged`.
 #include <string>
 #include <vector>
 
@@ -40,19 +37,15 @@
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
 #include "online/MoveMessage.h"
+#include "online/RoomNames.h"
 #include "setup/BaseLoader.h"
 
-class OnlineUIManager;
+class GameSession;
 class SmartFoxConnection;
 
 class LoginInterface : public engine::CloneableComponent<LoginInterface, BaseLoader> {
 public:
-    static constexpr const char* LOBBY_ROOM = "The Lobby";
-    // This lobby's reading of the codes 4 to 7 of the move message.
-    static constexpr int CODE_PAUSE = 4;
-    static constexpr int CODE_UNPAUSE = 5;
-    static constexpr int CODE_CLIENT_GAVE_UP = 6;
-    static constexpr int CODE_HOST_GAVE_UP = 7;
+    static constexpr const char* LOBBY_ROOM = RoomNames::kHostLobby;
 
     std::string loginErrorMessage;
     gameserver::Client* mySmartFoxConnection = nullptr;  // the holder's; see client()
@@ -69,8 +62,12 @@ public:
     std::string roomJoined;  // the room last asked for
     engine::Ref<engine::Text> playerOnline, playerWaiting;
     std::string messageHistory;
-    engine::Ref<OnlineUIManager> onlineScreenManager;
     bool ready = false;
+
+    engine::OwnedEvent<LoginInterface> connecting;        // ConnectToServer
+    engine::OwnedEvent<LoginInterface> connectionFailed;  // refused connection or login
+    engine::OwnedEvent<LoginInterface> connected;         // logged in, entering the lobby
+    engine::OwnedEvent<LoginInterface, const std::string&> chatChanged;  // messageHistory
 
     // Connection.
     void initAndConnect();
@@ -96,7 +93,6 @@ public:
 
     // Moves and chat.
     void SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow);
-    void GivingUp();
     void sendMessage(const std::string& message);
 
     // The client, while the holder that owns it is still there.
@@ -120,12 +116,9 @@ private:
     void OnUserEnterRoom(const gameserver::UserEnterRoomEvent& e);
     void OnUserExitRoom(const gameserver::UserExitRoomEvent& e);
     void OnPublicMessage(const gameserver::PublicMessageEvent& e);
-    void OnUserVariableUpdateMove(const gameserver::UserVariablesUpdateEvent& e);
 
-    void playMove(const MoveMessage& m);
-    bool gameStarted() const;
+    GameSession& session();
     void refreshButtons();
-    void showHistory();
     engine::Task otherPlayerLabelLater();
 
     // One subscription per event kind, so that RemoveAllEvent can leave some
@@ -138,5 +131,5 @@ private:
         Handlers& operator=(const Handlers&) { return *this; }
     } handlers_;
     engine::Ref<SmartFoxConnection> holder_;
-    std::deque<MoveMessage> early_;  // received before the game started
+    engine::Ref<GameSession> session_;
 };
