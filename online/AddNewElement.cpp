@@ -6,7 +6,28 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "online/ButtonClick.h"
+#include "online/LoginInterface.h"
 #include "online/RoomNames.h"
+
+void AddNewElement::onEnable() {
+    engine::GameObject* holder = onlineManager.get();
+    LoginInterface* lobby = holder ? holder->getComponent<LoginInterface>() : nullptr;
+    if (!lobby) return;
+    const engine::Ref<LoginInterface> from(lobby);
+    lobby_.add(lobby->roomsChanged.subscribe([this, from] {
+        clearElement();
+        if (LoginInterface* l = from.get()) AddElement(l->TakeRoomList());
+    }));
+    lobby_.add(lobby->roomsDropped.subscribe([this, from] {
+        if (LoginInterface* l = from.get()) RefreshList(l->TakeRoomList());
+    }));
+    lobby_.add(
+        lobby->roomFilled.subscribe([this](const std::string& room) { RemoveElement(room); }));
+}
+
+void AddNewElement::onDisable() {
+    lobby_.clear();
+}
 
 void AddNewElement::AddElement(const std::vector<std::string>& names) {
     engine::GameObject* model = elementButton.get();

@@ -4,11 +4,13 @@
 // each button's ButtonClick gets `onlineManager` (the object carrying the
 // host-room client). "The Lobby" never gets a button. Removals only touch
 // the buttons under `parentButton`, whatever else in the scene bears a
-// room's name.
+// room's name. While enabled it follows the host-room client on
+// `onlineManager`: its list of rooms, rooms gone and rooms filled.
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
@@ -26,6 +28,11 @@ public:
 
     void onCloned(const engine::CloneMap& map) override;
 
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
 private:
+    engine::SubscriptionSet lobby_;
     engine::GameObject* button(const std::string& name) const;
 };

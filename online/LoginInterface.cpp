@@ -6,7 +6,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/TextMarkup.h"
 #include "engine/storage/Settings.h"
-#include "online/AddNewElement.h"
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/SmartFoxConnection.h"
@@ -16,12 +15,6 @@ namespace {
 
 constexpr const char* kDefaultTheme = "SIMPLEWOOD";
 constexpr double kOtherPlayerLabelDelay = 2.0;
-
-AddNewElement* roomButtons(const engine::Ref<engine::GameObject>& onlineManager2) {
-    engine::GameObject* o = onlineManager2.get();
-    if (!o || o->children().empty()) return nullptr;
-    return o->children().front()->getComponent<AddNewElement>();
-}
 
 }  // namespace
 
@@ -230,10 +223,7 @@ std::vector<std::string> LoginInterface::TakeRoomList() const {
 }
 
 void LoginInterface::refreshButtons() {
-    if (AddNewElement* list = roomButtons(onlineManager2)) {
-        list->clearElement();
-        list->AddElement(TakeRoomList());
-    }
+    roomsChanged();
 }
 
 void LoginInterface::JoinRoom(const std::string& roomN) {
@@ -246,6 +236,12 @@ void LoginInterface::JoinRoom(const std::string& roomN) {
     settings.save();
 }
 
+void LoginInterface::chooseHostRoom(const std::string& roomN) {
+    ImClient();
+    JoinRoom(roomN);
+    hostRoomChosen(roomN);
+}
+
 void LoginInterface::CreateRoomORJoinRoom() {
     imClient = false;
     gameserver::RoomSettings room;
@@ -255,7 +251,7 @@ void LoginInterface::CreateRoomORJoinRoom() {
     room.maxSpectators = 0;
     if (gameserver::Client* c = client()) c->createRoom(room);
     engine::Log::info("CreateRooom for " + engine::Settings::instance().getString("nameJWhite"));
-    if (AddNewElement* list = roomButtons(onlineManager2)) list->RefreshList(TakeRoomList());
+    roomsDropped();
 }
 
 void LoginInterface::OnRoomAdded(const gameserver::RoomAddedEvent& e) {
@@ -292,7 +288,7 @@ void LoginInterface::OnJoinRoom(const gameserver::RoomJoinEvent& e) {
     }
     if (e.room->userCount() == 2) {
         engine::Log::info("now " + std::to_string(e.room->userCount()) + "players in room");
-        if (AddNewElement* list = roomButtons(onlineManager2)) list->RemoveElement(name);
+        roomFilled(name);
     }
 }
 

@@ -13,8 +13,9 @@
 //
 // Rooms: a host creates a two-user game room named `playerName` and enters
 // it as soon as the room appears; rooms holding at most one user are listed
-// as buttons (AddNewElement under `onlineManager2`'s first child), and a
-// button joins that host's room (JoinRoom). Entering one's game room loads
+// as buttons (the AddNewElement whose `onlineManager` is this object follows
+// `roomsChanged`, `roomsDropped` and `roomFilled`), and a button joins that
+// host's room (chooseHostRoom, raising `hostRoomChosen`). Entering one's game room loads
 // the game scene of stored "miniName": a host plays white, a client black.
 // When an opponent enters the host's room, the host's "nameJ2" label shows
 // the opponent's name, now and again 2 s later (SetOtherPlayerLabel).
@@ -50,7 +51,7 @@ public:
     std::string loginErrorMessage;
     gameserver::Client* mySmartFoxConnection = nullptr;  // the holder's; see client()
     engine::Ref<engine::GameObject> roomMgr;             // not read
-    engine::Ref<engine::GameObject> onlineManager2;      // its first child lists the rooms
+    engine::Ref<engine::GameObject> onlineManager2;      // not read
     engine::Ref<engine::GameObject> onlineCache;         // not read
     int port = GameServerAddress::port();
     bool imClient = true;  // the role: true client, false host
@@ -68,6 +69,10 @@ public:
     engine::OwnedEvent<LoginInterface> connectionFailed;  // refused connection or login
     engine::OwnedEvent<LoginInterface> connected;         // logged in, entering the lobby
     engine::OwnedEvent<LoginInterface, const std::string&> chatChanged;  // messageHistory
+    engine::OwnedEvent<LoginInterface> roomsChanged;  // list the rooms again (TakeRoomList)
+    engine::OwnedEvent<LoginInterface> roomsDropped;  // drop the rooms TakeRoomList no longer has
+    engine::OwnedEvent<LoginInterface, const std::string&> roomFilled;      // no longer open
+    engine::OwnedEvent<LoginInterface, const std::string&> hostRoomChosen;  // as the client
 
     // Connection.
     void initAndConnect();
@@ -81,6 +86,8 @@ public:
     // Rooms.
     void CreateRoomORJoinRoom();
     void JoinRoom(const std::string& roomN);
+    // A room button's choice: this device joins that host's room as the client.
+    void chooseHostRoom(const std::string& roomN);
     std::vector<std::string> TakeRoomList() const;
     void PlayerConnected();
     void ImClient() { imClient = true; }

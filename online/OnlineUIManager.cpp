@@ -60,6 +60,7 @@ void OnlineUIManager::follow(LoginInterface& lobby) {
     lobby_.add(lobby.connectionFailed.subscribe([this] { failConnection(); }));
     lobby_.add(lobby.connected.subscribe([this] { succeedConnection(); }));
     lobby_.add(lobby.chatChanged.subscribe([this](const std::string& h) { showChatHistory(h); }));
+    lobby_.add(lobby.hostRoomChosen.subscribe([this](const std::string&) { beginGame(); }));
 }
 
 void OnlineUIManager::OnEndGame(int winner) {

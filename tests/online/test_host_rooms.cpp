@@ -297,6 +297,15 @@ TEST_P(HostRoomGame, IsRelayedOnTheConnectionTheLobbyMadeInThePeersReading) {
     else
         EXPECT_TRUE(codes().empty()) << "the older reading has no draw codes";
 
+    // 7 is black's refused draw in the table, the host's give-up in the older
+    // reading: the peer is heard in the reading it speaks.
+    host.send(7);
+    hears(lobby);
+    if (table)
+        EXPECT_TRUE(winners.empty());
+    else
+        EXPECT_EQ(winners, std::vector<int>{Board::PAWN_IS_BLACK});
+
     // Losing here: the older reading hears it as the client's give-up.
     board().endGame(Board::PAWN_IS_WHITE);
     EXPECT_EQ(codes(), std::vector<int>{table ? code(MoveCode::WhiteWins)
