@@ -127,7 +127,8 @@ engine::Task SmartFoxManager::goHomeAndKill() {
 }
 
 void SmartFoxManager::SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow) {
-    session_->sendRaw(MoveMessage{operation, fromCol, fromRow, toCol, toRow});
+    // A second manager, destroyed in its awake, has no session.
+    if (session_) session_->sendRaw(MoveMessage{operation, fromCol, fromRow, toCol, toRow});
 }
 
 void SmartFoxManager::quitOnline() {

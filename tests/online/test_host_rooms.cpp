@@ -195,7 +195,8 @@ TEST_F(HostRooms, AClientEntersAHostsRoomThroughItsButtonAndTheyChat) {
 }
 
 // A peer that does not announce the one table is an older host-room client:
-// its 4 to 7 are a pause, its end and the two give-ups.
+// its 4 to 7 are a pause, its end and the two give-ups. What it sends before
+// the game here has its first turn is kept and played in order then.
 TEST_F(HostRooms, AnOlderHostRoomPeersCodesAreReadItsWay) {
     Peer& host = addPeer("Hanta", kHostZone);
     host.client.createRoom({"Hanta", true, 2, 0});
@@ -204,12 +205,15 @@ TEST_F(HostRooms, AnOlderHostRoomPeersCodesAreReadItsWay) {
     lobby.ImClient();
     lobby.JoinRoom("Hanta");
     ASSERT_TRUE(runUntil([&] { return engine.scenes().isLoaded("SIMPLEWOOD"); }));
-    board().switchPlayer(1);
 
     host.send(0, 5, 2, 4, 2);
     host.send(2, 0, 0, 3, 2);
     host.send(1);
     hears(lobby, 3);
+    EXPECT_EQ(board().getPawnAt(4, 2) & Board::MASK_PAWN, 0u) << "no first turn to play it on";
+    board().switchPlayer(1);
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
+    EXPECT_TRUE(log.contains("Playing 3 move(s) received before the game started"));
     EXPECT_EQ(board().getPawnAt(4, 2) & Board::MASK_PAWN, Board::PAWN_IS_WHITE);
     EXPECT_EQ(board().getPawnAt(3, 2) & Board::MASK_PAWN, 0u);
     EXPECT_EQ(board().currentPlayer, 2);
