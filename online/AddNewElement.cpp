@@ -7,6 +7,27 @@
 #include "engine/ui/RectTransform.h"
 #include "online/ButtonClick.h"
 #include "online/LoginInterface.h"
+#include "online/RoomNames.h"
+
+void AddNewElement::onEnable() {
+    engine::GameObject* holder = onlineManager.get();
+    LoginInterface* lobby = holder ? holder->getComponent<LoginInterface>() : nullptr;
+    if (!lobby) return;
+    const engine::Ref<LoginInterface> from(lobby);
+    lobby_.add(lobby->roomsChanged.subscribe([this, from] {
+        clearElement();
+        if (LoginInterface* l = from.get()) AddElement(l->TakeRoomList());
+    }));
+    lobby_.add(lobby->roomsDropped.subscribe([this, from] {
+        if (LoginInterface* l = from.get()) RefreshList(l->TakeRoomList());
+    }));
+    lobby_.add(
+        lobby->roomFilled.subscribe([this](const std::string& room) { RemoveElement(room); }));
+}
+
+void AddNewElement::onDisable() {
+    lobby_.clear();
+}
 
 void AddNewElement::AddElement(const std::vector<std::string>& names) {
     engine::GameObject* model = elementButton.get();
@@ -16,7 +37,7 @@ void AddNewElement::AddElement(const std::vector<std::string>& names) {
         return;
     }
     for (const std::string& name : names) {
-        if (name == LoginInterface::LOBBY_ROOM) continue;
+        if (name == RoomNames::kHostLobby) continue;
         engine::GameObject& copy = engine::GameObject::instantiate(*model, parent);
         copy.setName(name);
         // A room's name is whatever its host typed: shown as plain text.

@@ -4,11 +4,13 @@
 // each button's ButtonClick gets `onlineManager` (the object carrying the
 // host-room client). "The Lobby" never gets a button. Removals only touch
 // the buttons under `parentButton`, whatever else in the scene bears a
-// room's name.
+// room's name. While enabled it follows the host-room client on
+// `onlineManager`: its list of rooms, rooms gone and rooms filled.
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
@@ -24,6 +26,12 @@ public:
     // Drops the buttons of rooms no longer in `names`; adds none.
     void RefreshList(const std::vector<std::string>& names);
 
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
 private:
+    engine::SubscriptionSet lobby_;
     engine::GameObject* button(const std::string& name) const;
 };

@@ -4,11 +4,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "online/LoginInterface.h"
-#include "online/OnlineUIManager.h"
-
-void ButtonClick::onEnable() {
-    uiManager = scenes().findComponent<OnlineUIManager>();
-}
 
 void ButtonClick::onPointerUp(engine::PointerEvent&) {
     click();
@@ -21,15 +16,10 @@ void ButtonClick::click() {
     engine::GameObject* holder = onlineManager.get();
     LoginInterface* lobby = holder ? holder->getComponentInChildren<LoginInterface>(true) : nullptr;
     if (!lobby) lobby = scenes().findComponent<LoginInterface>();
-    if (lobby) {
-        lobby->ImClient();
+    if (lobby)
         // The button bears the host's room name.
-        lobby->JoinRoom(gameObject().name());
-    } else {
-        engine::Log::error("LoginInterface not found");
-    }
-    if (OnlineUIManager* ui = uiManager.get())
-        ui->beginGame();
+        lobby->chooseHostRoom(gameObject().name());
     else
-        engine::Log::error("OnlineUIManager not found");
+        engine::Log::error("LoginInterface not found");
 }
+

@@ -4,9 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
+#include "online/GameSession.h"
 #include "online/OnlineGameLink.h"
-#include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+
+using gameserver::MoveCode;
 
 namespace {
 
@@ -15,12 +17,18 @@ bool online() {
     return settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
 }
 
-// The draw steps travel on the preset-room connection only: the host-room
-// lobby reads their codes as a pause and a give-up.
-bool carriesDraws() {
-    if (!OnlineGameLink::hostRoomGame()) return true;
-    engine::Log::info("Draw step not sent: a host-room game has no draw codes");
-    return false;
+// The session of the game when it carries draw steps: an older host-room
+// peer reads their codes as a pause and a give-up.
+GameSession* drawSession(engine::Ref<GameSession>& held) {
+    if (!held) held = OnlineGameLink::session();
+    GameSession* s = held.get();
+    if (!s) {
+        engine::Log::warning("Draw step not sent: no online game session");
+        return nullptr;
+    }
+    if (s->reading() == MoveReading::Table) return s;
+    engine::Log::info("Draw step not sent: the host-room peer reads no draw codes");
+    return nullptr;
 }
 
 // Sets the rectangle's turn in the world (the sum of its own and its
@@ -36,30 +44,25 @@ void setWorldRotation(engine::RectTransform& rt, float degrees) {
 
 void DrawManagerOnline::onEnable() {
     if (!online()) return;
-    const bool draws = carriesDraws();
+    // The dialog shows in the game room: its session is the current one.
+    session_ = OnlineGameLink::session();
+    GameSession* s = drawSession(session_);
     if (turnsToFaceBlack && Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE)
         if (auto* rt = gameObject().getComponent<engine::RectTransform>())
             setWorldRotation(*rt, 180.0f);
-    if (!draws) return;
-    SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_PROPOSE_DRAW, 0, 0, 0, 0);
+    if (s) s->send(MoveCode::DrawOffer);
 }
 
 void DrawManagerOnline::AcceptDrawOnline(int player) {
-    if (!online() || !carriesDraws()) return;
-    if (player == Board::PAWN_IS_WHITE)
-        SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_ACCEPT_DRAW_WHITE, 0, 0,
-                                                     0, 0);
-    else if (player == Board::PAWN_IS_BLACK)
-        SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_ACCEPT_DRAW_BLACK, 0, 0,
-                                                     0, 0);
+    if (!online() || (player != Board::PAWN_IS_WHITE && player != Board::PAWN_IS_BLACK)) return;
+    if (GameSession* s = drawSession(session_))
+        s->send(player == Board::PAWN_IS_WHITE ? MoveCode::WhiteAcceptsDraw
+                                               : MoveCode::BlackAcceptsDraw);
 }
 
 void DrawManagerOnline::RefuseDrawOnline(int player) {
-    if (!online() || !carriesDraws()) return;
-    if (player == Board::PAWN_IS_WHITE)
-        SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_REFUSE_DRAW_WHITE, 0, 0,
-                                                     0, 0);
-    else if (player == Board::PAWN_IS_BLACK)
-        SmartFoxManager::getInstance().SendMoveEvent(SmartFoxManager::CODE_REFUSE_DRAW_BLACK, 0, 0,
-                                                     0, 0);
+    if (!online() || (player != Board::PAWN_IS_WHITE && player != Board::PAWN_IS_BLACK)) return;
+    if (GameSession* s = drawSession(session_))
+        s->send(player == Board::PAWN_IS_WHITE ? MoveCode::WhiteRefusesDraw
+                                               : MoveCode::BlackRefusesDraw);
 }

@@ -3,11 +3,16 @@
 // carries it). In an online game (stored "isOnline" is 1), showing the
 // dialog turns it to face black when the local player plays black (unless
 // turnsToFaceBlack is off) and tells
-// the peer (code 3), whose own dialog then opens; each half's accept and
+// the peer (DrawOffer), whose own dialog then opens; each half's accept and
 // refuse buttons also call AcceptDrawOnline / RefuseDrawOnline with that
-// half's player (1 white, 2 black), which tell the peer (codes 4 to 7). The
-// game controller's own operations do the local part.
+// half's player (1 white, 2 black), which tell the peer (the draw answers of
+// gameserver/protocol/MoveCodes.h). The game controller's own operations do
+// the local part. An older host-room peer hears none of it: its reading has
+// no draw codes. The session is the one current when the dialog showed.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+class GameSession;
 
 class DrawManagerOnline : public engine::CloneableComponent<DrawManagerOnline> {
 public:
@@ -21,4 +26,7 @@ public:
 
 protected:
     void onEnable() override;
+
+private:
+    engine::Ref<GameSession> session_;
 };

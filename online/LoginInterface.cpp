@@ -6,11 +6,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/TextMarkup.h"
 #include "engine/storage/Settings.h"
-#include "online/AddNewElement.h"
+#include "online/GameSession.h"
 #include "online/MoveMessage.h"
-#include "online/OnlineUIManager.h"
 #include "online/SmartFoxConnection.h"
-#include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
 
 namespace {
@@ -18,13 +16,8 @@ namespace {
 constexpr const char* kDefaultTheme = "SIMPLEWOOD";
 constexpr double kOtherPlayerLabelDelay = 2.0;
 
-AddNewElement* roomButtons(const engine::Ref<engine::GameObject>& onlineManager2) {
-    engine::GameObject* o = onlineManager2.get();
-    if (!o || o->children().empty()) return nullptr;
-    return o->children().front()->getComponent<AddNewElement>();
-}
-
 }  // namespace
+
 
 gameserver::Client* LoginInterface::client() const {
     SmartFoxConnection* h = holder_.get();
@@ -34,8 +27,22 @@ gameserver::Client* LoginInterface::client() const {
 
 // --- Connection ------------------------------------------------------------
 
+GameSession& LoginInterface::session() {
+    if (GameSession* s = session_.get()) return *s;
+    GameSession* s = gameObject().getComponent<GameSession>();
+    if (!s) s = &gameObject().addComponent<GameSession>();
+    const engine::Ref<LoginInterface> self(this);
+    s->bind(
+        [self]() -> gameserver::Client* {
+            const LoginInterface* l = self.get();
+            return l ? l->client() : nullptr;
+        },
+        LOBBY_ROOM, true);
+    session_ = s;
+    return *s;
+}
+
 void LoginInterface::onEnable() {
-    onlineScreenManager = scenes().findComponent<OnlineUIManager>();
     engine::Log::info("LoginInterface enabled");
 }
 
@@ -45,20 +52,7 @@ void LoginInterface::onDisable() {
 }
 
 void LoginInterface::fixedUpdate() {
-    // Kept messages first: they came before anything still queued.
-    while (!early_.empty() && gameStarted()) {
-        const MoveMessage m = early_.front();
-        early_.pop_front();
-        playMove(m);
-    }
     if (gameserver::Client* c = client()) c->processEvents();
-}
-
-bool LoginInterface::gameStarted() const {
-    // The game scene's online object ("OnlineManager", as GivingUp looks
-    // for it) is there and the first turn has begun.
-    return Board4::getInstance().currentPlayer != 0 &&
-           scenes().find("OnlineManager", true) != nullptr;
 }
 
 void LoginInterface::initAndConnect() {
@@ -78,6 +72,7 @@ void LoginInterface::init() {
     SmartFoxConnection& holder = SmartFoxConnection::Instance();
     holder_ = &holder;
     mySmartFoxConnection = holder.smartFox.get();
+    GameSession& moves = session();
     if (gameserver::Client* c = client()) {
         handlers_.connection = c->onConnection().subscribe([this](auto& e) { OnConnection(e); });
         handlers_.login = c->onLogin().subscribe([this](auto& e) { OnLogin(e); });
@@ -90,7 +85,9 @@ void LoginInterface::init() {
             c->onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
         handlers_.userExit = c->onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
         handlers_.variables =
-            c->onUserVariablesUpdate().subscribe([this](auto& e) { OnUserVariableUpdateMove(e); });
+            c->onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
+                if (GameSession* g = s.get()) g->received(e);
+            });
     }
     configureRole();
     ready = true;
@@ -98,7 +95,7 @@ void LoginInterface::init() {
 }
 
 void LoginInterface::ConnectToServer() {
-    if (OnlineUIManager* ui = onlineScreenManager.get()) ui->beginConnection();
+    connecting();
     gameserver::Client* c = client();
     if (!c || c->isConnected()) return;
     c->connect(adressIP, port);
@@ -116,7 +113,7 @@ void LoginInterface::OnConnection(const gameserver::ConnectionEvent& e) {
     }
     loginErrorMessage = e.error;
     if (holder) holder->setConnectionSuccess(false);
-    if (OnlineUIManager* ui = onlineScreenManager.get()) ui->failConnection();
+    connectionFailed();
     engine::Log::info("Cconnection failed");
 }
 
@@ -135,14 +132,15 @@ void LoginInterface::OnLogin(const gameserver::LoginEvent& e) {
     settings.setString("nameJWhite", playerName);
     settings.save();
     engine::Log::info("LOGIN OK");
+    session().announce();
     if (gameserver::Client* c = client()) c->joinRoom(LOBBY_ROOM);
-    if (OnlineUIManager* ui = onlineScreenManager.get()) ui->succeedConnection();
+    connected();
 }
 
 void LoginInterface::OnLoginError(const gameserver::LoginErrorEvent& e) {
     loginErrorMessage = e.errorMessage;
     engine::Log::error("Login error: " + e.errorMessage);
-    if (OnlineUIManager* ui = onlineScreenManager.get()) ui->failConnection();
+    connectionFailed();
     scenes().loadScene("void", engine::LoadMode::Single);
 }
 
@@ -191,8 +189,11 @@ void LoginInterface::ReCallEvent() {
         c->onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
     handlers_.userEnter = c->onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
     handlers_.userExit = c->onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
+    GameSession& moves = session();
     handlers_.variables =
-        c->onUserVariablesUpdate().subscribe([this](auto& e) { OnUserVariableUpdateMove(e); });
+        c->onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
+            if (GameSession* g = s.get()) g->received(e);
+        });
 }
 
 // --- Rooms -------------------------------------------------------------------
@@ -215,10 +216,7 @@ std::vector<std::string> LoginInterface::TakeRoomList() const {
 }
 
 void LoginInterface::refreshButtons() {
-    if (AddNewElement* list = roomButtons(onlineManager2)) {
-        list->clearElement();
-        list->AddElement(TakeRoomList());
-    }
+    roomsChanged();
 }
 
 void LoginInterface::JoinRoom(const std::string& roomN) {
@@ -231,6 +229,12 @@ void LoginInterface::JoinRoom(const std::string& roomN) {
     settings.save();
 }
 
+void LoginInterface::chooseHostRoom(const std::string& roomN) {
+    ImClient();
+    JoinRoom(roomN);
+    hostRoomChosen(roomN);
+}
+
 void LoginInterface::CreateRoomORJoinRoom() {
     imClient = false;
     gameserver::RoomSettings room;
@@ -240,7 +244,7 @@ void LoginInterface::CreateRoomORJoinRoom() {
     room.maxSpectators = 0;
     if (gameserver::Client* c = client()) c->createRoom(room);
     engine::Log::info("CreateRooom for " + engine::Settings::instance().getString("nameJWhite"));
-    if (AddNewElement* list = roomButtons(onlineManager2)) list->RefreshList(TakeRoomList());
+    roomsDropped();
 }
 
 void LoginInterface::OnRoomAdded(const gameserver::RoomAddedEvent& e) {
@@ -253,8 +257,7 @@ void LoginInterface::OnRoomAdded(const gameserver::RoomAddedEvent& e) {
 }
 
 void LoginInterface::OnJoinRoom(const gameserver::RoomJoinEvent& e) {
-    // What the last room's opponent sent belongs to no game of this room.
-    early_.clear();
+    session().enteredRoom();
     refreshButtons();
     PlayerConnected();
     if (!e.room) return;
@@ -278,7 +281,7 @@ void LoginInterface::OnJoinRoom(const gameserver::RoomJoinEvent& e) {
     }
     if (e.room->userCount() == 2) {
         engine::Log::info("now " + std::to_string(e.room->userCount()) + "players in room");
-        if (AddNewElement* list = roomButtons(onlineManager2)) list->RemoveElement(name);
+        roomFilled(name);
     }
 }
 
@@ -337,76 +340,7 @@ void LoginInterface::PlayerConnected() {
 // --- Moves and chat ------------------------------------------------------------
 
 void LoginInterface::SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow) {
-    gameserver::Client* c = client();
-    MoveMessages::send(c && c->isLoggedIn() ? c : nullptr,
-                       MoveMessage{operation, fromCol, fromRow, toCol, toRow});
-}
-
-void LoginInterface::GivingUp() {
-    if (!scenes().find("OnlineManager")) return;
-    if (imClient) {
-        engine::Log::info("client iving Up ");
-        SendMoveEvent(CODE_CLIENT_GAVE_UP, 0, 0, 0, 0);
-    } else {
-        engine::Log::info("host iving Up ");
-        SendMoveEvent(CODE_HOST_GAVE_UP, 0, 0, 0, 0);
-    }
-}
-
-void LoginInterface::OnUserVariableUpdateMove(const gameserver::UserVariablesUpdateEvent& e) {
-    engine::Log::info("move recieved");
-    gameserver::Client* c = client();
-    if (!c || !e.user || e.user == c->mySelf()) return;
-    if (!MoveMessages::fromGamePartner(*c, e.user)) {
-        engine::Log::warning("Move of " + e.user->name() +
-                             " ignored: not the other player of this game room");
-        return;
-    }
-    const std::optional<MoveMessage> m = MoveMessages::read(*e.user);
-    if (!m) return;
-    engine::Log::info("Move " + std::to_string(m->turn) + " " + MoveMessages::describe(*m));
-    // The client's game scene may still be loading while the host opens.
-    if (!early_.empty() || !gameStarted()) {
-        if (early_.size() >= SmartFoxManager::kMaxEarlyMoves) {
-            engine::Log::warning("Move dropped: the game has not started");
-            return;
-        }
-        early_.push_back(*m);
-        return;
-    }
-    playMove(*m);
-}
-
-void LoginInterface::playMove(const MoveMessage& move) {
-    MoveMessages::logTimingOf("played", move);
-    const MoveMessage* m = &move;
-    Board4& board = Board4::getInstance();
-    OnlineUIManager* ui = onlineScreenManager.get();
-    switch (m->turn) {
-        case SmartFoxManager::CODE_MOVE:
-            board.move(m->fromCol, m->fromRow, m->toCol, m->toRow);
-            break;
-        case SmartFoxManager::CODE_SWITCH:
-            board.switchPlayer(~board.currentPlayer & 3);
-            break;
-        case SmartFoxManager::CODE_CHOSE:
-            board.chooseCapture(m->toCol, m->toRow);
-            break;
-        case CODE_PAUSE:
-            if (ui) ui->pauseGame();
-            break;
-        case CODE_UNPAUSE:
-            if (ui) ui->recieveUnPauseGame();
-            break;
-        case CODE_CLIENT_GAVE_UP:  // the client plays black: white wins
-            board.endGame(Board::PAWN_IS_WHITE);
-            break;
-        case CODE_HOST_GAVE_UP:
-            board.endGame(Board::PAWN_IS_BLACK);
-            break;
-        default:
-            engine::Log::error("Unknown move");
-    }
+    session().sendRaw(MoveMessage{operation, fromCol, fromRow, toCol, toRow});
 }
 
 void LoginInterface::sendMessage(const std::string& message) {
@@ -421,12 +355,5 @@ void LoginInterface::OnPublicMessage(const gameserver::PublicMessageEvent& e) {
     // typed and cannot open a tag of their own.
     messageHistory += "<color=#C47A2FFF> <b>" + engine::escapeMarkup(sender) + ":</b></color>\n" +
                       engine::escapeMarkup(e.message) + "\n";
-    showHistory();
-}
-
-void LoginInterface::showHistory() {
-    OnlineUIManager* ui = onlineScreenManager.get();
-    // The lobby's manager goes with the lobby scene; the game scene may have its own.
-    if (!ui) ui = scenes().findComponent<OnlineUIManager>();
-    if (ui) ui->showChatHistory(messageHistory);
+    chatChanged(messageHistory);
 }

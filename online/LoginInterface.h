@@ -1,35 +1,33 @@
 #pragma once
 // The host-room lobby's client, on the connection holder's client
 // (SmartFoxConnection), in the zone `zoneName` ("quillonHostRooms" in the
-// scenes). Independent of SmartFoxManager: its own connection, handlers and
-// move receiver.
+// scenes). Independent of SmartFoxManager: its own connection and handlers.
 //
 // Connection: initAndConnect() runs init() (stored "isOnline" := 1, the
 // handlers, the role) and ConnectToServer(); a successful connection logs in
 // as `playerName`, which becomes the name the server settled on and the
 // stored "nameJWhite"; a successful login enters "The Lobby" and shows the
-// lobby layout of the online screen manager. Every fixed step it runs the
-// client's queued events, so its handlers run inside fixedUpdate().
+// lobby (`connected`). Every fixed step it runs the client's queued events,
+// so its handlers run inside fixedUpdate(). The screens follow its events
+// (`connecting`, `connectionFailed`, `connected`, `chatChanged`).
 //
 // Rooms: a host creates a two-user game room named `playerName` and enters
 // it as soon as the room appears; rooms holding at most one user are listed
-// as buttons (AddNewElement under `onlineManager2`'s first child), and a
-// button joins that host's room (JoinRoom). Entering one's game room loads
+// as buttons (the AddNewElement whose `onlineManager` is this object follows
+// `roomsChanged`, `roomsDropped` and `roomFilled`), and a button joins that
+// host's room (chooseHostRoom, raising `hostRoomChosen`). Entering one's game room loads
 // the game scene of stored "miniName": a host plays white, a client black.
 // When an opponent enters the host's room, the host's "nameJ2" label shows
 // the opponent's name, now and again 2 s later (SetOtherPlayerLabel).
 //
-// Moves: SendMoveEvent and OnUserVariableUpdateMove carry the move message
-// (MoveMessage.h) with this lobby's reading of the codes: 4 and 5 pause and
-// resume, 6 and 7 a give-up of the client and of the host; 3, 8, 9, 10 are
-// unknown here. Only the other user of the current game room is heard; what
-// it sends before this device's game has started is kept (up to 256
-// messages) and played in order at the first turn.
+// Moves: its GameSession (added to this object by init()) carries them, as
+// SmartFoxManager's does: the one table of codes, with an older host-room
+// peer's reading where the peer has not announced the table.
+// SendMoveEvent sends one message as it is.
 //
 // Chat: sendMessage() posts a public message to the room; every public
 // message received is appended to `messageHistory` (the game's markup, the
-// names and texts escaped) and shown on the scene's online screen manager.
-#include <deque>
+// names and texts escaped) and raised as `chatChanged`.
 #include <string>
 #include <vector>
 
@@ -40,24 +38,20 @@
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
 #include "online/MoveMessage.h"
+#include "online/RoomNames.h"
 #include "setup/BaseLoader.h"
 
-class OnlineUIManager;
+class GameSession;
 class SmartFoxConnection;
 
 class LoginInterface : public engine::CloneableComponent<LoginInterface, BaseLoader> {
 public:
-    static constexpr const char* LOBBY_ROOM = "The Lobby";
-    // This lobby's reading of the codes 4 to 7 of the move message.
-    static constexpr int CODE_PAUSE = 4;
-    static constexpr int CODE_UNPAUSE = 5;
-    static constexpr int CODE_CLIENT_GAVE_UP = 6;
-    static constexpr int CODE_HOST_GAVE_UP = 7;
+    static constexpr const char* LOBBY_ROOM = RoomNames::kHostLobby;
 
     std::string loginErrorMessage;
     gameserver::Client* mySmartFoxConnection = nullptr;  // the holder's; see client()
     engine::Ref<engine::GameObject> roomMgr;             // not read
-    engine::Ref<engine::GameObject> onlineManager2;      // its first child lists the rooms
+    engine::Ref<engine::GameObject> onlineManager2;      // not read
     engine::Ref<engine::GameObject> onlineCache;         // not read
     int port = GameServerAddress::port();
     bool imClient = true;  // the role: true client, false host
@@ -69,8 +63,16 @@ public:
     std::string roomJoined;  // the room last asked for
     engine::Ref<engine::Text> playerOnline, playerWaiting;
     std::string messageHistory;
-    engine::Ref<OnlineUIManager> onlineScreenManager;
     bool ready = false;
+
+    engine::OwnedEvent<LoginInterface> connecting;        // ConnectToServer
+    engine::OwnedEvent<LoginInterface> connectionFailed;  // refused connection or login
+    engine::OwnedEvent<LoginInterface> connected;         // logged in, entering the lobby
+    engine::OwnedEvent<LoginInterface, const std::string&> chatChanged;  // messageHistory
+    engine::OwnedEvent<LoginInterface> roomsChanged;  // list the rooms again (TakeRoomList)
+    engine::OwnedEvent<LoginInterface> roomsDropped;  // drop the rooms TakeRoomList no longer has
+    engine::OwnedEvent<LoginInterface, const std::string&> roomFilled;      // no longer open
+    engine::OwnedEvent<LoginInterface, const std::string&> hostRoomChosen;  // as the client
 
     // Connection.
     void initAndConnect();
@@ -84,6 +86,8 @@ public:
     // Rooms.
     void CreateRoomORJoinRoom();
     void JoinRoom(const std::string& roomN);
+    // A room button's choice: this device joins that host's room as the client.
+    void chooseHostRoom(const std::string& roomN);
     std::vector<std::string> TakeRoomList() const;
     void PlayerConnected();
     void ImClient() { imClient = true; }
@@ -96,7 +100,6 @@ public:
 
     // Moves and chat.
     void SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow);
-    void GivingUp();
     void sendMessage(const std::string& message);
 
     // The client, while the holder that owns it is still there.
@@ -118,12 +121,9 @@ private:
     void OnUserEnterRoom(const gameserver::UserEnterRoomEvent& e);
     void OnUserExitRoom(const gameserver::UserExitRoomEvent& e);
     void OnPublicMessage(const gameserver::PublicMessageEvent& e);
-    void OnUserVariableUpdateMove(const gameserver::UserVariablesUpdateEvent& e);
 
-    void playMove(const MoveMessage& m);
-    bool gameStarted() const;
+    GameSession& session();
     void refreshButtons();
-    void showHistory();
     engine::Task otherPlayerLabelLater();
 
     // One subscription per event kind, so that RemoveAllEvent can leave some
@@ -136,5 +136,5 @@ private:
         Handlers& operator=(const Handlers&) { return *this; }
     } handlers_;
     engine::Ref<SmartFoxConnection> holder_;
-    std::deque<MoveMessage> early_;  // received before the game started
+    engine::Ref<GameSession> session_;
 };

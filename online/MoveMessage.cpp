@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
+#include "gameserver/protocol/MoveCodes.h"
 #include "rules/board/Board4.h"
 
 namespace MoveMessages {
 
 namespace {
-constexpr const char* kTurn = "turn";
-constexpr const char* kFromCol = "fromcol";
-constexpr const char* kFromRow = "fromrow";
-constexpr const char* kColAt = "colAt";
-constexpr const char* kRowAt = "rowAt";
+constexpr const char* kTurn = gameserver::kMoveCodeVariable;
+constexpr const char* kFromCol = gameserver::kMoveFromColVariable;
+constexpr const char* kFromRow = gameserver::kMoveFromRowVariable;
+constexpr const char* kColAt = gameserver::kMoveToColVariable;
+constexpr const char* kRowAt = gameserver::kMoveToRowVariable;
 }  // namespace
 
 gameserver::VarList toVariables(const MoveMessage& m) {
@@ -42,11 +44,17 @@ void logTimingOf(const char* what, const MoveMessage& message) {
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
                         .count();
-    // Whose turn it is on this board: a message played on the remote
-    // player's turn is the peer's live play, met by an idle frame loop; one
-    // played on the local turn is an echo, which may wait for a busy frame.
+    // Whose turn the message belongs to on this board. A message played on
+    // the remote side's turn is the peer's live play; one sent on it, or
+    // played on the local side's, would be a step going back to its player.
+    // An end of turn is sent once the turn has passed: it belongs to the
+    // side that had it.
     const Board4& board = Board4::getInstance();
-    const char* turn = board.currentPlayer == board.nonHumanPlayer ? "remote" : "local";
+    int side = board.currentPlayer;
+    if (std::string_view(what) == "sent" &&
+        message.turn == gameserver::wireValue(gameserver::MoveCode::EndOfTurn))
+        side = ~side & 3;
+    const char* turn = side == board.nonHumanPlayer ? "remote" : "local";
     engine::Log::info(std::string("Move timing ") + what + " " + std::to_string(message.turn) +
                       " " + std::to_string(us) + " " + turn);
 }

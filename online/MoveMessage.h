@@ -6,7 +6,9 @@
 // user of the room for every request, the same values twice included.
 //
 // Shared by the two connections that carry it (SmartFoxManager and the
-// host-room client LoginInterface); each reads the codes its own way.
+// host-room client LoginInterface); the codes and their one reading are in
+// gameserver/protocol/MoveCodes.h, the partner's messages go through
+// GameSession.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,7 +43,9 @@ bool fromGamePartner(const gameserver::Client& client, const gameserver::UserPtr
 // When set (autoplay runs), every message sent and every message played is
 // also logged with the machine's monotonic clock in microseconds, so the
 // time from one device's move to its replay on the other can be measured
-// from the two logs: "Move timing sent CODE US" / "Move timing played CODE US".
+// from the two logs: "Move timing sent CODE US SEAT" / "Move timing played
+// CODE US SEAT". SEAT is the side whose turn the message belongs to on this
+// board, "local" or "remote": for an end of turn the turn that ends.
 extern bool logTiming;
 void logTimingOf(const char* what, const MoveMessage& message);
 

@@ -1,14 +1,28 @@
 #include "online/OnlineController.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
-#include "online/LoginInterface.h"
+#include "online/GameSession.h"
 #include "online/OnlineGameLink.h"
-#include "online/SmartFoxManager.h"
+#include "rules/GameController.h"
 #include "rules/board/Board4.h"
 
 using engine::GameObject;
+using gameserver::LegacyHostRoomCode;
+using gameserver::MoveCode;
+
+namespace {
+// Cleared even if a subscriber throws: a flag left set would keep every
+// later local change of this device from being sent.
+struct Replaying {
+    bool& flag;
+    explicit Replaying(bool& f) : flag(f) { flag = true; }
+    ~Replaying() { flag = false; }
+};
+}  // namespace
+
 
 void OnlineController::onEnable() {
     const engine::Settings& settings = engine::Settings::instance();
@@ -16,61 +30,131 @@ void OnlineController::onEnable() {
     gameOver_ = false;
     opponentSeen_ = false;
     Board4& board = Board4::getInstance();
+    turn_ = board.currentPlayer;
     board_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
     board_.add(board.onPawnMoved.subscribe(
         [this](int fc, int fr, int tc, int tr) { onPawnMoved(fc, fr, tc, tr); }));
     board_.add(board.onCaptureChosen.subscribe([this](int c, int r) { onCaptureChosen(c, r); }));
     board_.add(board.onGameOver.subscribe([this](int w) { onGameOver(w); }));
     // A new game on the board (the game start resets it) is not over yet.
-    board_.add(board.onBoardReset.subscribe([this] { gameOver_ = false; }));
+    board_.add(board.onBoardReset.subscribe([this] {
+        gameOver_ = false;
+        turn_ = Board4::getInstance().currentPlayer;
+    }));
+    if (!controller) controller = scenes().findComponent<GameController>();
+    session_ = OnlineGameLink::session();
+    if (GameSession* s = session_.get()) {
+        peer_.add(s->peerMessage.subscribe([this](const PeerMessage& m) { play(m); }));
+        s->expectGame([] { return Board4::getInstance().currentPlayer != 0; });
+    } else {
+        engine::Log::warning("OnlineController: no online game session");
+    }
 }
 
 void OnlineController::onDisable() {
     board_.clear();
+    peer_.clear();
+    if (GameSession* s = session_.get()) s->endGame();
+}
+
+bool OnlineController::localTurn() const {
+    if (replaying_) return false;
+    const Board4& board = Board4::getInstance();
+    return board.currentPlayer != 0 && board.currentPlayer != board.nonHumanPlayer;
 }
 
 void OnlineController::onPawnMoved(int fromCol, int fromRaw, int toCol, int toRow) {
-    OnlineGameLink::send(SmartFoxManager::CODE_MOVE, fromCol, fromRaw, toCol, toRow);
+    if (!localTurn()) return;
+    if (GameSession* s = session_.get()) s->send(MoveCode::Step, fromCol, fromRaw, toCol, toRow);
 }
 
-void OnlineController::onPlayerSwitched(int) {
-    OnlineGameLink::send(SmartFoxManager::CODE_SWITCH, 0, 0, 0, 0);
+void OnlineController::onPlayerSwitched(int player) {
+    const int ended = turn_;
+    turn_ = player;
+    if (replaying_) return;
+    // The game start's first turn ends nobody's; the remote side's end is the peer's.
+    const Board4& board = Board4::getInstance();
+    if (ended == 0 || ended == board.nonHumanPlayer) return;
+    if (GameSession* s = session_.get()) s->send(MoveCode::EndOfTurn);
 }
 
 void OnlineController::onCaptureChosen(int col, int row) {
-    OnlineGameLink::send(SmartFoxManager::CODE_CHOSE, 0, 0, col, row);
+    if (!localTurn()) return;
+    if (GameSession* s = session_.get()) s->send(MoveCode::CaptureChoice, 0, 0, col, row);
 }
 
 void OnlineController::onGameOver(int winner) {
     gameOver_ = true;
-    if (LoginInterface* lobby = OnlineGameLink::hostRoomGame()) {
-        // The host-room reading has no win codes: a game lost here is told
-        // as this device's give-up; the winner's device says nothing.
-        if (winner == Board4::getInstance().nonHumanPlayer) lobby->GivingUp();
-        return;
-    }
-    SmartFoxManager& manager = SmartFoxManager::getInstance();
     // The peer knows the end it sent; sending it back would start a loop of
     // game overs between the two devices.
-    if (manager.replayingGameOver()) return;
+    if (replaying_) return;
+    GameSession* s = session_.get();
+    if (!s) return;
+    const int remote = Board4::getInstance().nonHumanPlayer;
+    if (s->reading() == MoveReading::OlderHostRooms) {
+        // That reading has no win codes: a game lost here is told as this
+        // device's give-up; the winner's device says nothing.
+        if (winner != remote) return;
+        s->send(remote == Board::PAWN_IS_WHITE ? LegacyHostRoomCode::BlackGaveUp
+                                               : LegacyHostRoomCode::WhiteGaveUp);
+        return;
+    }
     if (winner == Board::PAWN_IS_BLACK)
-        manager.SendMoveEvent(SmartFoxManager::CODE_WIN_BLACK, 0, 0, 0, 0);
+        s->send(MoveCode::BlackWins);
     else if (winner == Board::PAWN_IS_WHITE)
-        manager.SendMoveEvent(SmartFoxManager::CODE_WIN_WHITE, 0, 0, 0, 0);
+        s->send(MoveCode::WhiteWins);
+}
+
+void OnlineController::play(const PeerMessage& m) {
+    using Act = PeerMessage::Act;
+    const Replaying replaying(replaying_);
+    Board4& board = Board4::getInstance();
+    GameController* c = controller.get();
+    if (!c &&
+        (m.act == Act::DrawOffer || m.act == Act::DrawAccepted || m.act == Act::DrawRefused)) {
+        engine::Log::info("No GameController in the scene: draw step skipped");
+        return;
+    }
+    const MoveMessage& mm = m.message;
+    switch (m.act) {
+        case Act::Step:
+            board.move(mm.fromCol, mm.fromRow, mm.toCol, mm.toRow);
+            break;
+        case Act::EndOfTurn:
+            board.switchPlayer();
+            break;
+        case Act::CaptureChoice:
+            board.chooseCapture(mm.toCol, mm.toRow);
+            break;
+        case Act::DrawOffer:
+            c->proposeDraw();
+            break;
+        case Act::DrawAccepted:
+            c->acceptDraw(m.player);
+            break;
+        case Act::DrawRefused:
+            c->refuseDraw();
+            break;
+        case Act::GameOver:
+            board.endGame(m.player);
+            break;
+        case Act::Pause:
+        case Act::Resume:
+            engine::Log::info("The peer's pause shows nothing here");
+            break;
+        case Act::Unknown:
+            engine::Log::error("Unknown move");
+            break;
+    }
 }
 
 void OnlineController::fixedUpdate() {
     if (gameOver_) return;
-    gameserver::Client* client = OnlineGameLink::client();
-    if (!client) return;
-    const auto joined = client->joinedRooms();
-    if (joined.empty()) return;
-    const gameserver::RoomPtr& room = joined.front();
-    if (room->name() == SmartFoxManager::DEFAULT_ROOM || room->name() == LoginInterface::LOBBY_ROOM)
-        return;
+    GameSession* s = session_.get();
+    const gameserver::RoomPtr room = s ? s->gameRoom() : nullptr;
+    if (!room) return;
     const bool full = room->userCount() == 2;
-    const bool hostRooms = OnlineGameLink::hostRoomGame() != nullptr;
-    if (hostRooms) {
+    if (s->hostRooms()) {
         // A host waits alone in its new room until the opponent comes: only
         // a room that has held both players can lose one.
         if (full != opponentSeen_ || !full)

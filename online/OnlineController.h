@@ -1,36 +1,48 @@
 #pragma once
-// The online bridge of the board: while enabled it sends every change of the
-// local board to the peer through SmartFoxManager (which sends only while
-// stored "isOnline" is 1):
-//   onPawnMoved      code 0 with both points
-//   onPlayerSwitched code 1
-//   onCaptureChosen  code 2 with the chosen point in "colAt", "rowAt"
-//   onGameOver       code 8 for a win of black, 9 for white; nothing for a
-//                    draw, nor for a game over that the peer sent
-// Steps, switches and choices that the peer's messages replay are sent back
-// too; the peer's board refuses them, which ends the echo.
+// The online bridge of the board, between it and the game's session
+// (GameSession, taken once when enabled: the current game room's).
 //
-// Every fixed step, while logged in and in a game room, it checks that the
-// opponent is still there: a room that no longer holds two users ends the
-// game as a draw, once, unless the game is over already; when one side has
-// no pawn left on the board, the other side wins instead. A host-room host
-// alone in its new room is waiting, not left: the scene's
-// "OnlineWaitingPlayerDialog" shows until the opponent comes.
+// Out: the local side's own changes of the board go to the peer, each once:
+//   onPawnMoved      Step with both points
+//   onPlayerSwitched EndOfTurn, for a turn of the local side that ends (not
+//                    the game start's first turn)
+//   onCaptureChosen  CaptureChoice with the chosen point in "colAt", "rowAt"
+//   onGameOver       BlackWins / WhiteWins; nothing for a draw. With an older
+//                    host-room peer, whose reading has no win codes, a game
+//                    lost here is told as this side's give-up and a won one
+//                    not at all.
+// What the peer's messages play here is the peer's, and is not sent back.
 //
-// It sends on the game's connection (OnlineGameLink): SmartFoxManager's in
-// a preset-room game, the host-room lobby's in a host-room game, where a
-// lost game is told as this device's give-up and a won one not at all.
+// In: the session hands over the peer's messages once the board has its first
+// turn; steps, ends of turn and choices are played on the board, the draw
+// steps on the game controller (`controller`, or the scene's when unset),
+// a game over ends the board's game. Pauses from an older host-room peer
+// show nothing.
+//
+// Every fixed step, while in the game room, it checks that the opponent is
+// still there: a room that no longer holds two users ends the game as a
+// draw, once, unless the game is over already; when one side has no pawn
+// left on the board, the other side wins instead. A host-room host alone in
+// its new room is waiting, not left: the scene's "OnlineWaitingPlayerDialog"
+// shows until the opponent comes.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+class GameController;
+class GameSession;
+struct PeerMessage;
 
 class OnlineController : public engine::CloneableComponent<OnlineController> {
 public:
     bool isOnline = false;  // stored "isOnline" is 1, when enabled; not read
+    engine::Ref<GameController> controller;
 
     void onPawnMoved(int fromCol, int fromRaw, int toCol, int toRow);
     void onPlayerSwitched(int player);
     void onCaptureChosen(int col, int row);
     void onGameOver(int winner);
+
 
 protected:
     void onEnable() override;
@@ -38,7 +50,15 @@ protected:
     void fixedUpdate() override;
 
 private:
+    void play(const PeerMessage& m);
+    // The change being handled is the local side's own.
+    bool localTurn() const;
+
     engine::SubscriptionSet board_;
+    engine::SubscriptionSet peer_;  // a copy starts with none
+    engine::Ref<GameSession> session_;
+    bool replaying_ = false;  // a peer's message is being played
+    int turn_ = 0;            // whose turn the board last started
     bool gameOver_ = false;
     bool opponentSeen_ = false;  // the game room has held both players
 };

@@ -1,61 +1,46 @@
 #include "online/OnlineGameLink.h"
 
-#include "engine/core/Engine.h"
-#include "engine/core/SceneManager.h"
+#include "engine/core/GameObject.h"
 #include "engine/storage/Settings.h"
+#include "online/GameSession.h"
 #include "online/LoginInterface.h"
 #include "online/SmartFoxManager.h"
 
 namespace OnlineGameLink {
 
-namespace {
-gameserver::RoomPtr currentGameRoom(const gameserver::Client& c) {
-    const auto joined = c.joinedRooms();
-    if (joined.empty() || !joined.front()->isGame()) return nullptr;
-    return joined.front();
+GameSession* session() {
+    if (GameSession* s = GameSession::current()) return s;
+    SmartFoxManager* m = SmartFoxManager::existing();
+    return m ? &m->session() : nullptr;
 }
-}  // namespace
 
 LoginInterface* hostRoomGame() {
-    if (!engine::Engine::exists()) return nullptr;
-    LoginInterface* lobby = engine::Engine::instance().scenes().findComponent<LoginInterface>();
-    gameserver::Client* c = lobby ? lobby->client() : nullptr;
-    if (!c || !c->isLoggedIn()) return nullptr;
-    const gameserver::RoomPtr room = currentGameRoom(*c);
-    return room && room->name() != LoginInterface::LOBBY_ROOM ? lobby : nullptr;
+    GameSession* s = GameSession::current();
+    if (!s || !s->hostRooms()) return nullptr;
+    return s->gameObject().getComponent<LoginInterface>();
 }
 
 gameserver::Client* client() {
-    if (LoginInterface* lobby = hostRoomGame()) return lobby->client();
-    SmartFoxManager* m = SmartFoxManager::existing();
-    return m ? m->smarFox() : nullptr;
+    GameSession* s = session();
+    return s ? s->client() : nullptr;
 }
 
 std::string playerName() {
-    if (LoginInterface* lobby = hostRoomGame()) return lobby->playerName;
-    return SmartFoxManager::getInstance().PlayerName();
+    GameSession* s = session();
+    return s ? s->playerName() : std::string();
 }
 
 gameserver::RoomPtr gameRoom() {
-    if (LoginInterface* lobby = hostRoomGame()) return currentGameRoom(*lobby->client());
-    SmartFoxManager* m = SmartFoxManager::existing();
-    return m ? m->currentRoom : nullptr;
-}
-
-void send(int operation, int fromCol, int fromRow, int toCol, int toRow) {
-    if (LoginInterface* lobby = hostRoomGame()) {
-        lobby->SendMoveEvent(operation, fromCol, fromRow, toCol, toRow);
-        return;
-    }
-    SmartFoxManager::getInstance().SendMoveEvent(operation, fromCol, fromRow, toCol, toRow);
+    GameSession* s = session();
+    return s ? s->gameRoom() : nullptr;
 }
 
 void quit() {
-    if (LoginInterface* lobby = hostRoomGame()) {
+    if (GameSession* s = GameSession::current(); s && s->hostRooms()) {
         engine::Settings& settings = engine::Settings::instance();
         settings.setInt("isOnline", 0);
         settings.save();
-        lobby->client()->joinRoom(LoginInterface::LOBBY_ROOM);
+        s->client()->joinRoom(s->lobbyRoom());
         return;
     }
     SmartFoxManager::getInstance().quitOnline();

@@ -4,6 +4,7 @@
 #include "online/DisableRemotePlayer.h"
 #include "online/DrawManagerOnline.h"
 #include "online/OnlineController.h"
+#include "rules/GameController.h"
 
 OnlineGameObjects addOnlineGameComponents(engine::GameObject& parent,
                                           engine::GameObject* drawDialog) {
@@ -11,7 +12,8 @@ OnlineGameObjects addOnlineGameComponents(engine::GameObject& parent,
     engine::GameObject& manager = engine::GameObject::create("OnlineManager", &parent);
     // Off until the checker has seen the stored "isOnline".
     manager.setActive(false);
-    manager.addComponent<OnlineController>();
+    // The draw steps of the peer go to the controller of the rules' object.
+    manager.addComponent<OnlineController>().controller = parent.getComponent<GameController>();
     manager.addComponent<DisableRemotePlayer>();
     made.onlineManager = &manager;
     CheckerManagerOnline& checker = parent.addComponent<CheckerManagerOnline>();

@@ -22,13 +22,28 @@ void OnlineUIManager::onEnable() {
     manager = scenes().findComponent<UIScreenManager>();
     if (!manager) engine::Log::warning("OnlineUIManager: UIScreenManager not found");
     board_.add(Board4::getInstance().onGameOver.subscribe([this](int w) { OnEndGame(w); }));
-    // A chat panel that opens late shows what was said before.
-    if (LoginInterface* lobby = lobbyClient(); lobby && !lobby->messageHistory.empty())
-        showChatHistory(lobby->messageHistory);
+    if (LoginInterface* lobby = lobbyClient()) {
+        follow(*lobby);
+        // A chat panel that opens late shows what was said before.
+        if (!lobby->messageHistory.empty()) showChatHistory(lobby->messageHistory);
+    }
 }
 
 void OnlineUIManager::onDisable() {
     board_.clear();
+    lobby_.clear();
+    followed_ = nullptr;
+}
+
+void OnlineUIManager::follow(LoginInterface& lobby) {
+    if (followed_.get() == &lobby) return;
+    lobby_.clear();
+    followed_ = &lobby;
+    lobby_.add(lobby.connecting.subscribe([this] { beginConnection(); }));
+    lobby_.add(lobby.connectionFailed.subscribe([this] { failConnection(); }));
+    lobby_.add(lobby.connected.subscribe([this] { succeedConnection(); }));
+    lobby_.add(lobby.chatChanged.subscribe([this](const std::string& h) { showChatHistory(h); }));
+    lobby_.add(lobby.hostRoomChosen.subscribe([this](const std::string&) { beginGame(); }));
 }
 
 void OnlineUIManager::OnEndGame(int winner) {
@@ -68,6 +83,7 @@ void OnlineUIManager::LaunchOnline() {
     }
     engine::GameObject* copy = loginInterface.get();
     if (!copy) return;
+    if (auto* lobby = copy->getComponentInChildren<LoginInterface>(true)) follow(*lobby);
     copy->setName("OnlineManager2");
     if (!copy->children().empty())
         if (auto* list = copy->children().front()->getComponent<AddNewElement>())

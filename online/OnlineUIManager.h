@@ -6,8 +6,11 @@
 // chat input and shows the chat history, and hands the winner of the board's
 // game over to the end-of-game dialog.
 //
-// The pause and error hooks do nothing: the host-room protocol tells a pause
-// but nothing shows it.
+// It follows the host-room client through that client's events (the
+// connection's progress, the chat), from the launch on, or from its enabling
+// when the client is there already.
+//
+// The error hook does nothing.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -50,8 +53,6 @@ public:
     void failConnection() { onLineLaunched = false; }
     // An answer callback: back one screen and to "void", whatever the answer.
     void acknoledged(DialogAnswer ans);
-    void pauseGame() {}
-    void recieveUnPauseGame() {}
     void sendUnPauseGame() {}
     void onlineError(const std::string&) {}
     void Disconnect();
@@ -70,5 +71,8 @@ protected:
 
 private:
     LoginInterface* lobbyClient() const;
+    void follow(LoginInterface& lobby);
     engine::SubscriptionSet board_;
+    engine::SubscriptionSet lobby_;
+    engine::Ref<LoginInterface> followed_;
 };

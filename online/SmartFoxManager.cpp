@@ -7,12 +7,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "online/MoveMessage.h"
-#include "online/OnlineController.h"
-#include "rules/GameController.h"
-#include "rules/board/Board4.h"
-#include "setup/LoadScene.h"
 
 engine::Ref<SmartFoxManager> SmartFoxManager::_instance;
+engine::OwnedEvent<SmartFoxManager> SmartFoxManager::idleLost;
 
 namespace {
 // A manager whose object is on its way out counts as gone: the next use makes
@@ -44,6 +41,8 @@ void SmartFoxManager::awake() {
     engine::Log::warning("SmartFoxManager: connecting to the game server");
     gameObject().dontDestroyOnLoad();
     mySmartFox = std::make_unique<gameserver::Client>();
+    session_ = &gameObject().addComponent<GameSession>();
+    session_->bind([this] { return mySmartFox.get(); }, DEFAULT_ROOM, false);
     // Its messages are handled in a frame: a loop at rest comes for them at once.
     mySmartFox->setIncomingNotifier([] { engine::Engine::requestFrame(); });
     registerHandlers();
@@ -69,26 +68,12 @@ void SmartFoxManager::registerHandlers() {
     handlers_.add(c.onLoginError().subscribe([](const gameserver::LoginErrorEvent&) {}));
     handlers_.add(c.onRoomJoin().subscribe([this](const auto& e) { onJoinRoom(e); }));
     handlers_.add(c.onRoomJoinError().subscribe([this](const auto& e) { onJoinError(e); }));
-    handlers_.add(c.onUserVariablesUpdate().subscribe([this](const auto& e) { OnRecieveMove(e); }));
+    handlers_.add(
+        c.onUserVariablesUpdate().subscribe([this](const auto& e) { session_->received(e); }));
 }
 
 void SmartFoxManager::update() {
-    // Kept messages first: they came before anything still queued.
-    if (!early_.empty() && gameStarted()) {
-        engine::Log::info("Playing " + std::to_string(early_.size()) +
-                          " move(s) received before the game started");
-        while (!early_.empty() && gameStarted()) {
-            const MoveMessage m = early_.front();
-            early_.pop_front();
-            play(m);
-        }
-    }
     if (mySmartFox) mySmartFox->processEvents();
-}
-
-bool SmartFoxManager::gameStarted() const {
-    return Board4::getInstance().currentPlayer != 0 &&
-           scenes().findComponent<OnlineController>() != nullptr;
 }
 
 std::string SmartFoxManager::PlayerName() {
@@ -115,14 +100,14 @@ void SmartFoxManager::OnLogin(const gameserver::LoginEvent& e) {
     loggedIn = true;
     _playerName = name;
     engine::Log::info(std::string("Logged in to ") + ZONE + " (preset rooms) as " + name);
+    session_->announce();
     mySmartFox->joinRoom(DEFAULT_ROOM);
 }
 
 void SmartFoxManager::onJoinRoom(const gameserver::RoomJoinEvent&) {
     const auto joined = mySmartFox->joinedRooms();
     if (!joined.empty()) currentRoom = joined.front();
-    // What the last room's opponent sent belongs to no game of this room.
-    early_.clear();
+    session_->enteredRoom();
 }
 
 void SmartFoxManager::onJoinError(const gameserver::RoomJoinErrorEvent&) {
@@ -136,14 +121,14 @@ void SmartFoxManager::OnConnectionLost(const gameserver::ConnectionLostEvent& e)
 }
 
 engine::Task SmartFoxManager::goHomeAndKill() {
-    LoadScene::instance().callScene(LoadScene::SCENE_HOME);
+    idleLost();
     co_await engine::endOfFrame();
     gameObject().destroy();
 }
 
 void SmartFoxManager::SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow) {
-    // Before the login the server would only answer with a warning.
-    MoveMessages::send(smarFox(), MoveMessage{operation, fromCol, fromRow, toCol, toRow});
+    // A second manager, destroyed in its awake, has no session.
+    if (session_) session_->sendRaw(MoveMessage{operation, fromCol, fromRow, toCol, toRow});
 }
 
 void SmartFoxManager::quitOnline() {
@@ -155,81 +140,4 @@ void SmartFoxManager::quitOnline() {
     // Asking for the room one is in would only earn a refusal.
     if (!joined.empty() && joined.front()->name() == DEFAULT_ROOM) return;
     mySmartFox->joinRoom(DEFAULT_ROOM);
-}
-
-void SmartFoxManager::OnRecieveMove(const gameserver::UserVariablesUpdateEvent& e) {
-    engine::Log::info("move recieved");
-    if (!e.user || e.user == mySmartFox->mySelf()) return;
-    if (!MoveMessages::fromGamePartner(*mySmartFox, e.user)) {
-        engine::Log::warning("Move of " + e.user->name() +
-                             " ignored: not the other player of this game room");
-        return;
-    }
-    const std::optional<MoveMessage> m = MoveMessages::read(*e.user);
-    if (!m) return;
-    engine::Log::info("Move " + std::to_string(m->turn) + " " + MoveMessages::describe(*m));
-    if (!early_.empty() || !gameStarted()) {
-        if (early_.size() >= kMaxEarlyMoves) {
-            engine::Log::warning("Move dropped: the game has not started");
-            return;
-        }
-        early_.push_back(*m);
-        return;
-    }
-    play(*m);
-}
-
-void SmartFoxManager::play(const MoveMessage& m) {
-    MoveMessages::logTimingOf("played", m);
-    Board4& board = Board4::getInstance();
-    auto controller = [this]() -> GameController* {
-        GameController* c = scenes().findComponent<GameController>();
-        if (!c) engine::Log::info("No GameController in the scene: draw step skipped");
-        return c;
-    };
-    auto endGame = [this, &board](int winner) {
-        // Cleared even if a subscriber throws: a flag left set would silence
-        // every later game over of this device.
-        struct Replaying {
-            bool& flag;
-            explicit Replaying(bool& f) : flag(f) { flag = true; }
-            ~Replaying() { flag = false; }
-        } replaying(replayingGameOver_);
-        board.endGame(winner);
-    };
-    switch (m.turn) {
-        case CODE_MOVE:
-            board.move(m.fromCol, m.fromRow, m.toCol, m.toRow);
-            break;
-        case CODE_SWITCH:
-            board.switchPlayer();
-            break;
-        case CODE_CHOSE:
-            board.chooseCapture(m.toCol, m.toRow);
-            break;
-        case CODE_PROPOSE_DRAW:
-            if (GameController* c = controller()) c->proposeDraw();
-            break;
-        case CODE_ACCEPT_DRAW_WHITE:
-            if (GameController* c = controller()) c->acceptDraw(Board::PAWN_IS_WHITE);
-            break;
-        case CODE_ACCEPT_DRAW_BLACK:
-            if (GameController* c = controller()) c->acceptDraw(Board::PAWN_IS_BLACK);
-            break;
-        case CODE_REFUSE_DRAW_WHITE:
-        case CODE_REFUSE_DRAW_BLACK:
-            if (GameController* c = controller()) c->refuseDraw();
-            break;
-        case CODE_WIN_BLACK:
-            endGame(Board::PAWN_IS_BLACK);
-            break;
-        case CODE_WIN_WHITE:
-            endGame(Board::PAWN_IS_WHITE);
-            break;
-        case CODE_WIN_DRAW:
-            endGame(Board::PAWN_IS_BOTH);
-            break;
-        default:
-            engine::Log::error("Unknown move");
-    }
 }

@@ -8,21 +8,17 @@
 // runs the client's queued events, so its handlers (and the replay of the
 // peer's moves) run on the main thread inside update().
 //
-// It carries the move messages of online games (MoveMessage.h):
-// SendMoveEvent sends one while stored "isOnline" is 1, and OnRecieveMove
-// replays what the other user of the current game room sent, on Board4 or
-// the scene's GameController. A message from anyone else is ignored. A game
-// over received from the peer is played without being sent back. What the
-// peer sends before this device's game has started (its game scene still
-// loading, white quick to open) is kept, and played in order once the board
-// has its first turn; leaving the room drops it.
+// Its GameSession (on the same object) carries the move messages of online
+// games: the manager feeds it the login, the room joins and the variables
+// updates; the game scene's bridge subscribes to it. SendMoveEvent sends one
+// message as it is, while stored "isOnline" is 1.
 //
-// A connection lost with the reason "idle" goes back to the scene "Menu" and
-// destroys the manager; the next getInstance() makes and connects a new one.
-// Any other loss is only logged: the manager stays, not connected.
+// A connection lost with the reason "idle" raises idleLost (whoever shows
+// the screens sends the player home) and destroys the manager; the next
+// getInstance() makes and connects a new one. Any other loss is only
+// logged: the manager stays, not connected.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -31,30 +27,16 @@
 #include "engine/core/Ref.h"
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
-#include "online/MoveMessage.h"
+#include "online/GameSession.h"
+#include "online/RoomNames.h"
 
 class SmartFoxManager : public engine::Component {
 public:
     static constexpr const char* HOST = GameServerAddress::kDefaultHost;  // unless set
     static constexpr const char* ZONE = "quillonMMOV4";
-    static constexpr const char* DEFAULT_ROOM = "Lobby";
+    static constexpr const char* DEFAULT_ROOM = RoomNames::kPresetLobby;
     static constexpr int TCP_PORT = GameServerAddress::kDefaultPort;  // unless set
     static constexpr bool DEBUG = true;
-
-    // Operation codes of the move message ("turn").
-    static constexpr int CODE_MOVE = 0;
-    static constexpr int CODE_SWITCH = 1;
-    static constexpr int CODE_CHOSE = 2;
-    static constexpr int CODE_PROPOSE_DRAW = 3;
-    static constexpr int CODE_ACCEPT_DRAW_WHITE = 4;
-    static constexpr int CODE_REFUSE_DRAW_WHITE = 5;
-    static constexpr int CODE_ACCEPT_DRAW_BLACK = 6;
-    static constexpr int CODE_REFUSE_DRAW_BLACK = 7;
-    static constexpr int CODE_WIN_BLACK = 8;
-    static constexpr int CODE_WIN_WHITE = 9;
-    static constexpr int CODE_WIN_DRAW = 10;
-    // Messages kept for a game that has not started; more are dropped.
-    static constexpr std::size_t kMaxEarlyMoves = 256;
 
     std::string _playerName;  // through PlayerName
     bool _status_connected = false;
@@ -85,9 +67,11 @@ public:
     // and not there yet, back to DEFAULT_ROOM.
     void quitOnline();
 
-    // True while a game over that the peer sent is being played on the board:
-    // the online bridge does not send it back.
-    bool replayingGameOver() const { return replayingGameOver_; }
+    GameSession& session() { return *session_; }
+
+    // A manager whose connection the server closed for idleness, just before
+    // it goes: the player is to be sent home.
+    static engine::OwnedEvent<SmartFoxManager> idleLost;
 
 protected:
     void awake() override;
@@ -100,13 +84,8 @@ private:
     void OnLogin(const gameserver::LoginEvent& e);
     void onJoinRoom(const gameserver::RoomJoinEvent& e);
     void onJoinError(const gameserver::RoomJoinErrorEvent& e);
-    void OnRecieveMove(const gameserver::UserVariablesUpdateEvent& e);
-    void play(const MoveMessage& m);
-    // The game scene's bridge is up and the first turn has begun.
-    bool gameStarted() const;
     engine::Task goHomeAndKill();
 
     engine::SubscriptionSet handlers_;
-    bool replayingGameOver_ = false;
-    std::deque<MoveMessage> early_;
+    GameSession* session_ = nullptr;  // on this object
 };

@@ -4,8 +4,10 @@
 #include "online/DrawManagerOnline.h"
 #include "online/OnlineGameScene.h"
 #include "online/QuitOnline.h"
+#include "online/SmartFoxManager.h"
 #include "scenes/GameScene.h"
 #include "scenes/UiKit.h"
+#include "setup/LoadScene.h"
 
 using namespace engine;
 
@@ -72,4 +74,13 @@ void addOnlineGameParts(GameObject& canvas, GameObject& rules, GameObject& drawD
             if (GameObject* q = quitRef.get()) q->setActive(true);
         });
     addHostWaitingDialog(canvas);
+}
+
+void sendHomeOnIdleLoss() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    SmartFoxManager::idleLost
+        .subscribe([] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); })
+        .release();
 }

@@ -11,3 +11,8 @@ class GameSceneController;
 
 void addOnlineGameParts(engine::GameObject& canvas, engine::GameObject& rules,
                         engine::GameObject& drawDialog, GameSceneController& scene);
+
+// For the whole run: a preset-room connection that the server closes for
+// idleness sends the player home ("Menu"). Installed once; later calls do
+// nothing.
+void sendHomeOnIdleLoss();

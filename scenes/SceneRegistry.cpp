@@ -7,6 +7,7 @@
 #include "scenes/LauncherScene.h"
 #include "scenes/MenuScenes.h"
 #include "scenes/NavDemo.h"
+#include "scenes/OnlineGameParts.h"
 #include "scenes/OnlineLobby.h"
 #include "scenes/Sandbox.h"
 
@@ -20,6 +21,7 @@ void registerScenes(engine::SceneManager& scenes) {
     scenes.registerScene("OnlineLobby", buildOnlineLobby);
     scenes.registerScene(kGamesScene, buildGamesScene);
     scenes.registerScene(kViewerScene, buildViewerScene);
+    sendHomeOnIdleLoss();
 }
 
 std::string defaultStartScene(const engine::SceneManager& scenes) {

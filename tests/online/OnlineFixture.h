@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "gameserver/client/Client.h"
+#include "gameserver/protocol/MoveCodes.h"
 #include "online/GameServerAddress.h"
 #include "online/MoveMessage.h"
 #include "online/OnlineGameScene.h"
@@ -39,6 +42,14 @@ namespace online_test {
 using namespace std::chrono_literals;
 inline constexpr const char* kPresetZone = "quillonMMOV4";
 inline constexpr const char* kHostZone = "quillonHostRooms";
+using gameserver::LegacyHostRoomCode;
+using gameserver::MoveCode;
+constexpr int code(MoveCode c) {
+    return gameserver::wireValue(c);
+}
+constexpr int code(LegacyHostRoomCode c) {
+    return gameserver::wireValue(c);
+}
 
 // The other device, scripted: what it hears of the device and what it sends.
 class Peer {
@@ -86,6 +97,20 @@ private:
 // A code no operation uses: sent last, its arrival at the peer shows that
 // everything the device sent before it has arrived too.
 inline constexpr int kMarker = 77;
+
+// The first step the board would take now (from, to), scanning points in order.
+inline std::optional<std::array<int, 4>> aLegalStep(const Board& board) {
+    for (int col = 0; col < 9; ++col)
+        for (int row = 0; row < 5; ++row)
+            for (int dc = -1; dc <= 1; ++dc)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int tc = col + dc, tr = row + dr;
+                    if ((dc == 0 && dr == 0) || tc < 0 || tc > 8 || tr < 0 || tr > 4) continue;
+                    Board copy = board;
+                    if (copy.move(col, row, tc, tr) == 0) return std::array{col, row, tc, tr};
+                }
+    return std::nullopt;
+}
 
 class OnlineFixture : public ::testing::Test {
 protected:

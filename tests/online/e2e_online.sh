@@ -4,7 +4,11 @@
 # character (--autoplay). MODE "preset" meets in a preset room of
 # quillonMMOV4, MODE "host" in a room that one side hosts in quillonHostRooms.
 # Both processes must end, print the same final position (and its digest) and
-# the same winner. From the two logs it also reports the time from a move
+# the same winner. Every step (a pawn's step, an end of turn, a capture
+# choice) must be sent once, by the side whose turn it is, and none may come
+# back: the steps one log sent are exactly those the other log received, in
+# order, no side sends a step on the other side's turn, and none plays one on
+# its own. From the two logs it also reports the time from a move
 # sent by one process to its replay by the other (monotonic clock, one
 # machine), median and p99 in each direction.
 #
@@ -96,6 +100,27 @@ for f in a b; do
   grep -q 'timed out\|Unknown move' "$work/$f.log" && grep 'timed out\|Unknown move' "$work/$f.log" | head -3
 done
 
+# Steps: "Send move C from (r, c) to (r, c)" as sent, "Move C ..." as
+# received from the partner, "Move timing sent|played C US SEAT" with the
+# side whose turn the message belongs to.
+steps() {  # log "Send move" | "Move"
+  grep -o "$2 [0-2] from ([0-9], [0-9]) to ([0-9], [0-9])" "$work/$1.log" | sed "s/^$2 //"
+}
+for pair in "a b" "b a"; do
+  set -- $pair
+  steps "$1" "Send move" >"$work/sent-$1"
+  steps "$2" "Move" >"$work/received-$2"
+  n=$(wc -l <"$work/sent-$1")
+  echo "steps $1 -> $2: $n sent, $(wc -l <"$work/received-$2") received"
+  [ "$n" -gt 0 ] || fail "$1 sent no step"
+  cmp -s "$work/sent-$1" "$work/received-$2" ||
+    fail "the steps $1 sent are not those $2 received: $(diff "$work/sent-$1" "$work/received-$2" | head -5)"
+  back=$(grep -c 'Move timing sent [0-2] [0-9]* remote' "$work/$1.log")
+  [ "$back" -eq 0 ] || fail "$1 sent $back step(s) of the other side's turn"
+  back=$(grep -c 'Move timing played [0-2] [0-9]* local' "$work/$1.log")
+  [ "$back" -eq 0 ] || fail "$1 played $back step(s) on its own turn: they came back"
+done
+
 # Move latency. The messages of one sender reach the other in order, but a
 # host-room host's first ones go to a room where nobody is yet: each played
 # message is paired with the first unpaired message sent with its code, the
@@ -121,7 +146,7 @@ latency() {  # from to
     }
     END {
       report("live moves (receiver idle)", live, nl)
-      report("all messages, echoes included", all, na)
+      report("all messages", all, na)
       printf "latency %s: %d sent, %d played, %d lost on the way\n", dir, ns, na, lost + 0
       if (unmatched) { printf "%d played messages were never sent\n", unmatched; exit 1 }
       if (na == 0) exit 1

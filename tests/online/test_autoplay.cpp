@@ -87,7 +87,6 @@ TEST_F(AutoPlayGame, TheDriverMeetsThePeerAndPlaysLegalTurnsThroughTheBoard) {
     Board mirror = board();
     ASSERT_EQ(mirror.currentPlayer, 1);
     std::size_t read = 0;
-    std::deque<MoveMessage> echoes;  // the peer's own messages, sent back by the driver's bridge
     // Plays what the driver sent on the copy until the turn comes back.
     auto followTurn = [&] {
         bool moved = false;
@@ -95,14 +94,9 @@ TEST_F(AutoPlayGame, TheDriverMeetsThePeerAndPlaysLegalTurnsThroughTheBoard) {
             [&] {
                 while (read < peer.received.size()) {
                     const MoveMessage& m = peer.received[read++];
+                    // Each one is the driver's own and plays on the copy: the
+                    // peer's messages do not come back.
                     const int result = replay(mirror, m);
-                    if (!echoes.empty() && m == echoes.front()) {
-                        echoes.pop_front();
-                        EXPECT_NE(result, 0) << "an echo is refused: " << m.turn;
-                        continue;
-                    }
-                    // The game start's own switch reaches a board with no move yet.
-                    if (m.turn == 1 && !moved) continue;
                     EXPECT_EQ(result, 0) << "code " << m.turn << " " << MoveMessages::describe(m);
                     moved = moved || m.turn == 0;
                     if (m.turn == 1) return true;
@@ -123,13 +117,12 @@ TEST_F(AutoPlayGame, TheDriverMeetsThePeerAndPlaysLegalTurnsThroughTheBoard) {
         for (const MoveMessage& m : reply) {
             ASSERT_EQ(replay(mirror, m), 0);
             peer.send(m);
-            echoes.push_back(m);
         }
         ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 1; }));
         EXPECT_EQ(mirror.getBoard(), board().getBoard());
     }
 
-    peer.send(SmartFoxManager::CODE_WIN_WHITE);  // black gives up
+    peer.send(code(MoveCode::WhiteWins));  // black gives up
     ASSERT_TRUE(runUntil([&] { return driver.winner() != 0; }));
     EXPECT_EQ(driver.winner(), 1);
     EXPECT_TRUE(log.contains("Autoplay: game over, winner 1"));

@@ -10,6 +10,7 @@
 #include "online/LobbyCounters.h"
 #include "online/SmartFoxConnection.h"
 #include "online/SmartFoxInterface.h"
+#include "scenes/OnlineGameParts.h"
 
 namespace online_test {
 namespace {
@@ -156,6 +157,8 @@ class IdleConnection : public OnlineFixture {
 protected:
     IdleConnection() : OnlineFixture({"--idle-timeout", "1"}) {
         engine.scenes().registerScene("Menu", [](engine::SceneBuild& b) { b.create("MenuRoot"); });
+        // As the game registers it with its scenes.
+        sendHomeOnIdleLoss();
     }
 };
 

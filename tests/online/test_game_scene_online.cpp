@@ -63,7 +63,7 @@ protected:
         RoomInfoDisplay::launchGame(*dev.currentRoom);
         EXPECT_TRUE(runUntil(
             [&] { return engine.scenes().isLoaded("SIMPLEWOOD") && board().currentPlayer != 0; }));
-        codesUntilMarker(peer);  // the game start's switch
+        codesUntilMarker(peer);
         return peer;
     }
 };
@@ -78,8 +78,8 @@ TEST_F(GameSceneOnline, EachDrawHalfTellsThePeerItsAnswerNextToTheLocalOne) {
         bool accept;
         int code;
     };
-    for (const Case c : {Case{true, SmartFoxManager::CODE_ACCEPT_DRAW_WHITE},
-                         Case{false, SmartFoxManager::CODE_REFUSE_DRAW_WHITE}}) {
+    for (const Case c : {Case{true, code(MoveCode::WhiteAcceptsDraw)},
+                         Case{false, code(MoveCode::WhiteRefusesDraw)}}) {
         scene().controller->proposeDraw();
         frame();
         ASSERT_TRUE(scene().drawAsk[0]->activeInHierarchy());
@@ -99,14 +99,13 @@ TEST_F(GameSceneOnline, EachDrawHalfTellsThePeerItsAnswerNextToTheLocalOne) {
     press(scene().drawButton.get());
     ASSERT_TRUE(scene().drawOffer[0]->activeInHierarchy());
     std::vector<int> codes = codesUntilMarker(peer);
-    const std::vector<int> offered = {SmartFoxManager::CODE_PROPOSE_DRAW,
-                                      SmartFoxManager::CODE_ACCEPT_DRAW_WHITE};
+    const std::vector<int> offered = {code(MoveCode::DrawOffer), code(MoveCode::WhiteAcceptsDraw)};
     ASSERT_GE(codes.size(), offered.size());
     EXPECT_EQ(std::vector<int>(codes.end() - 2, codes.end()), offered);
     press(scene().withdrawDraw[0].get());
     codes = codesUntilMarker(peer);
     ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes.back(), SmartFoxManager::CODE_REFUSE_DRAW_WHITE);
+    EXPECT_EQ(codes.back(), code(MoveCode::WhiteRefusesDraw));
     EXPECT_FALSE(scene().drawDialog->activeSelf());
 }
 
@@ -124,13 +123,13 @@ TEST_F(GameSceneOnline, AnOfferRefusedByThePeerLeavesNothingBehindForThePeersOwn
     press(scene().drawButton.get());
     ASSERT_TRUE(scene().drawOffer[0]->activeInHierarchy());
     codesUntilMarker(peer);
-    peer.send(SmartFoxManager::CODE_REFUSE_DRAW_BLACK);
+    peer.send(code(MoveCode::BlackRefusesDraw));
     ASSERT_TRUE(runUntil([&] { return !scene().drawDialog->activeSelf(); }));
     EXPECT_FALSE(PauseManager::isPaused) << "the refused offer left the game paused";
     EXPECT_FALSE(scene().controller->drawAccepted1 || scene().controller->drawAccepted2);
 
-    peer.send(SmartFoxManager::CODE_PROPOSE_DRAW);
-    peer.send(SmartFoxManager::CODE_ACCEPT_DRAW_BLACK);
+    peer.send(code(MoveCode::DrawOffer));
+    peer.send(code(MoveCode::BlackAcceptsDraw));
     ASSERT_TRUE(runUntil([&] { return scene().controller->drawAccepted2; }));
     ASSERT_TRUE(scene().drawDialog->activeSelf());
     EXPECT_TRUE(scene().drawAsk[0]->activeInHierarchy()) << "the device is asked";
@@ -140,7 +139,7 @@ TEST_F(GameSceneOnline, AnOfferRefusedByThePeerLeavesNothingBehindForThePeersOwn
     press(scene().acceptDraw[0].get());
     const std::vector<int> codes = codesUntilMarker(peer);
     ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes.back(), SmartFoxManager::CODE_ACCEPT_DRAW_WHITE);
+    EXPECT_EQ(codes.back(), code(MoveCode::WhiteAcceptsDraw));
     EXPECT_EQ(over, std::vector<int>{Board::PAWN_IS_BOTH});
 }
 
@@ -166,19 +165,6 @@ TEST_F(GameSceneOnline, OnBlacksDeviceTheHalfThatAsksFacesTheDevicesPlayer) {
 }
 
 // The first step the board allows the player to move, tried on a copy.
-std::optional<std::array<int, 4>> aLegalStep(const Board& board) {
-    for (int col = 0; col < 9; ++col)
-        for (int row = 0; row < 5; ++row)
-            for (int dc = -1; dc <= 1; ++dc)
-                for (int dr = -1; dr <= 1; ++dr) {
-                    const int tc = col + dc, tr = row + dr;
-                    if ((dc == 0 && dr == 0) || tc < 0 || tc > 8 || tr < 0 || tr > 4) continue;
-                    Board copy = board;
-                    if (copy.move(col, row, tc, tr) == 0) return std::array{col, row, tc, tr};
-                }
-    return std::nullopt;
-}
-
 // Either colour on the device: neither side's take-back control shows, and a
 // take-back asked for in code after a local step is refused and leaves the
 // board and the peer as they were.
@@ -197,9 +183,9 @@ TEST_P(GameSceneOnlineColours, ATakeBackIsRefusedInARealOnlineGame) {
         const auto white = aLegalStep(board());
         ASSERT_TRUE(white);
         peer.send(0, (*white)[0], (*white)[1], (*white)[2], (*white)[3]);
-        peer.send(SmartFoxManager::CODE_SWITCH);
+        peer.send(code(MoveCode::EndOfTurn));
         ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
-        codesUntilMarker(peer);  // the device's echoes of the peer's turn
+        EXPECT_TRUE(codesUntilMarker(peer).empty()) << "the peer's turn is not sent back";
     }
     ASSERT_EQ(board().currentPlayer, device);
     frames(2);

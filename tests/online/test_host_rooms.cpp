@@ -53,7 +53,7 @@ protected:
         engine.scenes().registerScene("SIMPLEWOOD", [](engine::SceneBuild& b) {
             b.create("OnlineWaitingPlayerDialog");
             b.create("nameJ2").addComponent<engine::Text>().setText("Black");
-            b.create("OnlineManager");
+            addOnlineGameComponents(b.create("Game"), nullptr);
             onlineScreens(&b.create("GameUI"));
         });
         over = board().onGameOver.subscribe([this](int w) { winners.push_back(w); });
@@ -194,7 +194,10 @@ TEST_F(HostRooms, AClientEntersAHostsRoomThroughItsButtonAndTheyChat) {
         << "the history shows every line as typed";
 }
 
-TEST_F(HostRooms, TheMoveCodesReadTheHostRoomWayAndTheGiveUpFollowsTheRole) {
+// A peer that does not announce the one table is an older host-room client:
+// its 4 to 7 are a pause, its end and the two give-ups. What it sends before
+// the game here has its first turn is kept and played in order then.
+TEST_F(HostRooms, AnOlderHostRoomPeersCodesAreReadItsWay) {
     Peer& host = addPeer("Hanta", kHostZone);
     host.client.createRoom({"Hanta", true, 2, 0});
     peerJoins(host, "Hanta");
@@ -202,12 +205,15 @@ TEST_F(HostRooms, TheMoveCodesReadTheHostRoomWayAndTheGiveUpFollowsTheRole) {
     lobby.ImClient();
     lobby.JoinRoom("Hanta");
     ASSERT_TRUE(runUntil([&] { return engine.scenes().isLoaded("SIMPLEWOOD"); }));
-    board().switchPlayer(1);
 
     host.send(0, 5, 2, 4, 2);
     host.send(2, 0, 0, 3, 2);
     host.send(1);
     hears(lobby, 3);
+    EXPECT_EQ(board().getPawnAt(4, 2) & Board::MASK_PAWN, 0u) << "no first turn to play it on";
+    board().switchPlayer(1);
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
+    EXPECT_TRUE(log.contains("Playing 3 move(s) received before the game started"));
     EXPECT_EQ(board().getPawnAt(4, 2) & Board::MASK_PAWN, Board::PAWN_IS_WHITE);
     EXPECT_EQ(board().getPawnAt(3, 2) & Board::MASK_PAWN, 0u);
     EXPECT_EQ(board().currentPlayer, 2);
@@ -223,18 +229,6 @@ TEST_F(HostRooms, TheMoveCodesReadTheHostRoomWayAndTheGiveUpFollowsTheRole) {
     hears(lobby);
     EXPECT_EQ(winners, (std::vector<int>{1, 2})) << "6: the client gave up, 7: the host";
 
-    // The client's give-up, only with the game's online object in the scene.
-    lobby.GivingUp();
-    ASSERT_TRUE(runUntil([&] { return !host.received.empty(); }));
-    EXPECT_EQ(host.received.back().turn, 6);
-    lobby.ImHost();
-    engine.scenes().find("OnlineManager")->destroy();
-    frame();
-    lobby.GivingUp();
-    lobby.SendMoveEvent(kMarker, 0, 0, 0, 0);
-    ASSERT_TRUE(runUntil([&] { return host.received.back().turn == kMarker; }));
-    EXPECT_EQ(host.received.size(), 2u) << "no give-up without the online object";
-
     // Logged out (its handler is on once the game room is entered): the
     // client ends online play and goes.
     const engine::Ref<LoginInterface> gone(&lobby);
@@ -245,12 +239,18 @@ TEST_F(HostRooms, TheMoveCodesReadTheHostRoomWayAndTheGiveUpFollowsTheRole) {
 }
 
 // A host-room game on a scene with the game's online components: what the
-// board does travels on the host-room lobby's connection, in that lobby's
-// reading of the codes.
-TEST_F(HostRooms, AHostRoomGameIsRelayedOnTheConnectionTheLobbyMade) {
+// local side does travels on the host-room lobby's connection, what the peer
+// plays is not sent back, and the codes are those the peer reads: the one
+// table when it announces it, else the older host-room reading (no draw
+// steps, a lost game told as a give-up).
+class HostRoomGame : public HostRooms, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HostRoomGame, IsRelayedOnTheConnectionTheLobbyMadeInThePeersReading) {
+    const bool table = GetParam();
     settings().setString("miniName", "OLDPAPER");
     engine.scenes().registerScene("OLDPAPER", TestGameScene::build);
     Peer& host = addPeer("Hanta", kHostZone);
+    if (table) host.client.setUserVariables({{gameserver::kMoveTableVariable, 1}});
     host.client.createRoom({"Hanta", true, 2, 0});
     peerJoins(host, "Hanta");
     LoginInterface& lobby = inTheLobby();
@@ -276,27 +276,49 @@ TEST_F(HostRooms, AHostRoomGameIsRelayedOnTheConnectionTheLobbyMade) {
         }));
         return since;
     };
-    codes();  // the game start's switch
+    EXPECT_TRUE(codes().empty()) << "the game start is nobody's step";
 
-    // White's opening and its capture choice, played here and sent back.
+    // White's opening and its capture choice, played here and not sent back.
     host.send(0, 5, 2, 4, 2);
     host.send(2, 0, 0, 3, 2);
     host.send(1);
     ASSERT_TRUE(runUntil([&] { return board().currentPlayer == 2; }));
-    EXPECT_EQ(codes(), (std::vector<int>{0, 2, 1})) << "the bridge relays on this connection";
+    EXPECT_TRUE(codes().empty());
+    // Black's step here goes out on this connection.
+    const auto step = aLegalStep(board());
+    ASSERT_TRUE(step);
+    ASSERT_EQ(board().move((*step)[0], (*step)[1], (*step)[2], (*step)[3]), 0);
+    EXPECT_EQ(codes(), std::vector<int>{code(MoveCode::Step)});
     EXPECT_EQ(SmartFoxManager::existing(), nullptr) << "the preset-room connection plays no part";
 
-    // The draw codes mean a pause and a give-up here: none is sent.
     DrawManagerOnline* draw = engine.scenes().findComponent<DrawManagerOnline>(true);
     ASSERT_NE(draw, nullptr);
     draw->AcceptDrawOnline(2);
     draw->RefuseDrawOnline(1);
-    EXPECT_TRUE(codes().empty());
+    if (table)
+        EXPECT_EQ(codes(), (std::vector<int>{code(MoveCode::BlackAcceptsDraw),
+                                             code(MoveCode::WhiteRefusesDraw)}));
+    else
+        EXPECT_TRUE(codes().empty()) << "the older reading has no draw codes";
 
-    // Losing here is told as the client's give-up; the host reads it as white's win.
+    // 7 is black's refused draw in the table, the host's give-up in the older
+    // reading: the peer is heard in the reading it speaks.
+    host.send(7);
+    hears(lobby);
+    if (table)
+        EXPECT_TRUE(winners.empty());
+    else
+        EXPECT_EQ(winners, std::vector<int>{Board::PAWN_IS_BLACK});
+
+    // Losing here: the older reading hears it as the client's give-up.
     board().endGame(Board::PAWN_IS_WHITE);
-    EXPECT_EQ(codes(), std::vector<int>{LoginInterface::CODE_CLIENT_GAVE_UP});
+    EXPECT_EQ(codes(), std::vector<int>{table ? code(MoveCode::WhiteWins)
+                                              : code(LegacyHostRoomCode::BlackGaveUp)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Online, HostRoomGame, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "PeerReadsTheTable" : "OlderPeer";
+});
 
 TEST_F(HostRooms, OnlyRoomsWaitingForAPlayerAreListed) {
     Peer& hostA = addPeer("HostA", kHostZone);

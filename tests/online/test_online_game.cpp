@@ -1,7 +1,7 @@
 // One online game on this process's board against a scripted peer, over a
 // real server: the colours, the relay of every local change, the replay of
-// every code, echoes, draws, give-ups, the opponent leaving, and "isOnline"
-// at 0.
+// every code with nothing sent back, an older peer's echoes, draws,
+// give-ups, the opponent leaving, and "isOnline" at 0.
 #include <vector>
 
 #include "OnlineFixture.h"
@@ -14,7 +14,7 @@
 namespace online_test {
 namespace {
 
-constexpr int kSwitch = SmartFoxManager::CODE_SWITCH;
+constexpr int kSwitch = code(MoveCode::EndOfTurn);
 
 class OnlineGame : public OnlineFixture {
 protected:
@@ -87,21 +87,21 @@ TEST_P(OnlineGameColours, TheRoomsFirstUserIsWhiteAndMovesFirstOnThisDevice) {
     EXPECT_EQ(board().currentPlayer, 1);
     EXPECT_EQ(settings().getString("nameJWhite"), deviceWhite ? "Dev" : "Peer");
     EXPECT_EQ(settings().getString("nameJBlack"), deviceWhite ? "Peer" : "Dev");
-    // The game start's first switch goes out like any other.
-    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{kSwitch});
+    // The game start's first turn is nobody's step: nothing goes out.
+    EXPECT_TRUE(codesUntilMarker(*peer).empty());
 
     controller().proposeDraw();
     auto* rt = drawDialog().getComponent<engine::RectTransform>();
     EXPECT_FLOAT_EQ(rt->localRotation, deviceWhite ? 0.0f : 180.0f)
         << "black's device turns the draw dialog to face black";
-    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{SmartFoxManager::CODE_PROPOSE_DRAW});
+    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::DrawOffer)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, OnlineGameColours, ::testing::Bool(), [](const auto& info) {
     return info.param ? "DeviceWhite" : "DeviceBlack";
 });
 
-TEST_F(OnlineGame, LocalStepsChoicesAndSwitchesReachThePeerAndTheirEchoesAreRefused) {
+TEST_F(OnlineGame, LocalStepsChoicesAndSwitchesReachThePeerAndAnOlderPeersEchoesAreRefused) {
     startGame(true);
     codesUntilMarker(*peer);
 
@@ -115,8 +115,8 @@ TEST_F(OnlineGame, LocalStepsChoicesAndSwitchesReachThePeerAndTheirEchoesAreRefu
     EXPECT_EQ(peer->received[first], (MoveMessage{0, kFromCol, kFromRow, kToCol, kToRow}));
     EXPECT_EQ(peer->received[first + 1], (MoveMessage{2, 0, 0, kApproachCol, kApproachRow}));
 
-    // The peer replays them and its bridge sends each one back: the board
-    // here refuses all three and so sends nothing on.
+    // An older peer's bridge sent each step it replayed back: the board here
+    // refuses all three and so sends nothing on.
     const BoardState before = board().state();
     peerSends(0, kFromCol, kFromRow, kToCol, kToRow);
     peerSends(2, 0, 0, kApproachCol, kApproachRow);
@@ -125,7 +125,7 @@ TEST_F(OnlineGame, LocalStepsChoicesAndSwitchesReachThePeerAndTheirEchoesAreRefu
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
 }
 
-TEST_F(OnlineGame, ThePeersStepsChoicesAndSwitchesArePlayedHereAndSentBack) {
+TEST_F(OnlineGame, ThePeersStepsChoicesAndSwitchesArePlayedHereAndNotSentBack) {
     startGame(false);
     codesUntilMarker(*peer);
 
@@ -138,11 +138,18 @@ TEST_F(OnlineGame, ThePeersStepsChoicesAndSwitchesArePlayedHereAndSentBack) {
     peerSends(kSwitch);
     EXPECT_EQ(board().currentPlayer, 2);
     EXPECT_TRUE(board().isHuman()) << "black is played here";
+    EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "the peer's own turn does not come back";
 
+    // Black's turn here goes out, and only it.
+    const auto step = aLegalStep(board());
+    ASSERT_TRUE(step);
+    ASSERT_EQ(board().move((*step)[0], (*step)[1], (*step)[2], (*step)[3]), 0);
+    ASSERT_FALSE(board().isWaitingCapture);
+    board().switchPlayer();
     const std::size_t first = peer->consumed;
-    EXPECT_EQ(codesUntilMarker(*peer), (std::vector<int>{0, 2, 1}));
-    EXPECT_EQ(peer->received[first], (MoveMessage{0, kFromCol, kFromRow, kToCol, kToRow}));
-    EXPECT_EQ(peer->received[first + 1], (MoveMessage{2, 0, 0, kApproachCol, kApproachRow}));
+    EXPECT_EQ(codesUntilMarker(*peer), (std::vector<int>{0, 1}));
+    EXPECT_EQ(peer->received[first],
+              (MoveMessage{0, (*step)[0], (*step)[1], (*step)[2], (*step)[3]}));
 }
 
 TEST_F(OnlineGame, WhatThePeerPlaysBeforeTheGameHereHasStartedIsPlayedOnceItHas) {
@@ -223,9 +230,8 @@ TEST_P(OnlineGiveUp, GivingUpHereTellsThePeerItWon) {
     codesUntilMarker(*peer);
     // A player's give-up confirmation ends the game for the opponent.
     controller().endGame(deviceWhite ? 2 : 1);
-    EXPECT_EQ(codesUntilMarker(*peer),
-              std::vector<int>{deviceWhite ? SmartFoxManager::CODE_WIN_BLACK
-                                           : SmartFoxManager::CODE_WIN_WHITE});
+    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{deviceWhite ? code(MoveCode::BlackWins)
+                                                                    : code(MoveCode::WhiteWins)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, OnlineGiveUp, ::testing::Bool(), [](const auto& info) {
@@ -252,19 +258,19 @@ TEST_F(OnlineGame, ADrawIsProposedAcceptedOnBothSidesAndEndsTheGameQuietly) {
     codesUntilMarker(*peer);
 
     controller().proposeDraw();
-    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{SmartFoxManager::CODE_PROPOSE_DRAW});
+    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::DrawOffer)});
     // The peer's dialog opens on it and tells back; this one is open already.
-    peerSends(SmartFoxManager::CODE_PROPOSE_DRAW);
+    peerSends(code(MoveCode::DrawOffer));
     EXPECT_TRUE(drawDialog().activeSelf());
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
 
     // White's half here, as its accept button does.
     controller().acceptDraw(1);
     drawOnline().AcceptDrawOnline(1);
-    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{SmartFoxManager::CODE_ACCEPT_DRAW_WHITE});
+    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::WhiteAcceptsDraw)});
     EXPECT_TRUE(winners.empty()) << "one agreement is not a draw";
 
-    peerSends(SmartFoxManager::CODE_ACCEPT_DRAW_BLACK);
+    peerSends(code(MoveCode::BlackAcceptsDraw));
     EXPECT_EQ(winners, std::vector<int>{3});
     EXPECT_FALSE(drawDialog().activeSelf());
     EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "a drawn end sends nothing";
@@ -276,7 +282,7 @@ TEST_F(OnlineGame, ARefusedDrawCanBeProposedAgainWithTheSameMessage) {
 
     controller().proposeDraw();
     controller().acceptDraw(1);
-    peerSends(SmartFoxManager::CODE_REFUSE_DRAW_BLACK);
+    peerSends(code(MoveCode::BlackRefusesDraw));
     EXPECT_FALSE(drawDialog().activeSelf());
     EXPECT_FALSE(controller().drawAccepted1) << "a refusal clears both agreements";
     // The second proposal is the same five values as the last message.
@@ -287,11 +293,11 @@ TEST_F(OnlineGame, ARefusedDrawCanBeProposedAgainWithTheSameMessage) {
     controller().refuseDraw();
     drawOnline().RefuseDrawOnline(1);
     EXPECT_FALSE(drawDialog().activeSelf());
-    peer->send(SmartFoxManager::CODE_PROPOSE_DRAW);
+    peer->send(code(MoveCode::DrawOffer));
     deviceHears();
     EXPECT_TRUE(drawDialog().activeSelf());
     controller().refuseDraw();
-    peerSends(SmartFoxManager::CODE_PROPOSE_DRAW);
+    peerSends(code(MoveCode::DrawOffer));
     EXPECT_TRUE(drawDialog().activeSelf()) << "the repeated proposal arrived";
 }
 
@@ -330,7 +336,7 @@ TEST_F(OnlineGame, IsOnlineAtZeroKeepsTheBridgeOffAndSendsNothing) {
     controller().proposeDraw();
     drawOnline().AcceptDrawOnline(1);
     drawOnline().RefuseDrawOnline(2);
-    dev->SendMoveEvent(SmartFoxManager::CODE_WIN_WHITE, 0, 0, 0, 0);
+    dev->SendMoveEvent(code(MoveCode::WhiteWins), 0, 0, 0, 0);
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
 }
 
@@ -344,7 +350,7 @@ TEST_F(OnlineGame, LeavingTheGameGoesBackToTheLobbyAndHearsNoOneThere) {
     Peer& stranger = addPeer("Stranger");
     peerJoins(stranger, "Lobby");
     const int ignored = logged("ignored: not the other player");
-    stranger.send(SmartFoxManager::CODE_WIN_WHITE);
+    stranger.send(code(MoveCode::WhiteWins));
     ASSERT_TRUE(runUntil([&] { return logged("ignored: not the other player") > ignored; }));
     frames(100);
     EXPECT_TRUE(winners.empty());
