@@ -2,9 +2,10 @@
 // scenes in each language, as text, once built and again after the first
 // second: every object with its active flag, its components in order with
 // their type and enabled flag, the rect, graphic and text fields and the
-// rects as laid out. Written as FOLDER/<language>-<scene>-<frames>.txt, to
-// compare with `cmp` before and after reworking a builder that should build
-// the same scene. Not a test: it checks nothing.
+// rects as laid out; then every object in the order it was made. Written
+// as FOLDER/<language>-<scene>-<frames>.txt, to compare with `cmp` before
+// and after reworking a builder that should build the same scene. Not a
+// test: it checks nothing.
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -109,11 +110,20 @@ void tree(std::ostream& out, const GameObject& o, const std::string& indent) {
     for (const GameObject* child : o.children()) tree(out, *child, indent + "  ");
 }
 
-// The roots of the loaded scenes in the order the world made them.
+std::string path(const GameObject& o) {
+    return o.parent() ? path(*o.parent()) + "/" + o.name() : o.name();
+}
+
+// The roots of the loaded scenes in the order the world made them, then every
+// object in that order: the trees alone do not show which of two objects
+// under different parents came first, and finding an object or a component
+// by name or type takes the first made.
 void dump(Engine& eng, const fs::path& file) {
     std::ofstream out(file);
     for (const GameObject* o : eng.world().objects())
         if (!o->parent()) tree(out, *o, "");
+    out << "-- in the order made\n";
+    for (const GameObject* o : eng.world().objects()) out << path(*o) << "\n";
 }
 
 }  // namespace
