@@ -86,20 +86,25 @@ try_xvfb() {
   return 1
 }
 
-# Starts Xvfb and exports its DISPLAY, trying a second time when the first
-# start fails. Skips only when Xvfb ends by itself both times (no X display
-# can start here); one that runs but never answers is a failure.
+# Starts Xvfb and exports its DISPLAY, trying again (up to four starts) when
+# a start fails: two servers started at the same moment may reach for the
+# same free display, and the one that loses ends at once. Skips only when
+# Xvfb ends by itself every time (no X display can start here); one that runs
+# but never answers is a failure.
 start_xvfb() {
-  local first first_gone
-  try_xvfb || {
-    first=$xvfb_seen first_gone=$xvfb_gone
-    echo "Xvfb did not start, trying again: $first"
-    try_xvfb || {
-      [ -n "$first_gone" ] && [ -n "$xvfb_gone" ] && { echo "SKIP: Xvfb could not start: $xvfb_seen"; exit 77; }
-      echo "FAIL: no X display: first $first; then $xvfb_seen"
+  local seen='' all_gone=1 try
+  for try in 1 2 3 4; do
+    try_xvfb && break
+    seen="$seen${seen:+; then }$xvfb_seen"
+    [ -n "$xvfb_gone" ] || all_gone=
+    if [ "$try" = 4 ]; then
+      [ -n "$all_gone" ] && { echo "SKIP: Xvfb could not start: $seen"; exit 77; }
+      echo "FAIL: no X display: $seen"
       exit 1
-    }
-  }
+    fi
+    echo "Xvfb did not start, trying again: $xvfb_seen"
+    sleep "0.$((RANDOM % 9 + 1))"
+  done
   # No sound device where the tests run.
   export DISPLAY=$display SDL_AUDIODRIVER=dummy
 }
