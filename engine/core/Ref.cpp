@@ -3,6 +3,7 @@
 namespace engine {
 
 void RefCopies::made(void* ref, Retarget retarget) {
+    if (!making_) return;
     index_[ref] = made_.size();
     made_.push_back({ref, retarget});
 }

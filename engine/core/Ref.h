@@ -52,7 +52,10 @@ private:
     RefCopies(const RefCopies&) = delete;
     RefCopies& operator=(const RefCopies&) = delete;
 
-    // Records the Refs made on this thread while it lives.
+    // While it lives, a Ref destroyed on this thread drops its record; one
+    // made is recorded only inside a Making. It spans the whole copying, not
+    // just each clone(): what a failed copy threw (and a reference in it)
+    // is freed after that clone() has returned.
     class Recording {
     public:
         explicit Recording(RefCopies& copies) : previous_(active_) { active_ = &copies; }
@@ -62,6 +65,20 @@ private:
 
     private:
         RefCopies* previous_;
+    };
+    // The Refs made while it lives are the copy's: one clone().
+    class Making {
+    public:
+        explicit Making(RefCopies& copies) : copies_(copies), was_(copies.making_) {
+            copies.making_ = true;
+        }
+        ~Making() { copies_.making_ = was_; }
+        Making(const Making&) = delete;
+        Making& operator=(const Making&) = delete;
+
+    private:
+        RefCopies& copies_;
+        bool was_;
     };
 
     using Retarget = void (*)(void* ref, const RefCopies& copies);
@@ -85,6 +102,7 @@ private:
     void retargetAll() const;
 
     static inline constinit thread_local RefCopies* active_ = nullptr;
+    bool making_ = false;
     std::vector<Made> made_;
     std::unordered_map<const void*, std::size_t> index_;
     std::unordered_map<const char*, Pair> copies_;

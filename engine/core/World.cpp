@@ -79,7 +79,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
             // escaping here would leave the half-made copy asleep for good.
             std::unique_ptr<Component> copy;
             try {
-                const RefCopies::Recording recording(refs);
+                const RefCopies::Making making(refs);
                 copy = c->clone();
             } catch (const std::exception& e) {
                 Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) +
@@ -102,7 +102,12 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         return to;
     };
     const bool stayPending = !parent && building_;
-    GameObject& top = copyNode(copyNode, original, parent);
+    GameObject* made = nullptr;
+    {
+        const RefCopies::Recording recording(refs);
+        made = &copyNode(copyNode, original, parent);
+    }
+    GameObject& top = *made;
     // Every Ref the copies hold into the original now points at its copy. A
     // Ref to a component whose clone() made another type keeps its target:
     // the part it points at need not sit at the same place in that copy.

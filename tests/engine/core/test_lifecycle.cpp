@@ -426,6 +426,40 @@ TEST_F(Lifecycle, ReferencesAConstructorMakesWhileCopyingArePointedAtTheCopiesTo
     for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].get(), copy.children()[i]) << i;
 }
 
+// A copy that fails with a reference in its exception: the exception is gone
+// (caught and freed by instantiate) before the references of the copies are
+// moved, and moving its reference then wrote into freed memory (the
+// sanitized tests report it).
+struct RefusedCopy : std::runtime_error {
+    engine::Ref<GameObject> where;
+    explicit RefusedCopy(GameObject* o) : std::runtime_error("refused"), where(o) {}
+};
+struct RefusesToBeCopied : engine::CloneableComponent<RefusesToBeCopied> {
+    engine::Ref<GameObject> at;
+    RefusesToBeCopied() = default;
+    RefusesToBeCopied(const RefusesToBeCopied& other) : CloneableComponent(other) {
+        throw RefusedCopy(other.at.get());
+    }
+};
+
+TEST_F(Lifecycle, ACopyThrowingAReferenceLeavesTheOtherReferencesRight) {
+    GameObject& tmpl = GameObject::create("Row");
+    GameObject& cell = GameObject::create("Cell", &tmpl);
+    for (int i = 0; i < 3; ++i) cell.addComponent<RefusesToBeCopied>().at = cell;
+    Holder& h = tmpl.addComponent<Holder>();
+    h.child = cell;
+    engine::LogCapture log;
+
+    GameObject& copy = GameObject::instantiate(tmpl);
+    GameObject* cc = copy.findChild("Cell");
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->getComponent<RefusesToBeCopied>(), nullptr);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "refused"));
+    ASSERT_NE(copy.getComponent<Holder>(), nullptr);
+    EXPECT_EQ(copy.getComponent<Holder>()->child.get(), cc);
+    EXPECT_EQ(h.child.get(), &cell);
+}
+
 TEST_F(Lifecycle, InstantiateUnderTheOriginalOrItsDescendantCopiesTheOriginalOnly) {
     // Spawning a copy inside the template itself must not copy the copy.
     for (const char* under : {"Row", "Row/Cell"}) {
