@@ -58,13 +58,34 @@ private:
     // is freed after that clone() has returned.
     class Recording {
     public:
-        explicit Recording(RefCopies& copies) : previous_(active_) { active_ = &copies; }
+        explicit Recording(RefCopies& copies) : previous_(active_) {
+            copies.outer_ = active_;
+            active_ = &copies;
+        }
         ~Recording() { active_ = previous_; }
         Recording(const Recording&) = delete;
         Recording& operator=(const Recording&) = delete;
 
     private:
         RefCopies* previous_;
+    };
+    // An instantiate inside another's copying (a copy constructor that
+    // instantiates): what it copies and what its hooks make are not the
+    // outer copy's, so the outer one records none of it meanwhile.
+    class Pause {
+    public:
+        Pause() : copies_(active_), was_(copies_ && copies_->making_) {
+            if (copies_) copies_->making_ = false;
+        }
+        ~Pause() {
+            if (copies_) copies_->making_ = was_;
+        }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        RefCopies* copies_;
+        bool was_;
     };
     // The Refs made while it lives are the copy's: one clone().
     class Making {
@@ -103,6 +124,8 @@ private:
 
     static inline constinit thread_local RefCopies* active_ = nullptr;
     bool making_ = false;
+    // The copying this one runs inside: a Ref destroyed now may be one of its.
+    RefCopies* outer_ = nullptr;
     std::vector<Made> made_;
     std::unordered_map<const void*, std::size_t> index_;
     std::unordered_map<const char*, Pair> copies_;

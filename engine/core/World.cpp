@@ -56,6 +56,7 @@ GameObject& World::create(std::string name, GameObject* parent) {
 }
 
 GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
+    const RefCopies::Pause outerCopying;
     CloneMap map;
     RefCopies refs;
     // The original's shape is taken before the first copy is made: parent may
