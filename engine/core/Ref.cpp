@@ -3,15 +3,17 @@
 namespace engine {
 
 void RefCopies::made(void* ref, Retarget retarget) {
+    if (!making_) return;
     index_[ref] = made_.size();
     made_.push_back({ref, retarget});
 }
 
 void RefCopies::gone(void* ref) {
-    const auto it = index_.find(ref);
-    if (it == index_.end()) return;
-    made_[it->second].ref = nullptr;
-    index_.erase(it);
+    if (const auto it = index_.find(ref); it != index_.end()) {
+        made_[it->second].ref = nullptr;
+        index_.erase(it);
+    }
+    if (outer_) outer_->gone(ref);
 }
 
 void RefCopies::addCopy(const Object& original, Object& copy) {

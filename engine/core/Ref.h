@@ -52,16 +52,54 @@ private:
     RefCopies(const RefCopies&) = delete;
     RefCopies& operator=(const RefCopies&) = delete;
 
-    // Records the Refs made on this thread while it lives.
+    // While it lives, a Ref destroyed on this thread drops its record; one
+    // made is recorded only inside a Making. It spans the whole copying, not
+    // just each clone(): what a failed copy threw (and a reference in it)
+    // is freed after that clone() has returned.
     class Recording {
     public:
-        explicit Recording(RefCopies& copies) : previous_(active_) { active_ = &copies; }
+        explicit Recording(RefCopies& copies) : previous_(active_) {
+            copies.outer_ = active_;
+            active_ = &copies;
+        }
         ~Recording() { active_ = previous_; }
         Recording(const Recording&) = delete;
         Recording& operator=(const Recording&) = delete;
 
     private:
         RefCopies* previous_;
+    };
+    // An instantiate inside another's copying (a copy constructor that
+    // instantiates): what it copies and what its hooks make are not the
+    // outer copy's, so the outer one records none of it meanwhile.
+    class Pause {
+    public:
+        Pause() : copies_(active_), was_(copies_ && copies_->making_) {
+            if (copies_) copies_->making_ = false;
+        }
+        ~Pause() {
+            if (copies_) copies_->making_ = was_;
+        }
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        RefCopies* copies_;
+        bool was_;
+    };
+    // The Refs made while it lives are the copy's: one clone().
+    class Making {
+    public:
+        explicit Making(RefCopies& copies) : copies_(copies), was_(copies.making_) {
+            copies.making_ = true;
+        }
+        ~Making() { copies_.making_ = was_; }
+        Making(const Making&) = delete;
+        Making& operator=(const Making&) = delete;
+
+    private:
+        RefCopies& copies_;
+        bool was_;
     };
 
     using Retarget = void (*)(void* ref, const RefCopies& copies);
@@ -85,6 +123,9 @@ private:
     void retargetAll() const;
 
     static inline constinit thread_local RefCopies* active_ = nullptr;
+    bool making_ = false;
+    // The copying this one runs inside: a Ref destroyed now may be one of its.
+    RefCopies* outer_ = nullptr;
     std::vector<Made> made_;
     std::unordered_map<const void*, std::size_t> index_;
     std::unordered_map<const char*, Pair> copies_;

@@ -56,6 +56,7 @@ GameObject& World::create(std::string name, GameObject* parent) {
 }
 
 GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
+    const RefCopies::Pause outerCopying;
     CloneMap map;
     RefCopies refs;
     // The original's shape is taken before the first copy is made: parent may
@@ -79,7 +80,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
             // escaping here would leave the half-made copy asleep for good.
             std::unique_ptr<Component> copy;
             try {
-                const RefCopies::Recording recording(refs);
+                const RefCopies::Making making(refs);
                 copy = c->clone();
             } catch (const std::exception& e) {
                 Log::error("instantiate '" + from.name_ + "': copying " + typeName(*c) +
@@ -102,7 +103,12 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
         return to;
     };
     const bool stayPending = !parent && building_;
-    GameObject& top = copyNode(copyNode, original, parent);
+    GameObject* made = nullptr;
+    {
+        const RefCopies::Recording recording(refs);
+        made = &copyNode(copyNode, original, parent);
+    }
+    GameObject& top = *made;
     // Every Ref the copies hold into the original now points at its copy. A
     // Ref to a component whose clone() made another type keeps its target:
     // the part it points at need not sit at the same place in that copy.

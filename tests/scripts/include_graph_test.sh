@@ -63,4 +63,39 @@ check "units of one folder including each other are reported, not failed" 0 \
 check "the table and QUILLON_FOLDERS in another order fail" 1 "QUILLON_FOLDERS disagree" \
     "$(tree order "high low" high/B.cpp:low/A.h low/A.h:)"
 
+# The connection units of online/ sit just above rules/board for what they
+# include, but they are still online's to every folder under online.
+conn() {
+    local dir=$work/$1
+    shift
+    mkdir -p "$dir/docs" "$dir/rules/board" "$dir/online"
+    cat >"$dir/docs/architecture.md" <<'MD'
+| Folder | Library | Role |
+|---|---|---|
+| `rules/board` | `rules_board` | the board |
+| `rules` | `rules` | the controllers |
+| `online` | `online` | online play |
+MD
+    printf 'set(QUILLON_FOLDERS\n  rules/board rules online)\n' >"$dir/CMakeLists.txt"
+    local pair file inc
+    for pair in "$@"; do
+        file=${pair%%:*}
+        inc=${pair#*:}
+        mkdir -p "$(dirname "$dir/$file")"
+        touch "$dir/$file"
+        [ -n "$inc" ] && printf '#include "%s"\n' "$inc" >>"$dir/$file"
+    done
+    echo "$dir"
+}
+check "online builds on its connection, the connection on rules/board" 0 \
+    "includes up the layers: none" \
+    "$(conn connok online/Lobby.cpp:online/SmartFoxManager.h online/SmartFoxManager.cpp:rules/board/Board.h \
+        online/SmartFoxManager.h: rules/board/Board.h:)"
+check "the connection reaching up to rules fails" 1 \
+    "up online/SmartFoxManager.cpp -> rules/TakeBack.h" \
+    "$(conn connup online/SmartFoxManager.cpp:rules/TakeBack.h rules/TakeBack.h:)"
+check "a folder under online including the connection fails" 1 \
+    "up rules/GameController.cpp -> online/SmartFoxManager.h" \
+    "$(conn connin rules/GameController.cpp:online/SmartFoxManager.h online/SmartFoxManager.h:)"
+
 [ "$failures" = 0 ]

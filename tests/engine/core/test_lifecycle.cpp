@@ -426,6 +426,78 @@ TEST_F(Lifecycle, ReferencesAConstructorMakesWhileCopyingArePointedAtTheCopiesTo
     for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].get(), copy.children()[i]) << i;
 }
 
+// A copy that fails with a reference in its exception: the exception is gone
+// (caught and freed by instantiate) before the references of the copies are
+// moved, and moving its reference then wrote into freed memory (the
+// sanitized tests report it).
+struct RefusedCopy : std::runtime_error {
+    engine::Ref<GameObject> where;
+    explicit RefusedCopy(GameObject* o) : std::runtime_error("refused"), where(o) {}
+};
+struct RefusesToBeCopied : engine::CloneableComponent<RefusesToBeCopied> {
+    engine::Ref<GameObject> at;
+    RefusesToBeCopied() = default;
+    RefusesToBeCopied(const RefusesToBeCopied& other) : CloneableComponent(other) {
+        throw RefusedCopy(other.at.get());
+    }
+};
+
+TEST_F(Lifecycle, ACopyThrowingAReferenceLeavesTheOtherReferencesRight) {
+    GameObject& tmpl = GameObject::create("Row");
+    GameObject& cell = GameObject::create("Cell", &tmpl);
+    for (int i = 0; i < 3; ++i) cell.addComponent<RefusesToBeCopied>().at = cell;
+    Holder& h = tmpl.addComponent<Holder>();
+    h.child = cell;
+    engine::LogCapture log;
+
+    GameObject& copy = GameObject::instantiate(tmpl);
+    GameObject* cc = copy.findChild("Cell");
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->getComponent<RefusesToBeCopied>(), nullptr);
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "refused"));
+    ASSERT_NE(copy.getComponent<Holder>(), nullptr);
+    EXPECT_EQ(copy.getComponent<Holder>()->child.get(), cc);
+    EXPECT_EQ(h.child.get(), &cell);
+}
+
+// A copy constructor that instantiates another template: that copy and what
+// its hooks make are not the outer copy's, so the outer copying must not move
+// their references.
+struct Watches : engine::CloneableComponent<Watches> {
+    engine::Ref<GameObject> target;
+    std::vector<engine::Ref<GameObject>> seen;
+
+protected:
+    void awake() override { seen.push_back(target); }
+};
+struct SpawnsWhenCopied : engine::CloneableComponent<SpawnsWhenCopied> {
+    engine::Ref<GameObject> prefab;
+    engine::Ref<GameObject> spawned;
+    SpawnsWhenCopied() = default;
+    SpawnsWhenCopied(const SpawnsWhenCopied& other) : CloneableComponent(other) {
+        if (GameObject* p = other.prefab.get()) spawned = GameObject::instantiate(*p);
+    }
+};
+
+TEST_F(Lifecycle, AnInstantiateInsideACopyKeepsItsOwnReferences) {
+    GameObject& tmpl = GameObject::create("Row");
+    GameObject& cell = GameObject::create("Cell", &tmpl);
+    GameObject& prefab = GameObject::create("Prefab");
+    prefab.addComponent<Watches>().target = cell;
+    tmpl.addComponent<SpawnsWhenCopied>().prefab = prefab;
+
+    GameObject& copy = GameObject::instantiate(tmpl);
+    const auto* s = copy.getComponent<SpawnsWhenCopied>();
+    ASSERT_TRUE(s && s->spawned);
+    GameObject& spawned = *s->spawned.get();
+    ASSERT_NE(&spawned, &prefab);
+    const Watches* w = spawned.getComponent<Watches>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->target.get(), &cell) << "the spawned copy points outside its template";
+    ASSERT_FALSE(w->seen.empty());
+    EXPECT_EQ(w->seen.back().get(), &cell) << "what its awake made during the outer copying";
+}
+
 TEST_F(Lifecycle, InstantiateUnderTheOriginalOrItsDescendantCopiesTheOriginalOnly) {
     // Spawning a copy inside the template itself must not copy the copy.
     for (const char* under : {"Row", "Row/Cell"}) {
