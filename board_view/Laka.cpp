@@ -5,6 +5,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Screen.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void Laka::setScreenOrientation(engine::Orientation orientation) {
     if (engine::Platform* p = engine::Platform::current())
@@ -16,7 +17,8 @@ void Laka::setScreenOrientation(engine::Orientation orientation) {
 void Laka::start() {
     Board4& board = Board4::getInstance();
     board.reset();  // the match series applies the vela registration here
-    if (engine::Settings::instance().getInt("isOnline") == 1) {
+    const Match* match = findMatch();
+    if (match && match->online()) {
         // Both devices of an online game must open with the same player:
         // white, the room's first user, whatever either device has stored.
         board.switchPlayer(Board::PAWN_IS_WHITE);
@@ -31,7 +33,8 @@ void Laka::start() {
             first = 2;
             break;
         default:
-            first = engine::Settings::instance().getInt("playerMain");
+            first = match ? match->facts().firstPlayer
+                          : engine::Settings::instance().getInt(MatchFacts::kFirstKey);
     }
     board.switchPlayer(first);
 }

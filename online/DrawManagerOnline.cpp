@@ -2,17 +2,17 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "online/OnlineGameLink.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 
 bool online() {
-    const engine::Settings& settings = engine::Settings::instance();
-    return settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    return match && match->online();
 }
 
 // The draw steps travel on the preset-room connection only: the host-room

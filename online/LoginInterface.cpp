@@ -12,6 +12,7 @@
 #include "online/SmartFoxConnection.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ void LoginInterface::Disconnect() {
     engine::Settings& settings = engine::Settings::instance();
     settings.setInt("isOnline", 0);
     settings.save();
+    if (Match* match = findMatch()) match->leaveOnline();
     if (c) c->killConnection();
     RemoveAllEvent();
     gameObject().destroy();

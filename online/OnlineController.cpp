@@ -2,17 +2,17 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
-#include "engine/storage/Settings.h"
 #include "online/LoginInterface.h"
 #include "online/OnlineGameLink.h"
 #include "online/SmartFoxManager.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 using engine::GameObject;
 
 void OnlineController::onEnable() {
-    const engine::Settings& settings = engine::Settings::instance();
-    isOnline = settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    isOnline = match && match->online();
     gameOver_ = false;
     opponentSeen_ = false;
     Board4& board = Board4::getInstance();

@@ -1,7 +1,7 @@
 #pragma once
 // The online bridge of the board: while enabled it sends every change of the
 // local board to the peer through SmartFoxManager (which sends only while
-// stored "isOnline" is 1):
+// the scene's match is online):
 //   onPawnMoved      code 0 with both points
 //   onPlayerSwitched code 1
 //   onCaptureChosen  code 2 with the chosen point in "colAt", "rowAt"
@@ -25,7 +25,7 @@
 
 class OnlineController : public engine::CloneableComponent<OnlineController> {
 public:
-    bool isOnline = false;  // stored "isOnline" is 1, when enabled; not read
+    bool isOnline = false;  // the scene's match is online, when enabled; not read
 
     void onPawnMoved(int fromCol, int fromRaw, int toCol, int toRow);
     void onPlayerSwitched(int player);

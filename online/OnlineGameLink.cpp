@@ -5,6 +5,7 @@
 #include "engine/storage/Settings.h"
 #include "online/LoginInterface.h"
 #include "online/SmartFoxManager.h"
+#include "rules/match/Match.h"
 
 namespace OnlineGameLink {
 
@@ -55,6 +56,7 @@ void quit() {
         engine::Settings& settings = engine::Settings::instance();
         settings.setInt("isOnline", 0);
         settings.save();
+        if (Match* match = findMatch()) match->leaveOnline();
         lobby->client()->joinRoom(LoginInterface::LOBBY_ROOM);
         return;
     }

@@ -25,8 +25,8 @@ gameserver::Client* client();
 std::string playerName();
 // The room of the game: the client's current room when it is a game room.
 gameserver::RoomPtr gameRoom();
-// One move message on the game's connection (sent only while stored
-// "isOnline" is 1).
+// One move message on the game's connection (sent only while the scene's
+// match is online).
 void send(int operation, int fromCol, int fromRow, int toCol, int toRow);
 // Back to the lobby room of the game's connection, online play over.
 void quit();

@@ -9,7 +9,7 @@ OnlineGameObjects addOnlineGameComponents(engine::GameObject& parent,
                                           engine::GameObject* drawDialog) {
     OnlineGameObjects made;
     engine::GameObject& manager = engine::GameObject::create("OnlineManager", &parent);
-    // Off until the checker has seen the stored "isOnline".
+    // Off until the checker has asked the scene's match.
     manager.setActive(false);
     manager.addComponent<OnlineController>();
     manager.addComponent<DisableRemotePlayer>();

@@ -10,6 +10,7 @@
 #include "online/OnlineController.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "setup/LoadScene.h"
 
 engine::Ref<SmartFoxManager> SmartFoxManager::_instance;
@@ -150,6 +151,7 @@ void SmartFoxManager::quitOnline() {
     engine::Settings& settings = engine::Settings::instance();
     settings.setInt("isOnline", 0);
     settings.save();
+    if (Match* match = findMatch()) match->leaveOnline();
     if (!loggedIn || !mySmartFox) return;
     const auto joined = mySmartFox->joinedRooms();
     // Asking for the room one is in would only earn a refusal.

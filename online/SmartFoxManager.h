@@ -9,7 +9,7 @@
 // peer's moves) run on the main thread inside update().
 //
 // It carries the move messages of online games (MoveMessage.h):
-// SendMoveEvent sends one while stored "isOnline" is 1, and OnRecieveMove
+// SendMoveEvent sends one while the scene's match is online, and OnRecieveMove
 // replays what the other user of the current game room sent, on Board4 or
 // the scene's GameController. A message from anyone else is ignored. A game
 // over received from the peer is played without being sent back. What the
@@ -81,7 +81,8 @@ public:
 
     void login();
     void SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow);
-    // Leaves online play: stored "isOnline" := 0 (saved) and, when logged in
+    // Leaves online play: stored "isOnline" := 0 (saved), the scene's match no
+    // longer online, and, when logged in
     // and not there yet, back to DEFAULT_ROOM.
     void quitOnline();
 

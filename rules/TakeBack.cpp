@@ -2,14 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "rules/MatchLogger.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 
 namespace {
-
-constexpr const char* kComputerMark = "(AI)";
 
 bool refuse(std::string* why, const char* reason) {
     if (why) *why = reason;
@@ -24,17 +22,16 @@ bool refusal(std::string* why, const char* reason) {
 }  // namespace
 
 bool TakeBack::onlineGame() {
-    // Exactly 1, as for the link to the peer: any other value has no peer
-    // that a take-back would leave behind.
-    return engine::Settings::instance().getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    return match && match->online();
 }
 
 bool TakeBack::computerPlays(const Board& board, int colour) {
     if (colour != Board::PAWN_IS_WHITE && colour != Board::PAWN_IS_BLACK) return false;
-    if (onlineGame()) return false;  // the other side is a person on another device
-    const std::string name = engine::Settings::instance().getString(
-        colour == Board::PAWN_IS_WHITE ? "nameJWhite" : "nameJBlack");
-    return name.find(kComputerMark) != std::string::npos || board.nonHumanPlayer == colour;
+    const Match* match = findMatch();
+    if (match && match->online()) return false;  // the other side is a person on another device
+    return (match && match->seat(colour).kind() == SeatKind::Computer) ||
+           board.nonHumanPlayer == colour;
 }
 
 void TakeBack::onEnable() {

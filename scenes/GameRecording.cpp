@@ -11,6 +11,7 @@
 #include "rules/TakeBack.h"
 #include "rules/VelaRegistration.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/BoardLine.h"
 
@@ -77,8 +78,9 @@ GameInProgress GameRecording::snapshot() const {
     const Settings& s = Settings::instance();
     // Two characters can play each other, and the board names only one.
     saved.computer = static_cast<int>(Board4::getInstance().nonHumanPlayer);
-    if (s.getString("nameJWhite").find("(AI)") != std::string::npos) saved.computer |= 1;
-    if (s.getString("nameJBlack").find("(AI)") != std::string::npos) saved.computer |= 2;
+    if (const Match* match = findMatch())
+        for (int colour : {1, 2})
+            if (match->seat(colour).kind() == SeatKind::Computer) saved.computer |= colour;
     for (const char* key : kTextKeys)
         if (s.hasKey(key)) saved.texts.emplace_back(key, s.getString(key));
     for (const char* key : kNumberKeys)

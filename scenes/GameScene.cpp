@@ -44,11 +44,13 @@
 #include "rules/TakeBack.h"
 #include "rules/VelaSetter.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/BoardLine.h"
 #include "scenes/Contrast.h"
 #include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
+#include "scenes/GameMatch.h"
 #include "scenes/GameRecording.h"
 #include "scenes/HintControl.h"
 #include "scenes/MoveList.h"
@@ -480,7 +482,8 @@ void GameSceneController::onEnable() {
         // Against a character the offer gets its answer, rather than
         // waiting for a half nobody sits at.
         const int computer = Board4::getInstance().nonHumanPlayer;
-        const bool online = Settings::instance().getInt("isOnline") == 1;
+        const Match* match = findMatch();
+        const bool online = match && match->online();
         drawDeclinedUntil_ = -1;
         computerAnswersDrawAt_ = (computer == 1 || computer == 2) && !online
                                      ? time().unscaledTime() + kComputerDrawAnswer
@@ -784,6 +787,7 @@ void buildGameScene(SceneBuild& scene, const std::string& theme) {
     canvas.addComponent<GameInit>();
     auto& ctl = canvas.addComponent<GameSceneController>();
     ctl.theme = theme;
+    addGameMatch(canvas);  // after the controller, which names the players by default
 
     const ThemeBoard themeBoard = buildThemeBoard(canvas, theme);
     addThemeDecorations(canvas, theme);

@@ -9,12 +9,12 @@
 #include "board_view/Spot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "localization/TextLocalize.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "scenes/Contrast.h"
 #include "scenes/GameScene.h"
 #include "scenes/UiKit.h"
@@ -47,7 +47,8 @@ void HintControl::onEnable() {
 
 void HintControl::start() {
     // Online, the remote side's moves come from the peer: no hints there.
-    online_ = engine::Settings::instance().getInt("isOnline") != 0;
+    const Match* match = findMatch();
+    online_ = match && match->online();
 }
 
 void HintControl::onDisable() {

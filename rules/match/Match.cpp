@@ -1,0 +1,159 @@
+#include "rules/match/Match.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/storage/Settings.h"
+#include "rules/board/Board.h"
+
+const char* matchKindName(MatchKind kind) {
+    switch (kind) {
+        case MatchKind::TwoPeople:
+            return "two people";
+        case MatchKind::AgainstComputer:
+            return "against the computer";
+        case MatchKind::Online:
+            return "online";
+    }
+    return "?";
+}
+
+const char* seatKindName(SeatKind kind) {
+    switch (kind) {
+        case SeatKind::Person:
+            return "person";
+        case SeatKind::Computer:
+            return "computer";
+        case SeatKind::Remote:
+            return "remote";
+    }
+    return "?";
+}
+
+namespace {
+
+MatchKind localKind(const MatchFacts& f) {
+    return f.computer[0] || f.computer[1] ? MatchKind::AgainstComputer : MatchKind::TwoPeople;
+}
+
+int index(int colour) {
+    return colour == Board::PAWN_IS_BLACK ? 1 : 0;
+}
+
+}  // namespace
+
+MatchFacts Match::readFacts(const engine::Settings& s, const ComputerName& isComputer) {
+    MatchFacts f;
+    f.whiteName = s.getString(MatchFacts::kWhiteKey);
+    f.blackName = s.getString(MatchFacts::kBlackKey);
+    f.firstPlayer = s.getInt(MatchFacts::kFirstKey);
+    f.theme = s.getString(MatchFacts::kThemeKey);
+    f.vela = s.getString(MatchFacts::kVelaKey);
+    f.gamesInSeries = s.getInt(MatchFacts::kSeriesKey, 1);
+    const int online = s.getInt(MatchFacts::kOnlineKey);
+    if (online != 0 && online != 1)
+        engine::Log::warning(std::string("Match: stored \"") + MatchFacts::kOnlineKey + "\" is " +
+                             std::to_string(online) +
+                             ", neither 0 nor 1: the game is played on this device");
+    if (online == 1) {
+        // The other side is a person on another device, whatever its name.
+        f.kind = MatchKind::Online;
+        return f;
+    }
+    if (isComputer) {
+        f.computer[0] = isComputer(f.whiteName);
+        f.computer[1] = isComputer(f.blackName);
+    }
+    f.kind = localKind(f);
+    return f;
+}
+
+Match Match::fromSettings(const engine::Settings& settings, const ComputerName& isComputer,
+                          Board& board) {
+    Match m(readFacts(settings, isComputer), board);
+    engine::Log::info(std::string("Match: ") + matchKindName(m.kind()) + ", white " +
+                      seatKindName(m.seat(Board::PAWN_IS_WHITE).kind()) + " \"" +
+                      m.facts().whiteName + "\", black " +
+                      seatKindName(m.seat(Board::PAWN_IS_BLACK).kind()) + " \"" +
+                      m.facts().blackName + "\"");
+    return m;
+}
+
+Match::Match(MatchFacts facts, Board& board) : facts_(std::move(facts)), board_(&board) {
+    if (facts_.online()) facts_.computer = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        const int colour = i + 1;
+        const std::string& name = facts_.nameOf(colour);
+        if (facts_.computer[i])
+            local_[i] = std::make_unique<ComputerSeat>(colour, name);
+        else
+            local_[i] = std::make_unique<PersonSeat>(colour, name);
+        remote_[i] = std::make_unique<RemoteSeat>(colour, name);
+    }
+}
+
+const Seat& Match::seat(int colour) const {
+    const int i = index(colour);
+    // Online, the room gives the peer its colour as the game opens.
+    if (online() && board_->nonHumanPlayer == i + 1) return *remote_[i];
+    return *local_[i];
+}
+
+void Match::leaveOnline() {
+    if (!online()) return;
+    facts_.kind = localKind(facts_);
+}
+
+bool Match::writeTo(engine::Settings& s) const {
+    bool wrote = false;
+    auto text = [&](const char* key, const std::string& value) {
+        if (s.getString(key) == value) return;
+        s.setString(key, value);
+        wrote = true;
+    };
+    auto number = [&](const char* key, int value, int fallback) {
+        if (s.getInt(key, fallback) == value) return;
+        s.setInt(key, value);
+        wrote = true;
+    };
+    text(MatchFacts::kWhiteKey, facts_.whiteName);
+    text(MatchFacts::kBlackKey, facts_.blackName);
+    number(MatchFacts::kFirstKey, facts_.firstPlayer, 0);
+    text(MatchFacts::kThemeKey, facts_.theme);
+    text(MatchFacts::kVelaKey, facts_.vela);
+    number(MatchFacts::kSeriesKey, facts_.gamesInSeries, 1);
+    // Any stored value but 1 reads as a game on this device: only the kind
+    // changing across that line is written.
+    const bool storedOnline = s.getInt(MatchFacts::kOnlineKey) == 1;
+    if (storedOnline != online()) {
+        s.setInt(MatchFacts::kOnlineKey, online() ? 1 : 0);
+        wrote = true;
+    }
+    return wrote;
+}
+
+Match& MatchOwner::match() {
+    if (!match_) {
+        if (make) {
+            match_.emplace(make());
+        } else {
+            // A builder's mistake; a match of two people on a board of its
+            // own keeps the scene playable rather than touching the game's.
+            engine::Log::error("MatchOwner on " + name() +
+                               ": no maker; two people on a spare board");
+            spare_ = std::make_unique<Board>();
+            match_.emplace(MatchFacts{}, *spare_);
+        }
+    }
+    return *match_;
+}
+
+MatchOwner::~MatchOwner() = default;
+
+std::unique_ptr<engine::Component> MatchOwner::clone() const {
+    return std::make_unique<MatchOwner>(*this);
+}
+
+Match* findMatch() {
+    MatchOwner* owner = engine::Component::scenes().findComponent<MatchOwner>();
+    return owner ? &owner->match() : nullptr;
+}
