@@ -4,7 +4,7 @@
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Screen.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
 #include "rules/match/Match.h"
 
 void Laka::setScreenOrientation(engine::Orientation orientation) {
@@ -15,7 +15,7 @@ void Laka::setScreenOrientation(engine::Orientation orientation) {
 }
 
 void Laka::start() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     board.reset();  // the match series applies the vela registration here
     const Match* match = findMatch();
     if (match && match->online()) {
@@ -40,7 +40,7 @@ void Laka::start() {
 }
 
 void Laka::update() {
-    if (Board4::getInstance().nonHumanPlayer == 1 && !hasRotated) {
+    if (matchBoard(*this).nonHumanPlayer == 1 && !hasRotated) {
         engine::Log::info("rotate ");
         setScreenOrientation(engine::Orientation::LandscapeRight);
         hasRotated = true;

@@ -10,7 +10,7 @@
 #include "rules/GameController.h"
 #include "rules/TakeBack.h"
 #include "rules/VelaRegistration.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
 #include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/BoardLine.h"
@@ -77,7 +77,7 @@ GameInProgress GameRecording::snapshot() const {
     GameInProgress saved;
     const Settings& s = Settings::instance();
     // Two characters can play each other, and the board names only one.
-    saved.computer = static_cast<int>(Board4::getInstance().nonHumanPlayer);
+    saved.computer = static_cast<int>(matchBoard(*this).nonHumanPlayer);
     if (const Match* match = findMatch())
         for (int colour : {1, 2})
             if (match->seat(colour).kind() == SeatKind::Computer) saved.computer |= colour;
@@ -119,7 +119,7 @@ void GameRecording::onEnable() {
                 if (GameRecorder* rec = recorder.get()) rec->seed = seed;
             }));
     }
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
     subs_.add(board.onPlayerSwitched.subscribe([this](int) { turnSwitched(); }));
 }
@@ -136,7 +136,7 @@ void GameRecording::start() {
 void GameRecording::gameOver(int winner) {
     GameRecorder* r = recorder.get();
     if (!r || !r->recording()) return;
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     if (winner == Board::PAWN_IS_BOTH) {
         if (const GameController* c = controller.get())
             if (c->drawAccepted1 && c->drawAccepted2) r->expectEnd(EndReason::DrawAgreed);
@@ -178,7 +178,7 @@ void GameRecording::recordChanged() {
 }
 
 void GameRecording::replay(const GameInProgress& saved) {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     const GameRecord& game = saved.game.game;
     Log::info("game in progress: resuming " + std::to_string(game.turns.size()) + " turns");
     struct Replaying {

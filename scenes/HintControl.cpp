@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "localization/TextLocalize.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
 #include "rules/match/Match.h"
 #include "scenes/Contrast.h"
 #include "scenes/GameScene.h"
@@ -28,7 +28,7 @@ HintControl::~HintControl() {
 }
 
 void HintControl::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onPawnMoved.subscribe([this](int, int, int, int) { forget(); }));
     subs_.add(board.onCaptureChosen.subscribe([this](int, int) { forget(); }));
     subs_.add(board.onPlayerSwitched.subscribe([this](int) { forget(); }));
@@ -58,13 +58,13 @@ void HintControl::onDisable() {
 
 bool HintControl::offered(int player) const {
     if (online_ || gameOver_ || PauseManager::isPaused) return false;
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     return (player == 1 || player == 2) && b.currentPlayer == player &&
            b.nonHumanPlayer != player && b.nonHumanPlayer != 3;
 }
 
 void HintControl::request() {
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     if (thinking_ || !shown_.empty() || !offered(b.currentPlayer)) return;
     if (b.moveCount != 0 || b.isWaitingCapture) return;  // a turn under way
     stop();
@@ -100,7 +100,7 @@ void HintControl::update() {
         }
         draw(item->result.steps);
     }
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     for (int i = 0; i < 2; ++i) {
         engine::Button* button = buttons[i].get();
         if (!button) continue;

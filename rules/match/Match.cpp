@@ -1,9 +1,11 @@
 #include "rules/match/Match.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board.h"
+#include "rules/board/Board4.h"
 
 const char* matchKindName(MatchKind kind) {
     switch (kind) {
@@ -151,6 +153,13 @@ MatchOwner::~MatchOwner() = default;
 
 std::unique_ptr<engine::Component> MatchOwner::clone() const {
     return std::make_unique<MatchOwner>(*this);
+}
+
+Board& matchBoard(const engine::Component& c) {
+    if (c.attached())
+        if (MatchOwner* owner = c.gameObject().getComponentInParent<MatchOwner>())
+            return owner->match().board();
+    return Board4::getInstance();
 }
 
 Match* findMatch() {

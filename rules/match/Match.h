@@ -179,3 +179,27 @@ private:
 // The match of the loaded scenes, null when none holds one (a scene without
 // a game, or a component tested on its own).
 Match* findMatch();
+
+// The board `c` plays on: its match's, found on its object or above it (the
+// game scene holds the match on its canvas); the game's board (Board4) for a
+// component no match holds, such as one tested on its own or the viewer's.
+Board& matchBoard(const engine::Component& c);
+
+// matchBoard, looked up once, for a component that asks every frame (the
+// match outlives the components of its scene). A copy looks again.
+class MatchBoard {
+public:
+    MatchBoard() = default;
+    MatchBoard(const MatchBoard&) {}
+    MatchBoard& operator=(const MatchBoard&) {
+        board_ = nullptr;
+        return *this;
+    }
+    Board& operator()(const engine::Component& c) {
+        if (!board_) board_ = &matchBoard(c);
+        return *board_;
+    }
+
+private:
+    Board* board_ = nullptr;
+};
