@@ -6,7 +6,7 @@
 #include "rules/EndGameDialog.h"
 #include "rules/MatchSetter.h"
 #include "rules/TwoPersonGame.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void GameController::onCloned(const engine::CloneMap& map) {
 }
 
 void GameController::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     prepareTwoPersonGame(board);
     if (engine::GameObject* pause = pauseDialog.get()) pause->setActive(false);
     gameOver_.add(board.onGameOver.subscribe([this](int winner) { OnEndGame(winner); }));
@@ -56,7 +56,7 @@ void GameController::onDisable() {
 }
 
 void GameController::update() {
-    MatchSetter::liftVelaWhenBeaten(Board4::getInstance());
+    MatchSetter::liftVelaWhenBeaten(matchBoard(*this));
 }
 
 void GameController::OnEndGame(int winner) {
@@ -79,7 +79,7 @@ void GameController::display() {
 }
 
 void GameController::endGame(int winner) {
-    Board4::getInstance().endGame(winner);
+    matchBoard(*this).endGame(winner);
 }
 
 void GameController::displayPause() {

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "rules/MatchLogger.h"
-#include "rules/board/Board4.h"
 #include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 
@@ -35,7 +34,7 @@ bool TakeBack::computerPlays(const Board& board, int colour) {
 }
 
 void TakeBack::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     // A turn already under way is not known from its start: its turn pair
     // cannot be taken back, only the steps made from now on.
     clearGame();
@@ -79,7 +78,7 @@ void TakeBack::clearGame() {
 
 TakeBack::Kept TakeBack::keep() const {
     Kept k;
-    k.board = Board4::getInstance().state();
+    k.board = matchBoard(*this).state();
     // A pawn held under the finger is a gesture, not part of the position.
     for (auto& line : k.board.board)
         for (uint32_t& w : line) w &= ~Board::PAWN_IS_SELECTED;
@@ -91,7 +90,7 @@ TakeBack::Kept TakeBack::keep() const {
 }
 
 void TakeBack::restore(const Kept& kept) {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     const int nonHuman = board.nonHumanPlayer;
     static_cast<BoardState&>(board) = kept.board;
     board.nonHumanPlayer = nonHuman;
@@ -107,7 +106,7 @@ void TakeBack::restore(const Kept& kept) {
 bool TakeBack::refusedCommon(std::string* why) const {
     if (onlineGame()) return refusal(why, "an online game allows no take-back");
     if (gameOver_) return refusal(why, "the game is over");
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (board.currentPlayer == 0) return refusal(why, "no turn has started");
     if (computerPlays(board, board.currentPlayer)) return refusal(why, "a computer is playing");
     return false;
@@ -122,7 +121,7 @@ bool TakeBack::canTakeBackStep(std::string* why) const {
 
 bool TakeBack::canTakeBackTurnPair(std::string* why) const {
     if (refusedCommon(why)) return false;
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (!computerPlays(board, ~board.currentPlayer & 3))
         return refuse(why, "not against a computer character");
     if (!steps_.empty() || board.moveCount != 0)
@@ -133,7 +132,7 @@ bool TakeBack::canTakeBackTurnPair(std::string* why) const {
 }
 
 bool TakeBack::allowedFor(int player) const {
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (player != board.currentPlayer) return false;
     return canTakeBackStep() || canTakeBackTurnPair();
 }

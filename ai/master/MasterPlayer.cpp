@@ -14,7 +14,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
-#include "rules/board/Board4.h"
 #include "rules/match/Match.h"
 
 MasterLevel masterLevel(MasterStrength s) {
@@ -110,7 +109,7 @@ MasterPlayer::~MasterPlayer() {
 }
 
 void MasterPlayer::onEnable() {
-    board_ = &Board4::getInstance();
+    board_ = &matchBoard(*this);
     if (useEndgames) MasterEndgames::shared();  // starts reading or building them
     subscriptions_.add(board_->onPlayerSwitched.subscribe([this](int player) {
         ++switchesHeard_;
@@ -143,7 +142,7 @@ engine::Task MasterPlayer::delayedStart(engine::Ref<MasterPlayer> self, uint64_t
 }
 
 void MasterPlayer::start() {
-    Board4::getInstance().nonHumanPlayer = IAColor;
+    matchBoard(*this).nonHumanPlayer = IAColor;
     if (!seeded_) drawSeed();
 }
 

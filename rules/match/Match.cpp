@@ -41,17 +41,36 @@ int index(int colour) {
     return colour == Board::PAWN_IS_BLACK ? 1 : 0;
 }
 
+// The match's keys as stored, untyped: the only place that reads them.
+struct Stored {
+    std::string white, black, theme, vela;
+    int first = 0, games = 1, online = 0;
+};
+
+Stored readStored(const engine::Settings& s) {
+    Stored v;
+    v.white = s.getString(MatchFacts::kWhiteKey);
+    v.black = s.getString(MatchFacts::kBlackKey);
+    v.first = s.getInt(MatchFacts::kFirstKey);
+    v.theme = s.getString(MatchFacts::kThemeKey);
+    v.vela = s.getString(MatchFacts::kVelaKey);
+    v.games = s.getInt(MatchFacts::kSeriesKey, 1);
+    v.online = s.getInt(MatchFacts::kOnlineKey);
+    return v;
+}
+
 }  // namespace
 
 MatchFacts Match::readFacts(const engine::Settings& s, const ComputerName& isComputer) {
+    const Stored v = readStored(s);
     MatchFacts f;
-    f.whiteName = s.getString(MatchFacts::kWhiteKey);
-    f.blackName = s.getString(MatchFacts::kBlackKey);
-    f.firstPlayer = s.getInt(MatchFacts::kFirstKey);
-    f.theme = s.getString(MatchFacts::kThemeKey);
-    f.vela = s.getString(MatchFacts::kVelaKey);
-    f.gamesInSeries = s.getInt(MatchFacts::kSeriesKey, 1);
-    const int online = s.getInt(MatchFacts::kOnlineKey);
+    f.whiteName = v.white;
+    f.blackName = v.black;
+    f.firstPlayer = v.first;
+    f.theme = v.theme;
+    f.vela = v.vela;
+    f.gamesInSeries = v.games;
+    const int online = v.online;
     if (online != 0 && online != 1)
         engine::Log::warning(std::string("Match: stored \"") + MatchFacts::kOnlineKey + "\" is " +
                              std::to_string(online) +
@@ -106,27 +125,27 @@ void Match::leaveOnline() {
 }
 
 bool Match::writeTo(engine::Settings& s) const {
+    const Stored v = readStored(s);
     bool wrote = false;
-    auto text = [&](const char* key, const std::string& value) {
-        if (s.getString(key) == value) return;
+    auto text = [&](const char* key, const std::string& stored, const std::string& value) {
+        if (stored == value) return;
         s.setString(key, value);
         wrote = true;
     };
-    auto number = [&](const char* key, int value, int fallback) {
-        if (s.getInt(key, fallback) == value) return;
+    auto number = [&](const char* key, int stored, int value) {
+        if (stored == value) return;
         s.setInt(key, value);
         wrote = true;
     };
-    text(MatchFacts::kWhiteKey, facts_.whiteName);
-    text(MatchFacts::kBlackKey, facts_.blackName);
-    number(MatchFacts::kFirstKey, facts_.firstPlayer, 0);
-    text(MatchFacts::kThemeKey, facts_.theme);
-    text(MatchFacts::kVelaKey, facts_.vela);
-    number(MatchFacts::kSeriesKey, facts_.gamesInSeries, 1);
+    text(MatchFacts::kWhiteKey, v.white, facts_.whiteName);
+    text(MatchFacts::kBlackKey, v.black, facts_.blackName);
+    number(MatchFacts::kFirstKey, v.first, facts_.firstPlayer);
+    text(MatchFacts::kThemeKey, v.theme, facts_.theme);
+    text(MatchFacts::kVelaKey, v.vela, facts_.vela);
+    number(MatchFacts::kSeriesKey, v.games, facts_.gamesInSeries);
     // Any stored value but 1 reads as a game on this device: only the kind
     // changing across that line is written.
-    const bool storedOnline = s.getInt(MatchFacts::kOnlineKey) == 1;
-    if (storedOnline != online()) {
+    if ((v.online == 1) != online()) {
         s.setInt(MatchFacts::kOnlineKey, online() ? 1 : 0);
         wrote = true;
     }
