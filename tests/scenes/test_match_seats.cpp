@@ -91,6 +91,21 @@ TEST_F(MatchSeats, ACharacterAndTheMasterPlayAWholeGameThroughTheirSeats) {
     EXPECT_FALSE(glutton->activeInHierarchy());
 }
 
+// A damaged online flag (neither 0 nor 1) is read once, as a game on this
+// device: the character named for black wakes and plays, rather than the
+// person waiting for a turn nobody plays.
+TEST_F(MatchSeats, ADamagedOnlineFlagIsAGameHereAndTheCharacterPlays) {
+    sides("Ana", "Glutton(AI)");
+    engine::Settings::instance().setInt("isOnline", 2);
+    load();
+    engine::GameObject* glutton = eng.scenes().find("Glutton(AI)", true);
+    ASSERT_NE(glutton, nullptr);
+    EXPECT_TRUE(glutton->activeInHierarchy());
+    ASSERT_TRUE(runUntil([&] { return personActs() && board().currentPlayer == 2; }, 200));
+    EXPECT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000))
+        << "black's turn was never played";
+}
+
 // Each load of the scene makes its own match from what is stored then.
 TEST_F(MatchSeats, EachLoadMakesTheMatchFromTheSettingsStoredThen) {
     sides("Ana", "Glutton(AI)");
