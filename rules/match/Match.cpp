@@ -1,8 +1,9 @@
 #include "rules/match/Match.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board.h"
 #include "rules/board/Board4.h"
@@ -168,7 +169,36 @@ Match& MatchOwner::match() {
     return *match_;
 }
 
-MatchOwner::~MatchOwner() = default;
+namespace {
+
+std::vector<MatchOwner*>& liveOwners() {
+    static std::vector<MatchOwner*> owners;
+    return owners;
+}
+
+}  // namespace
+
+MatchOwner::~MatchOwner() {
+    forget();
+}
+
+const std::vector<MatchOwner*>& MatchOwner::live() {
+    return liveOwners();
+}
+
+void MatchOwner::onEnable() {
+    forget();
+    liveOwners().push_back(this);
+}
+
+void MatchOwner::onDisable() {
+    forget();
+}
+
+void MatchOwner::forget() {
+    std::vector<MatchOwner*>& owners = liveOwners();
+    owners.erase(std::remove(owners.begin(), owners.end(), this), owners.end());
+}
 
 std::unique_ptr<engine::Component> MatchOwner::clone() const {
     return std::make_unique<MatchOwner>(*this);
@@ -182,6 +212,6 @@ Board& matchBoard(const engine::Component& c) {
 }
 
 Match* findMatch() {
-    MatchOwner* owner = engine::Component::scenes().findComponent<MatchOwner>();
-    return owner ? &owner->match() : nullptr;
+    const std::vector<MatchOwner*>& owners = MatchOwner::live();
+    return owners.empty() ? nullptr : &owners.front()->match();
 }

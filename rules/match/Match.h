@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "rules/board/Board.h"
@@ -168,16 +169,25 @@ public:
     Match& match();
     bool made() const { return match_.has_value(); }
 
+    // The enabled holders, first enabled first: what findMatch() answers
+    // from, without searching the scenes every time a rule asks.
+    static const std::vector<MatchOwner*>& live();
+
 protected:
     void awake() override { (void)match(); }
+    void onEnable() override;
+    void onDisable() override;
 
 private:
+    void forget();
+
     std::optional<Match> match_;
     std::unique_ptr<Board> spare_;  // the board of a match made without a maker
 };
 
-// The match of the loaded scenes, null when none holds one (a scene without
-// a game, or a component tested on its own).
+// The match of the loaded scenes (the first holder enabled of those still
+// enabled), null when none holds one (a scene without a game, or a component
+// tested on its own).
 Match* findMatch();
 
 // The board `c` plays on: its match's, found on its object or above it (the

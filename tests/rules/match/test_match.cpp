@@ -10,13 +10,18 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board.h"
+#include "rules/board/Board4.h"
 #include "rules/match/Match.h"
 #include "setup/NotifyName.h"
 
 namespace {
+
+struct Plain : engine::Component {};
 
 std::string bytesOf(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -205,6 +210,45 @@ TEST_F(MatchFromSettings, OnlineTheRemoteSeatFollowsTheColourTheRoomGaveThePeer)
     EXPECT_FALSE(match.online());
     EXPECT_EQ(match.kind(), MatchKind::TwoPeople);
     EXPECT_EQ(match.seat(board.nonHumanPlayer).kind(), SeatKind::Person);
+}
+
+// The scene's match is found while its holder is enabled, and no longer once
+// it is disabled or gone; a holder without a maker logs and gives a match of
+// two people on a board of its own, never the game's.
+TEST(MatchOwnerTest, TheMatchFoundIsTheFirstEnabledHoldersAndNoneOnceTheyAreGone) {
+    engine::Engine eng;
+    engine::LogCapture log;
+    Board first, second;
+    MatchFacts online;
+    online.kind = MatchKind::Online;
+    EXPECT_EQ(findMatch(), nullptr);
+    engine::GameObject& a = engine::GameObject::create("A");
+    a.addComponent<MatchOwner>([&] { return Match(MatchFacts{}, first); });
+    engine::GameObject& b = engine::GameObject::create("B");
+    b.addComponent<MatchOwner>([&] { return Match(online, second); });
+    ASSERT_NE(findMatch(), nullptr);
+    EXPECT_EQ(&findMatch()->board(), &first);
+    a.setActive(false);
+    ASSERT_NE(findMatch(), nullptr);
+    EXPECT_EQ(&findMatch()->board(), &second);
+    EXPECT_TRUE(findMatch()->online());
+    b.destroy();
+    eng.runFrame(0.02);
+    EXPECT_EQ(findMatch(), nullptr);
+
+    engine::GameObject& c = engine::GameObject::create("C");
+    MatchOwner& bare = c.addComponent<MatchOwner>();
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "no maker"));
+    EXPECT_TRUE(bare.match().twoPeople());
+    EXPECT_NE(&bare.match().board(), &Board4::getInstance());
+    EXPECT_EQ(&matchBoard(bare), &bare.match().board());
+    // A component under a holder plays on its match's board; one no match
+    // holds, on the game's.
+    engine::GameObject& d = engine::GameObject::create("D");
+    d.addComponent<MatchOwner>([&] { return Match(MatchFacts{}, first); });
+    EXPECT_EQ(&matchBoard(engine::GameObject::create("Under D", &d).addComponent<Plain>()), &first);
+    EXPECT_EQ(&matchBoard(engine::GameObject::create("E").addComponent<Plain>()),
+              &Board4::getInstance());
 }
 
 }  // namespace
