@@ -362,8 +362,8 @@ void GameSceneController::answerDrawForComputer() {
     if (computerAnswersDrawAt_ >= 0 && now >= computerAnswersDrawAt_) {
         const int computer = matchBoard(*this).nonHumanPlayer;
         const int person = ~computer & 3;
-        const Settings& s = Settings::instance();
-        const std::string name = s.getString(computer == 1 ? "nameJWhite" : "nameJBlack");
+        const Match* match = findMatch();
+        const std::string name = match ? match->seat(computer).name() : std::string();
         std::string message = TextLocalization::Get(GameTexts::drawDeclined);
         if (const auto at = message.find("{0}"); at != std::string::npos)
             message.replace(at, 3, name);
