@@ -3,19 +3,18 @@
 #include "ai/IAPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
+#include "rules/match/Match.h"
 
 void AIManager::start() {
-    const engine::Settings& settings = engine::Settings::instance();
-    const std::string white = settings.getString("nameJWhite");
-    const std::string black = settings.getString("nameJBlack");
-    if (settings.getInt("isOnline") != 0) return;  // the computer never plays online
-    wake(white, 1);
-    wake(black, 2);
+    const Match* match = findMatch();
+    if (!match || match->online()) return;  // the computer never plays online
+    for (int colour : {1, 2}) {
+        const Seat& seat = match->seat(colour);
+        if (seat.kind() == SeatKind::Computer) wake(seat.name(), static_cast<uint8_t>(colour));
+    }
 }
 
 void AIManager::wake(const std::string& playerName, uint8_t color) {
-    if (playerName.find("(AI)") == std::string::npos) return;
     // A snapshot: waking a character may not reorder the list we walk.
     const std::vector<engine::GameObject*> children = gameObject().children();
     for (engine::GameObject* child : children) {

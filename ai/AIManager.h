@@ -2,10 +2,10 @@
 // Wakes the computer characters of a local game. Its object's direct children
 // are the characters, one inactive object per character named exactly as the
 // set-up stores it ("CareFree(AI)", ...), each carrying an IAPlayer and one
-// policy. When it starts it reads "nameJWhite", "nameJBlack" and "isOnline"
-// from the stored settings: online it wakes nobody; otherwise a name
-// containing "(AI)" wakes the child of that exact name for that colour (white
-// first, then black; the same character named twice ends up playing black).
+// policy. When it starts it asks the scene's match: online, or without a
+// match, it wakes nobody; otherwise a computer seat wakes the child of that
+// exact name for that colour (white first, then black; the same character
+// named twice ends up playing black).
 #include <cstdint>
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void IAPlayer::onEnable() {
         return;
     }
     engine::Log::warning("bound to Board4.onPlayerSwitched");
-    board = &Board4::getInstance();
+    board = &matchBoard(*this);
     switched_ = board->onPlayerSwitched.subscribe([this](int player) {
         ++switchesHeard_;
         turnHasChanged(player);
@@ -54,7 +54,7 @@ engine::Task IAPlayer::delayedForcedStart(engine::Ref<IAPlayer> self, uint64_t s
 }
 
 void IAPlayer::start() {
-    if (marksNonHuman) Board4::getInstance().nonHumanPlayer = IAColor;
+    if (marksNonHuman) matchBoard(*this).nonHumanPlayer = IAColor;
     politique = gameObject().getComponent<IAPolitic>();
     if (!politique) engine::Log::error("No IAPolitic on " + name());
 }

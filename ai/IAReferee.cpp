@@ -1,10 +1,10 @@
 #include "ai/IAReferee.h"
 
 #include "engine/core/Time.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void IAReferee::onEnable() {
-    board_ = &Board4::getInstance();
+    board_ = &matchBoard(*this);
     switched_ = board_->onPlayerSwitched.subscribe([this](int p) { turnHasChanged(p); });
     updated_ = board_->onBoardUpdated.subscribe([this] { boardUpdated(); });
 }

@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 void show(const engine::Ref<engine::GameObject>& o, bool on) {
@@ -13,7 +13,7 @@ void show(const engine::Ref<engine::GameObject>& o, bool on) {
 }  // namespace
 
 void CallEndGame::callSurrend(std::int32_t surrending) {
-    if (surrending == Board4::getInstance().nonHumanPlayer) return;
+    if (surrending == matchBoard(*this).nonHumanPlayer) return;
     show(pauseMenu, false);
     show(surrendDialog, true);
     // Only asked: the give-up is logged when it is confirmed.

@@ -5,10 +5,10 @@
 #include "board_view/FxGlobalManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void ComboFX::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(
         board.onPawnMovedPositionRotation.subscribe([this](int c, int r, float angle, int count) {
             onPawnMovedPositionRotation(c, r, angle, count);

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 void show(const engine::Ref<engine::GameObject>& o, bool on) {
@@ -27,7 +27,7 @@ void EndGameManager::chooseMessage() {
         show(drawMessage, true);
         return;
     }
-    const int nonHuman = Board4::getInstance().nonHumanPlayer;
+    const int nonHuman = matchBoard(*this).nonHumanPlayer;
     if (nonHuman == 0) {
         show(winMessage, true);
         if (winner == 2 && rt) rt->localRotation = 180.0f;

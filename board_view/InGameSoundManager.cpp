@@ -7,10 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void InGameSoundManager::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
     subs_.add(
         board.onPawnMovedPositionRotation.subscribe([this](int c, int r, float angle, int count) {

@@ -4,7 +4,8 @@
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Screen.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 
 void Laka::setScreenOrientation(engine::Orientation orientation) {
     if (engine::Platform* p = engine::Platform::current())
@@ -14,9 +15,10 @@ void Laka::setScreenOrientation(engine::Orientation orientation) {
 }
 
 void Laka::start() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     board.reset();  // the match series applies the vela registration here
-    if (engine::Settings::instance().getInt("isOnline") == 1) {
+    const Match* match = findMatch();
+    if (match && match->online()) {
         // Both devices of an online game must open with the same player:
         // white, the room's first user, whatever either device has stored.
         board.switchPlayer(Board::PAWN_IS_WHITE);
@@ -31,13 +33,14 @@ void Laka::start() {
             first = 2;
             break;
         default:
-            first = engine::Settings::instance().getInt("playerMain");
+            first = match ? match->facts().firstPlayer
+                          : engine::Settings::instance().getInt(MatchFacts::kFirstKey);
     }
     board.switchPlayer(first);
 }
 
 void Laka::update() {
-    if (Board4::getInstance().nonHumanPlayer == 1 && !hasRotated) {
+    if (matchBoard(*this).nonHumanPlayer == 1 && !hasRotated) {
         engine::Log::info("rotate ");
         setScreenOrientation(engine::Orientation::LandscapeRight);
         hasRotated = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The game start: resets the main board and starts the first turn, with
 // black first when white is the vela master, white first when black is, and
-// otherwise the stored "playerMain"; an online game (stored "isOnline" 1)
+// otherwise the match's first player ("playerMain"); an online match
 // always opens with white, on both devices. While the computer or the remote player
 // has white, the view is turned to landscape-right so the person playing
 // black sees the board from black's side; leaving the game turns it back.

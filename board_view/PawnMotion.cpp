@@ -10,7 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 
 using engine::GameObject;
 using engine::Image;
@@ -79,7 +80,7 @@ Spot* PawnMotion::spotAt(int col, int row) const {
 }
 
 void PawnMotion::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onPawnTaken.subscribe([this](int c, int r) { startFade(c, r); }));
     subs_.add(board.onPawnMoved.subscribe([this](int fc, int fr, int tc, int tr) {
         takenInMove_ = 0;
@@ -102,7 +103,7 @@ void PawnMotion::startGlide(int fromCol, int fromRow, int toCol, int toRow) {
     const RectTransform* fromRt = from->gameObject().getComponent<RectTransform>();
     const RectTransform* toRt = to->gameObject().getComponent<RectTransform>();
     if (!fromRt || !toRt) return;
-    const std::uint32_t colour = Board4::getInstance().getPawnAt(toCol, toRow) & Board::MASK_PAWN;
+    const std::uint32_t colour = matchBoard(*this).getPawnAt(toCol, toRow) & Board::MASK_PAWN;
     if (colour != Board::PAWN_IS_WHITE && colour != Board::PAWN_IS_BLACK) return;
     const bool white = colour == Board::PAWN_IS_WHITE;
 
@@ -136,8 +137,8 @@ bool PawnMotion::placeGlide() {
     if (!gliding_) return false;
     Spot* to = glide_.to.get();
     GameObject* picture = glide_.picture.get();
-    const bool stillThere = to && (Board4::getInstance().getPawnAt(to->col, to->row) &
-                                   Board::MASK_PAWN) == glide_.colour;
+    const bool stillThere =
+        to && (matchBoard(*this).getPawnAt(to->col, to->row) & Board::MASK_PAWN) == glide_.colour;
     if (!picture || !stillThere || glide_.elapsed >= kGlideSeconds - kTimeSlack) {
         endGlide();
         return false;
@@ -178,7 +179,7 @@ void PawnMotion::startFade(int col, int row) {
     } else {
         // Never drawn yet (removed within its first fixed step): the pawn of
         // the side that is not moving.
-        const bool white = Board4::getInstance().currentPlayer == Board::PAWN_IS_BLACK;
+        const bool white = matchBoard(*this).currentPlayer == Board::PAWN_IS_BLACK;
         sprite = white ? spot->whiteSprite : spot->blackSprite;
         rotation = white ? spot->whiteRotation : spot->blackRotation;
     }
@@ -196,7 +197,7 @@ void PawnMotion::startFade(int col, int row) {
 }
 
 void PawnMotion::advanceFades(float dt) {
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     for (Fade& f : fades_) {
         GameObject* p = f.picture.get();
         if (!p || p->destroyRequested()) continue;

@@ -5,6 +5,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/Selectable.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 bool FilterPlayer::activeFor(std::int32_t owner) {
     const int nonHuman = Board4::getInstance().nonHumanPlayer;
@@ -27,7 +28,7 @@ void DisableForNonHuman::start() {
 
 void DisableForNonHuman::update() {
     if (engine::Button* b = button.get())
-        b->interactable = player != Board4::getInstance().nonHumanPlayer;
+        b->interactable = player != matchBoard(*this).nonHumanPlayer;
 }
 
 void SwitchPlayer::start() {
@@ -36,13 +37,13 @@ void SwitchPlayer::start() {
 
 void SwitchPlayer::fixedUpdate() {
     if (engine::Animator* a = myAnimator.get()) {
-        const int current = Board4::getInstance().currentPlayer;
+        const int current = matchBoard(*this).currentPlayer;
         a->setBool("isThinking", current != 0 && current != playerColor);
     }
 }
 
 bool SwitchPlayer::canEndTurn() const {
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     const int owner = ~playerColor & 3;
     const FilterPlayer* filter = gameObject().getComponent<FilterPlayer>();
     return filter && FilterPlayer::activeFor(filter->owner) && board.currentPlayer == owner &&
@@ -63,5 +64,5 @@ void SwitchPlayer::onPointerUp(engine::PointerEvent& e) {
         engine::Log::warning("SwitchPlayer on " + gameObject().name() + ": no FilterPlayer");
         return;
     }
-    if (filter->isActive) Board4::getInstance().switchPlayer(playerColor);
+    if (filter->isActive) matchBoard(*this).switchPlayer(playerColor);
 }

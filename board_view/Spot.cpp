@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 using engine::GameObject;
 using engine::Image;
@@ -65,7 +65,7 @@ void Spot::draw() {
     Image* img = image.get();
     RectTransform* rt = rect();
     if (!img || !rt) return;
-    const std::uint32_t word = Board4::getInstance().getPawnAt(col, row);
+    const std::uint32_t word = board_(*this).getPawnAt(col, row);
     bool shown = true;
     switch (word & Board::MASK_PAWN) {
         case Board::PAWN_IS_WHITE:
@@ -90,7 +90,7 @@ void Spot::draw() {
 }
 
 void Spot::onPointerDown(engine::PointerEvent&) {
-    Board4& board = Board4::getInstance();
+    Board& board = board_(*this);
     if (!board.isHuman()) return;
     const std::uint32_t word = board.getPawnAt(col, row);
     if (!(word & (Board::PAWN_IS_ACTIVE | Board::POSITION_IS_WAITING_CAPTURE))) return;
@@ -124,7 +124,7 @@ void Spot::liftPawn(std::uint32_t colour) {
 }
 
 void Spot::onDrag(engine::PointerEvent& e) {
-    if (!Board4::getInstance().isHuman() || !pawn) return;
+    if (!board_(*this).isHuman() || !pawn) return;
     RectTransform* held = pawn->getComponent<RectTransform>();
     RectTransform* own = rect();
     if (!held || !own) return;
@@ -133,7 +133,7 @@ void Spot::onDrag(engine::PointerEvent& e) {
 }
 
 void Spot::onPointerUp(engine::PointerEvent&) {
-    Board4& board = Board4::getInstance();
+    Board& board = board_(*this);
     // The board changed under the finger (a new game, the turn gone): no
     // move, but the lifted pawn must not stay on the screen.
     if (!board.isHuman()) {
@@ -179,7 +179,7 @@ void Spot::onPointerUp(engine::PointerEvent&) {
 void Spot::abandonDrag() {
     if (!pawn) return;
     dropDragImage();
-    Board4::getInstance().deselectPawn();
+    board_(*this).deselectPawn();
 }
 
 void Spot::dropDragImage() {
@@ -193,7 +193,7 @@ int Spot::move(Vec2 vec) {
     const float length = std::sqrt(vec.x * vec.x + vec.y * vec.y);
     if (length < radius || kLongestDrag * static_cast<double>(radius) < length) return DRAG_TOO_FAR;
     const Direction& d = kDirections[nearestDirection(std::atan2(vec.y, vec.x))];
-    return Board4::getInstance().move(col, row, col + d.dCol, row + d.dRow);
+    return board_(*this).move(col, row, col + d.dCol, row + d.dRow);
 }
 
 void Spot::onDisable() {

@@ -40,6 +40,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Geometry.h"
 #include "engine/ui/PointerEvents.h"
+#include "rules/match/Match.h"
 
 namespace engine {
 class Image;
@@ -112,6 +113,7 @@ protected:
     void onDisable() override;
 
 private:
+    MatchBoard board_;
     // Turns a drag vector (board units) into a board move; the board's result
     // code, or DRAG_TOO_FAR.
     int move(engine::Vec2 vec);

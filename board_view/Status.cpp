@@ -3,7 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 
 void Status::start() {
     image = gameObject().getComponent<engine::Image>();
@@ -18,7 +19,7 @@ void Status::update() {
 }
 
 void Status::redraw() {
-    value = Board4::getInstance().getPawnAt(col, row);
+    value = board_(*this).getPawnAt(col, row);
     float scale = kMarkScale;
     if (engine::Image* img = image.get()) {
         if (value & Board::POSITION_IS_DIRTY) {
@@ -28,7 +29,7 @@ void Status::redraw() {
             img->sprite = markedForDeath;
             img->setEnabled(true);
         } else if ((value & Board::PAWN_IS_SELECTED) && !selected.empty() &&
-                   Board4::getInstance().canStepFrom(col, row)) {
+                   board_(*this).canStepFrom(col, row)) {
             // A pawn that has nowhere to go is not marked as if it had.
             img->sprite = selected;
             img->setEnabled(true);

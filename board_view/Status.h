@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "rules/match/Match.h"
 
 namespace engine {
 class Image;
@@ -35,4 +36,7 @@ public:
 protected:
     void start() override;
     void update() override;
+
+private:
+    MatchBoard board_;
 };

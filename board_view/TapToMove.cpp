@@ -6,7 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 
 void TapToMove::start() {
     auto* img = gameObject().getComponent<engine::Image>();
@@ -35,7 +36,7 @@ bool TapToMove::pointAt(engine::Vec2 world, int& col, int& row) const {
 }
 
 void TapToMove::onPointerClick(engine::PointerEvent& e) {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     if (!board.isHuman()) return;
     const int fromCol = board.lastCol, fromRow = board.lastRow;
     if (!Board::onBoard(fromCol, fromRow)) return;
@@ -49,6 +50,6 @@ void TapToMove::onPointerClick(engine::PointerEvent& e) {
 }
 
 void DropSelectionOnTap::onPointerClick(engine::PointerEvent&) {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     if (board.isHuman()) board.deselectPawn();
 }

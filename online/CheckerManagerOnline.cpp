@@ -1,10 +1,11 @@
 #include "online/CheckerManagerOnline.h"
 
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
+#include "rules/match/Match.h"
 
 void CheckerManagerOnline::onEnable() {
-    const bool online = engine::Settings::instance().getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    const bool online = match && match->online();
     engine::Log::info(std::string("Game is online : ") + (online ? "True" : "False"));
     if (engine::GameObject* o = OnlineManager.get())
         o->setActive(online);

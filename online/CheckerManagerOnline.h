@@ -1,7 +1,7 @@
 #pragma once
 // Switches the game scene's online components on exactly in online games:
 // when enabled, `OnlineManager` (the object holding them) is activated when
-// stored "isOnline" is 1 and deactivated otherwise.
+// the scene's match is online and deactivated otherwise.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"

@@ -2,19 +2,19 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "online/GameSession.h"
 #include "online/OnlineGameLink.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 using gameserver::MoveCode;
 
 namespace {
 
 bool online() {
-    const engine::Settings& settings = engine::Settings::instance();
-    return settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    return match && match->online();
 }
 
 // The session of the game when it carries draw steps: an older host-room

@@ -1,6 +1,6 @@
 #pragma once
 // The online half of the draw dialog (the game controller's draw dialog
-// carries it). In an online game (stored "isOnline" is 1), showing the
+// carries it). In an online game (the scene's match is online), showing the
 // dialog turns it to face black when the local player plays black (unless
 // turnsToFaceBlack is off) and tells
 // the peer (DrawOffer), whose own dialog then opens; each half's accept and

@@ -10,6 +10,7 @@
 #include "online/MoveMessage.h"
 #include "online/SmartFoxConnection.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ void LoginInterface::Disconnect() {
     engine::Settings& settings = engine::Settings::instance();
     settings.setInt("isOnline", 0);
     settings.save();
+    if (Match* match = findMatch()) match->leaveOnline();
     if (c) c->killConnection();
     RemoveAllEvent();
     gameObject().destroy();

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "gameserver/protocol/MoveCodes.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace MoveMessages {
 
@@ -65,7 +65,8 @@ std::string describe(const MoveMessage& m) {
 }
 
 bool send(gameserver::Client* client, const MoveMessage& message) {
-    if (engine::Settings::instance().getInt("isOnline") != 1) return false;
+    const Match* match = findMatch();
+    if (!match || !match->online()) return false;
     if (!client) {
         engine::Log::warning("Move " + std::to_string(message.turn) + " not sent: no connection");
         return false;

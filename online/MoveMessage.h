@@ -31,7 +31,7 @@ gameserver::VarList toVariables(const MoveMessage& message);
 // The five values the user holds now; nothing when one of them is missing.
 std::optional<MoveMessage> read(const gameserver::User& user);
 
-// Sends the message on `client` while stored "isOnline" is 1; logs what it
+// Sends the message on `client` while the scene's match is online; logs what it
 // sends. False when nothing was sent (not online, no client).
 bool send(gameserver::Client* client, const MoveMessage& message);
 

@@ -3,11 +3,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
-#include "engine/storage/Settings.h"
 #include "online/GameSession.h"
 #include "online/OnlineGameLink.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 using engine::GameObject;
 using gameserver::LegacyHostRoomCode;
@@ -25,8 +25,8 @@ struct Replaying {
 
 
 void OnlineController::onEnable() {
-    const engine::Settings& settings = engine::Settings::instance();
-    isOnline = settings.hasKey("isOnline") && settings.getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    isOnline = match && match->online();
     gameOver_ = false;
     opponentSeen_ = false;
     Board4& board = Board4::getInstance();

@@ -35,7 +35,7 @@ struct PeerMessage;
 
 class OnlineController : public engine::CloneableComponent<OnlineController> {
 public:
-    bool isOnline = false;  // stored "isOnline" is 1, when enabled; not read
+    bool isOnline = false;  // the scene's match is online, when enabled; not read
     engine::Ref<GameController> controller;
 
     void onPawnMoved(int fromCol, int fromRaw, int toCol, int toRow);

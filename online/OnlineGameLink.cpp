@@ -5,6 +5,7 @@
 #include "online/GameSession.h"
 #include "online/LoginInterface.h"
 #include "online/SmartFoxManager.h"
+#include "rules/match/Match.h"
 
 namespace OnlineGameLink {
 
@@ -40,6 +41,7 @@ void quit() {
         engine::Settings& settings = engine::Settings::instance();
         settings.setInt("isOnline", 0);
         settings.save();
+        if (Match* match = findMatch()) match->leaveOnline();
         s->client()->joinRoom(s->lobbyRoom());
         return;
     }

@@ -10,7 +10,7 @@ OnlineGameObjects addOnlineGameComponents(engine::GameObject& parent,
                                           engine::GameObject* drawDialog) {
     OnlineGameObjects made;
     engine::GameObject& manager = engine::GameObject::create("OnlineManager", &parent);
-    // Off until the checker has seen the stored "isOnline".
+    // Off until the checker has asked the scene's match.
     manager.setActive(false);
     // The draw steps of the peer go to the controller of the rules' object.
     manager.addComponent<OnlineController>().controller = parent.getComponent<GameController>();

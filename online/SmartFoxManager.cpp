@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "online/MoveMessage.h"
+#include "rules/match/Match.h"
 
 engine::Ref<SmartFoxManager> SmartFoxManager::_instance;
 engine::OwnedEvent<SmartFoxManager> SmartFoxManager::idleLost;
@@ -135,6 +136,7 @@ void SmartFoxManager::quitOnline() {
     engine::Settings& settings = engine::Settings::instance();
     settings.setInt("isOnline", 0);
     settings.save();
+    if (Match* match = findMatch()) match->leaveOnline();
     if (!loggedIn || !mySmartFox) return;
     const auto joined = mySmartFox->joinedRooms();
     // Asking for the room one is in would only earn a refusal.

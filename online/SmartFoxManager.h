@@ -11,7 +11,7 @@
 // Its GameSession (on the same object) carries the move messages of online
 // games: the manager feeds it the login, the room joins and the variables
 // updates; the game scene's bridge subscribes to it. SendMoveEvent sends one
-// message as it is, while stored "isOnline" is 1.
+// message as it is, while the scene's match is online.
 //
 // A connection lost with the reason "idle" raises idleLost (whoever shows
 // the screens sends the player home) and destroys the manager; the next
@@ -63,7 +63,8 @@ public:
 
     void login();
     void SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow);
-    // Leaves online play: stored "isOnline" := 0 (saved) and, when logged in
+    // Leaves online play: stored "isOnline" := 0 (saved), the scene's match no
+    // longer online, and, when logged in
     // and not there yet, back to DEFAULT_ROOM.
     void quitOnline();
 

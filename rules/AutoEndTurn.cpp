@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "rules/TakeBack.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 bool AutoEndTurn::turnCanGoOn(const Board& board) {
     if (board.isWaitingCapture || board.moveCount == 0) return true;
@@ -23,7 +23,7 @@ bool AutoEndTurn::enabledInSettings() {
 }
 
 void AutoEndTurn::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     gameOver_ = false;
     subs_.add(board.onPawnMoved.subscribe([this](int, int, int, int) { stepMade(); }));
     subs_.add(board.onCaptureChosen.subscribe([this](int, int) { stepMade(); }));
@@ -52,7 +52,7 @@ void AutoEndTurn::drop() {
 void AutoEndTurn::stepMade() {
     drop();
     if (gameOver_) return;
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     // A choice's capture is on the board only after this event: whether the
     // turn can go on is asked when the pause is over.
     pending_ = true;
@@ -62,7 +62,7 @@ void AutoEndTurn::stepMade() {
 double AutoEndTurn::pauseNow() const {
     const TakeBack* takeBack = gameObject().getComponent<TakeBack>();
     if (!takeBack || !takeBack->isActiveAndEnabled() || TakeBack::onlineGame()) return kPause;
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     return TakeBack::computerPlays(board, ~board.currentPlayer & 3) ? kPause : kTakeBackPause;
 }
 
@@ -71,7 +71,7 @@ engine::Task AutoEndTurn::endAfterPause(std::uint64_t serial, int player, int mo
     co_await engine::seconds(pause);
     if (serial != serial_) co_return;
     pending_ = false;
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     // The state waited on: a take-back changes the step count or brings the
     // choice back without an event.
     if (board.currentPlayer != player || board.moveCount != moveCount) co_return;

@@ -6,7 +6,7 @@
 #include "rules/EndGameDialog.h"
 #include "rules/MatchSetter.h"
 #include "rules/TwoPersonGame.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void GameController::setScreenManagerFinder(ScreenManagerFinder finder) {
 }
 
 void GameController::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     prepareTwoPersonGame(board);
     if (engine::GameObject* pause = pauseDialog.get()) pause->setActive(false);
     gameOver_.add(board.onGameOver.subscribe([this](int winner) { OnEndGame(winner); }));
@@ -49,7 +49,7 @@ void GameController::onDisable() {
 }
 
 void GameController::update() {
-    MatchSetter::liftVelaWhenBeaten(Board4::getInstance());
+    MatchSetter::liftVelaWhenBeaten(matchBoard(*this));
 }
 
 void GameController::OnEndGame(int winner) {
@@ -72,7 +72,7 @@ void GameController::display() {
 }
 
 void GameController::endGame(int winner) {
-    Board4::getInstance().endGame(winner);
+    matchBoard(*this).endGame(winner);
 }
 
 void GameController::displayPause() {

@@ -2,10 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void MatchLogger::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onPawnMovedPositionRotation.subscribe(
         [this](int c, int r, float angle, int count) { countPawnMoved(c, r, angle, count); }));
     subs_.add(board.onPawnTaken.subscribe([this](int c, int r) { onTaken(c, r); }));
@@ -55,7 +55,7 @@ int32_t MatchLogger::openingAt(int col, int row, int32_t previous) {
 void MatchLogger::onTaken(int col, int row) {
     if (takenPawns == 0) {
         openingMove =
-            Board4::getInstance().velaMasterPlayer != 0 ? VELA : openingAt(col, row, openingMove);
+            matchBoard(*this).velaMasterPlayer != 0 ? VELA : openingAt(col, row, openingMove);
         engine::Log::info("opening (" + std::to_string(col) + "-" + std::to_string(row) +
                           ") : " + std::to_string(openingMove));
     }

@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "rules/VelaRegistration.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void MatchSetter::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onBoardUpdated.subscribe([this] { pawnSurvey(); }));
     subs_.add(board.onBoardReset.subscribe([this] { initMe(); }));
 }
@@ -38,7 +38,7 @@ void MatchSetter::liftVelaWhenBeaten(Board& board) {
 
 void MatchSetter::initMe() {
     const engine::Settings& settings = engine::Settings::instance();
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     matchInSet = settings.getInt("NbManches", 1);
     const std::string white = settings.getString("nameJWhite");
     const std::string black = settings.getString("nameJBlack");
@@ -85,5 +85,5 @@ void MatchSetter::initMe() {
 }
 
 void MatchSetter::pawnSurvey() {
-    liftVelaWhenBeaten(Board4::getInstance());
+    liftVelaWhenBeaten(matchBoard(*this));
 }

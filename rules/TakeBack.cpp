@@ -2,14 +2,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "rules/MatchLogger.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 
 namespace {
-
-constexpr const char* kComputerMark = "(AI)";
 
 bool refuse(std::string* why, const char* reason) {
     if (why) *why = reason;
@@ -24,21 +21,20 @@ bool refusal(std::string* why, const char* reason) {
 }  // namespace
 
 bool TakeBack::onlineGame() {
-    // Exactly 1, as for the link to the peer: any other value has no peer
-    // that a take-back would leave behind.
-    return engine::Settings::instance().getInt("isOnline") == 1;
+    const Match* match = findMatch();
+    return match && match->online();
 }
 
 bool TakeBack::computerPlays(const Board& board, int colour) {
     if (colour != Board::PAWN_IS_WHITE && colour != Board::PAWN_IS_BLACK) return false;
-    if (onlineGame()) return false;  // the other side is a person on another device
-    const std::string name = engine::Settings::instance().getString(
-        colour == Board::PAWN_IS_WHITE ? "nameJWhite" : "nameJBlack");
-    return name.find(kComputerMark) != std::string::npos || board.nonHumanPlayer == colour;
+    const Match* match = findMatch();
+    if (match && match->online()) return false;  // the other side is a person on another device
+    return (match && match->seat(colour).kind() == SeatKind::Computer) ||
+           board.nonHumanPlayer == colour;
 }
 
 void TakeBack::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     // A turn already under way is not known from its start: its turn pair
     // cannot be taken back, only the steps made from now on.
     clearGame();
@@ -82,7 +78,7 @@ void TakeBack::clearGame() {
 
 TakeBack::Kept TakeBack::keep() const {
     Kept k;
-    k.board = Board4::getInstance().state();
+    k.board = matchBoard(*this).state();
     // A pawn held under the finger is a gesture, not part of the position.
     for (auto& line : k.board.board)
         for (uint32_t& w : line) w &= ~Board::PAWN_IS_SELECTED;
@@ -94,7 +90,7 @@ TakeBack::Kept TakeBack::keep() const {
 }
 
 void TakeBack::restore(const Kept& kept) {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     const int nonHuman = board.nonHumanPlayer;
     static_cast<BoardState&>(board) = kept.board;
     board.nonHumanPlayer = nonHuman;
@@ -110,7 +106,7 @@ void TakeBack::restore(const Kept& kept) {
 bool TakeBack::refusedCommon(std::string* why) const {
     if (onlineGame()) return refusal(why, "an online game allows no take-back");
     if (gameOver_) return refusal(why, "the game is over");
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (board.currentPlayer == 0) return refusal(why, "no turn has started");
     if (computerPlays(board, board.currentPlayer)) return refusal(why, "a computer is playing");
     return false;
@@ -125,7 +121,7 @@ bool TakeBack::canTakeBackStep(std::string* why) const {
 
 bool TakeBack::canTakeBackTurnPair(std::string* why) const {
     if (refusedCommon(why)) return false;
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (!computerPlays(board, ~board.currentPlayer & 3))
         return refuse(why, "not against a computer character");
     if (!steps_.empty() || board.moveCount != 0)
@@ -136,7 +132,7 @@ bool TakeBack::canTakeBackTurnPair(std::string* why) const {
 }
 
 bool TakeBack::allowedFor(int player) const {
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (player != board.currentPlayer) return false;
     return canTakeBackStep() || canTakeBackTurnPair();
 }

@@ -78,10 +78,10 @@ public:
     // The moves of the current turn still on the board, oldest first.
     std::vector<MovedStep> movedSteps() const;
 
-    // Whether a computer character plays `colour` in this game: its stored
-    // name names one, or it is the board's non-human colour in a local game.
+    // Whether a computer character plays `colour` in this game: the match
+    // seats one there, or it is the board's non-human colour in a local game.
     static bool computerPlays(const Board& board, int colour);
-    // Stored "isOnline" is exactly 1: the one rule the recording keeps too.
+    // The scene's match is online: the one rule the recording keeps too.
     static bool onlineGame();
 
 protected:

@@ -1,25 +1,11 @@
 #include "rules/TwoPersonGame.h"
 
-#include <string>
-
-#include "engine/storage/Settings.h"
 #include "rules/board/Board.h"
-
-namespace {
-
-// A stored player name containing this names a computer character.
-constexpr const char* kComputerMark = "(AI)";
-
-bool namesComputer(const std::string& name) {
-    return name.find(kComputerMark) != std::string::npos;
-}
-
-}  // namespace
+#include "rules/match/Match.h"
 
 bool isTwoPersonGame() {
-    const engine::Settings& settings = engine::Settings::instance();
-    return settings.getInt("isOnline") == 0 && !namesComputer(settings.getString("nameJWhite")) &&
-           !namesComputer(settings.getString("nameJBlack"));
+    const Match* match = findMatch();
+    return match && match->twoPeople();
 }
 
 bool prepareTwoPersonGame(Board& board) {

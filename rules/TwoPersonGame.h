@@ -1,7 +1,7 @@
 #pragma once
-// A game between two people on this device, as the stored settings describe
-// the game being started: not online, and neither player's name names a
-// computer character.
+// A game between two people on this device, as the scene's match describes
+// the game being started: not online, and no computer seat. Without a match
+// nothing is known and the board is left alone.
 //
 // The main board keeps nonHumanPlayer from one game to the next (the computer
 // opponent and the online set-up write it, nothing clears it), while the
@@ -9,8 +9,8 @@
 // the start of such a game clears it: GameController does this when it is
 // enabled, which comes before the game start resets the board and starts the
 // first turn. A game start without a controller calls
-// prepareTwoPersonGame() itself, after the settings are written and before
-// the first turn.
+// prepareTwoPersonGame() itself, once its match is made and before the first
+// turn.
 class Board;
 
 bool isTwoPersonGame();

@@ -2,10 +2,10 @@
 
 #include "engine/storage/Settings.h"
 #include "rules/VelaRegistration.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void VelaSetter::start() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     if (!VelaRegistration::namesMainPlayer(VelaRegistration::stored())) {
         board.velaMasterPlayer = 0;
         return;

@@ -10,7 +10,8 @@
 #include "rules/GameController.h"
 #include "rules/TakeBack.h"
 #include "rules/VelaRegistration.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/BoardLine.h"
 
@@ -76,9 +77,10 @@ GameInProgress GameRecording::snapshot() const {
     GameInProgress saved;
     const Settings& s = Settings::instance();
     // Two characters can play each other, and the board names only one.
-    saved.computer = static_cast<int>(Board4::getInstance().nonHumanPlayer);
-    if (s.getString("nameJWhite").find("(AI)") != std::string::npos) saved.computer |= 1;
-    if (s.getString("nameJBlack").find("(AI)") != std::string::npos) saved.computer |= 2;
+    saved.computer = static_cast<int>(matchBoard(*this).nonHumanPlayer);
+    if (const Match* match = findMatch())
+        for (int colour : {1, 2})
+            if (match->seat(colour).kind() == SeatKind::Computer) saved.computer |= colour;
     for (const char* key : kTextKeys)
         if (s.hasKey(key)) saved.texts.emplace_back(key, s.getString(key));
     for (const char* key : kNumberKeys)
@@ -110,7 +112,7 @@ void GameRecording::onEnable() {
                 if (GameRecorder* rec = recorder.get()) rec->seed = seed;
             }));
     }
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onGameOver.subscribe([this](int winner) { gameOver(winner); }));
     subs_.add(board.onPlayerSwitched.subscribe([this](int) { turnSwitched(); }));
 }
@@ -127,7 +129,7 @@ void GameRecording::start() {
 void GameRecording::gameOver(int winner) {
     GameRecorder* r = recorder.get();
     if (!r || !r->recording()) return;
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     if (winner == Board::PAWN_IS_BOTH) {
         if (const GameController* c = controller.get())
             if (c->drawAccepted1 && c->drawAccepted2) r->expectEnd(EndReason::DrawAgreed);
@@ -169,7 +171,7 @@ void GameRecording::recordChanged() {
 }
 
 void GameRecording::replay(const GameInProgress& saved) {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     const GameRecord& game = saved.game.game;
     Log::info("game in progress: resuming " + std::to_string(game.turns.size()) + " turns");
     struct Replaying {

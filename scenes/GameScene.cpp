@@ -43,12 +43,13 @@
 #include "rules/MatchSetter.h"
 #include "rules/TakeBack.h"
 #include "rules/VelaSetter.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/BoardLine.h"
 #include "scenes/Contrast.h"
 #include "scenes/DialogMotion.h"
 #include "scenes/FitText.h"
+#include "scenes/GameMatch.h"
 #include "scenes/GameRecording.h"
 #include "scenes/HintControl.h"
 #include "scenes/MoveList.h"
@@ -318,12 +319,12 @@ void GameSceneController::drawDialogClosed() {
 
 int GameSceneController::drawOfferer() const {
     if (drawOfferer_ == 1 || drawOfferer_ == 2) return drawOfferer_;
-    const int away = Board4::getInstance().nonHumanPlayer;
+    const int away = matchBoard(*this).nonHumanPlayer;
     return away == 1 || away == 2 ? away : 1;
 }
 
 void GameSceneController::arrangeDrawHalves(int offerer) {
-    const int away = Board4::getInstance().nonHumanPlayer;
+    const int away = matchBoard(*this).nonHumanPlayer;
     for (int i = 0; i < 2; ++i) {
         const bool offered = offerer == i + 1;
         // Nobody answers for the computer or the remote player here.
@@ -345,10 +346,10 @@ void GameSceneController::answerDrawForComputer() {
         return;
     }
     if (computerAnswersDrawAt_ >= 0 && now >= computerAnswersDrawAt_) {
-        const int computer = Board4::getInstance().nonHumanPlayer;
+        const int computer = matchBoard(*this).nonHumanPlayer;
         const int person = ~computer & 3;
-        const Settings& s = Settings::instance();
-        const std::string name = s.getString(computer == 1 ? "nameJWhite" : "nameJBlack");
+        const Match* match = findMatch();
+        const std::string name = match ? match->seat(computer).name() : std::string();
         std::string message = TextLocalization::Get(GameTexts::drawDeclined);
         if (const auto at = message.find("{0}"); at != std::string::npos)
             message.replace(at, 3, name);
@@ -402,17 +403,16 @@ void GameSceneController::onEnable() {
     computerAnswersDrawAt_ = drawDeclinedUntil_ = -1;
 
     // One line per accepted move, so a run can be followed (and checked) in the log.
-    Board4& board = Board4::getInstance();
-    subs_.add(board.onPawnMoved.subscribe([](int fc, int fr, int tc, int tr) {
-        const Board4& b = Board4::getInstance();
+    Board& board = matchBoard(*this);
+    subs_.add(board.onPawnMoved.subscribe([&b = board](int fc, int fr, int tc, int tr) {
         Log::info(std::string("game scene: ") + sideName(b.currentPlayer) + " moved " +
                   std::to_string(fc) + "," + std::to_string(fr) + " -> " + std::to_string(tc) +
                   "," + std::to_string(tr) + (b.isWaitingCapture ? ", choice pending" : "") +
                   "; board " + boardLine(b));
     }));
-    subs_.add(board.onCaptureChosen.subscribe([](int c, int r) {
+    subs_.add(board.onCaptureChosen.subscribe([&b = board](int c, int r) {
         Log::info("game scene: capture chosen at " + std::to_string(c) + "," + std::to_string(r) +
-                  "; board " + boardLine(Board4::getInstance()));
+                  "; board " + boardLine(b));
     }));
     subs_.add(board.onPlayerSwitched.subscribe(
         [](int player) { Log::info(std::string("game scene: turn to ") + sideName(player)); }));
@@ -465,8 +465,9 @@ void GameSceneController::onEnable() {
         PauseManager::isPaused = true;
         // Against a character the offer gets its answer, rather than
         // waiting for a half nobody sits at.
-        const int computer = Board4::getInstance().nonHumanPlayer;
-        const bool online = Settings::instance().getInt("isOnline") == 1;
+        const int computer = matchBoard(*this).nonHumanPlayer;
+        const Match* match = findMatch();
+        const bool online = match && match->online();
         drawDeclinedUntil_ = -1;
         computerAnswersDrawAt_ = (computer == 1 || computer == 2) && !online
                                      ? time().unscaledTime() + kComputerDrawAnswer
@@ -507,7 +508,7 @@ void GameSceneController::update() {
             scenes().loadScene("void", LoadMode::Single);
         return;
     }
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     EndGameManager* end = endDialog.get();
     const bool shown = end && end->gameObject().activeInHierarchy();
     for (int i = 0; i < 2; ++i) {
@@ -797,6 +798,7 @@ GameSceneController& gameCanvas(const std::string& theme) {
     canvas.addComponent<GameInit>();
     auto& ctl = canvas.addComponent<GameSceneController>();
     ctl.theme = theme;
+    addGameMatch(canvas);  // after the controller, which names the players by default
     return ctl;
 }
 

@@ -9,12 +9,12 @@
 #include "board_view/Spot.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "localization/TextLocalize.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 #include "scenes/Contrast.h"
 #include "scenes/GameScene.h"
 #include "scenes/UiKit.h"
@@ -28,7 +28,7 @@ HintControl::~HintControl() {
 }
 
 void HintControl::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onPawnMoved.subscribe([this](int, int, int, int) { forget(); }));
     subs_.add(board.onCaptureChosen.subscribe([this](int, int) { forget(); }));
     subs_.add(board.onPlayerSwitched.subscribe([this](int) { forget(); }));
@@ -47,7 +47,8 @@ void HintControl::onEnable() {
 
 void HintControl::start() {
     // Online, the remote side's moves come from the peer: no hints there.
-    online_ = engine::Settings::instance().getInt("isOnline") != 0;
+    const Match* match = findMatch();
+    online_ = match && match->online();
 }
 
 void HintControl::onDisable() {
@@ -57,13 +58,13 @@ void HintControl::onDisable() {
 
 bool HintControl::offered(int player) const {
     if (online_ || gameOver_ || PauseManager::isPaused) return false;
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     return (player == 1 || player == 2) && b.currentPlayer == player &&
            b.nonHumanPlayer != player && b.nonHumanPlayer != 3;
 }
 
 void HintControl::request() {
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     if (thinking_ || !shown_.empty() || !offered(b.currentPlayer)) return;
     if (b.moveCount != 0 || b.isWaitingCapture) return;  // a turn under way
     stop();
@@ -99,7 +100,7 @@ void HintControl::update() {
         }
         draw(item->result.steps);
     }
-    const Board4& b = Board4::getInstance();
+    const Board& b = matchBoard(*this);
     for (int i = 0; i < 2; ++i) {
         engine::Button* button = buttons[i].get();
         if (!button) continue;

@@ -10,7 +10,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
 #include "localization/TextLocalize.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/FitText.h"
 #include "scenes/UiKit.h"
@@ -166,7 +166,7 @@ void MoveList::onEnable() {
 void MoveList::update() {
     Button* b = toggle.get();
     if (!b) return;
-    const bool person = Board4::getInstance().nonHumanPlayer != player;
+    const bool person = matchBoard(*this).nonHumanPlayer != player;
     if (b->gameObject().activeSelf() != person) b->gameObject().setActive(person);
     if (!person && isOpen()) setOpen(false);
 }

@@ -17,7 +17,8 @@
 #include "localization/TextLocalize.h"
 #include "rules/MatchLogger.h"
 #include "rules/TakeBack.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 #include "scenes/FitText.h"
 #include "scenes/UiKit.h"
@@ -99,7 +100,7 @@ void TakeBackControls::haltComputers() {
 }
 
 void TakeBackControls::takenBack() {
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     // The referee counted the pawns after the step that was taken back; its
     // pending check must see the board as it is again.
     for (IAReferee* r : scenes().findComponents<IAReferee>()) {

@@ -32,7 +32,7 @@ bool isCharacter(std::string_view name) {
 // A slot that a computer plays: a character's name, an older level name, or
 // any stored name the game scene would wake a computer for.
 bool isComputerSide(std::string_view name) {
-    return NotifyName::isComputerName(name) || name.find("(AI)") != std::string_view::npos;
+    return NotifyName::isComputerName(name) || NotifyName::marksComputer(name);
 }
 
 // The slot name label of that object; the one the scene set when there is none.
@@ -45,6 +45,10 @@ void findLabel(engine::Ref<engine::Text>& label, const char* objectName) {
 }
 
 }  // namespace
+
+bool NotifyName::marksComputer(std::string_view name) {
+    return name.find("(AI)") != std::string_view::npos;
+}
 
 bool NotifyName::isComputerName(std::string_view candidate) {
     for (std::string_view n : AICharacters::kNames)

@@ -44,6 +44,9 @@ public:
     // Compared without regard to ASCII letter case: the five characters, the
     // master and the three level names of older versions.
     static bool isComputerName(std::string_view name);
+    // A stored name the game scene seats a computer for: one carrying the
+    // characters' mark "(AI)" (the older level names do not).
+    static bool marksComputer(std::string_view name);
     static constexpr std::array<std::string_view, 3> kOldComputerNames{"Easy AI", "Medium AI",
                                                                        "Difficult AI"};
 

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
 
 std::optional<ArenaCharacter> arenaCharacter(const std::string& fullName) {
@@ -64,6 +65,14 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
         ++result.captures;
         lastCaptureTurn = result.turns;
     });
+    // The arena's match: the computer at both seats, on the game's board.
+    MatchFacts facts;
+    facts.kind = MatchKind::AgainstComputer;
+    facts.whiteName = white;
+    facts.blackName = black;
+    facts.computer = {whiteChar.has_value(), blackChar.has_value()};
+    engine::GameObject::create("Match").addComponent<MatchOwner>(
+        [facts, &board] { return Match(facts, board); });
     engine::GameObject& recording = engine::GameObject::create("Recorder");
     GameRecorder& recorder = recording.addComponent<GameRecorder>();
     if (rules.opening) {

@@ -14,7 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 MasterLevel masterLevel(MasterStrength s) {
     switch (s) {
@@ -109,7 +109,7 @@ MasterPlayer::~MasterPlayer() {
 }
 
 void MasterPlayer::onEnable() {
-    board_ = &Board4::getInstance();
+    board_ = &matchBoard(*this);
     if (useEndgames) MasterEndgames::shared();  // starts reading or building them
     subscriptions_.add(board_->onPlayerSwitched.subscribe([this](int player) {
         ++switchesHeard_;
@@ -142,7 +142,7 @@ engine::Task MasterPlayer::delayedStart(engine::Ref<MasterPlayer> self, uint64_t
 }
 
 void MasterPlayer::start() {
-    Board4::getInstance().nonHumanPlayer = IAColor;
+    matchBoard(*this).nonHumanPlayer = IAColor;
     if (!seeded_) drawSeed();
 }
 
@@ -267,12 +267,12 @@ engine::GameObject& add(engine::GameObject& parent, MasterStrength strength) {
 }  // namespace MasterCharacter
 
 void MasterManager::start() {
-    const engine::Settings& settings = engine::Settings::instance();
-    if (settings.getInt("isOnline") != 0) return;  // the computer never plays online
-    const std::pair<std::string, uint8_t> sides[] = {{settings.getString("nameJWhite"), 1},
-                                                     {settings.getString("nameJBlack"), 2}};
-    for (const auto& [name, colour] : sides) {
-        if (name != MasterPlayer::kName) continue;
+    const Match* match = findMatch();
+    if (!match || match->online()) return;  // the computer never plays online
+    for (const uint8_t colour : {uint8_t(1), uint8_t(2)}) {
+        const Seat& seat = match->seat(colour);
+        const std::string& name = seat.name();
+        if (seat.kind() != SeatKind::Computer || name != MasterPlayer::kName) continue;
         const std::vector<engine::GameObject*> children = gameObject().children();
         for (engine::GameObject* child : children) {
             if (child->name() != name) continue;

@@ -150,10 +150,10 @@ namespace MasterCharacter {
 engine::GameObject& add(engine::GameObject& parent, MasterStrength strength);
 }
 
-// Wakes the Master(AI) children of its object for the colours whose stored
-// names ("nameJWhite", "nameJBlack") name it, at the stored strength, as
-// AIManager does for the five characters (and, like it, never in an online
-// game). A scene adds it next to AIManager with the character as a child.
+// Wakes the Master(AI) children of its object for the colours the scene's
+// match seats it at, at the stored strength, as AIManager does for the five
+// characters (and, like it, never in an online game nor without a match). A scene adds it next to
+// AIManager with the character as a child.
 class MasterManager : public engine::Component {
 protected:
     void start() override;

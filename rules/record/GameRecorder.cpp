@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "rules/record/GameStore.h"
 
 namespace {
@@ -33,7 +33,7 @@ bool atOpening(const Board& b) {
 }  // namespace
 
 void GameRecorder::onEnable() {
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     subs_.add(board.onBoardReset.subscribe([this] { newGame(); }));
     subs_.add(board.onPlayerSwitched.subscribe([this](int player) { turnStarted(player); }));
     subs_.add(board.onPawnTaken.subscribe([this](int c, int r) { pawnTaken(c, r); }));
@@ -95,7 +95,7 @@ void GameRecorder::turnStarted(int player) {
     if (!accepting("turn")) return;
     if (record_.firstPlayer == 0) {
         record_.firstPlayer = player;
-        record_.velaMaster = Board4::getInstance().velaMasterPlayer;
+        record_.velaMaster = matchBoard(*this).velaMasterPlayer;
         date_ = continuedDate_.empty() ? dateText(std::chrono::system_clock::now())
                                        : std::exchange(continuedDate_, std::string());
     }
@@ -115,7 +115,7 @@ void GameRecorder::pawnMoved(int fromCol, int fromRow, int toCol, int toRow) {
         if (step.kind == CaptureKind::None)
             engine::Log::error("game recorder: the pawns removed by " + writeTurn(Turn{{step}}) +
                                " lie on neither of its lines");
-    } else if (Board4::getInstance().isWaitingCapture) {
+    } else if (matchBoard(*this).isWaitingCapture) {
         step.kind = CaptureKind::Pending;
     }
     taken_.clear();

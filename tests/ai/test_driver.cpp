@@ -10,6 +10,7 @@
 #include "engine/storage/Settings.h"
 #include "tests/ai/AiFixtures.h"
 #include "tests/ai/AiHarness.h"
+#include "tests/rules/match/StoredMatch.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
     engine::GameObject& manager() {
         engine::GameObject& m = engine::GameObject::create("AIManager");
         for (const char* name : kCharacters) character<RandomIAPolitic>(name, 0, &m);
+        addStoredMatch(m);
         m.addComponent<AIManager>();
         return m;
     }

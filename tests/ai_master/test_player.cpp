@@ -20,6 +20,7 @@
 #include "engine/core/Random.h"
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
+#include "tests/rules/match/StoredMatch.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ TEST_F(MasterDriver, ItsManagerWakesItFromTheStoredNames) {
         engine::GameObject& managerObject = engine::GameObject::create("MasterManager");
         engine::GameObject& character = MasterCharacter::add(managerObject, MasterStrength::Easy);
         character.getComponent<MasterPlayer>()->useEndgames = false;
+        addStoredMatch(managerObject);
         managerObject.addComponent<MasterManager>();
         engine.runFrame(0.02);
         EXPECT_EQ(character.activeSelf(), c.colour != 0);
@@ -270,6 +272,7 @@ TEST_F(MasterDriver, ItsManagerWakesItAtTheStoredStrength) {
             managerObject,
             c.expected == MasterStrength::Easy ? MasterStrength::Strong : MasterStrength::Easy);
         character.getComponent<MasterPlayer>()->useEndgames = false;
+        addStoredMatch(managerObject);
         managerObject.addComponent<MasterManager>();
         engine.runFrame(0.02);
         ASSERT_TRUE(character.activeSelf());

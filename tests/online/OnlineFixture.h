@@ -35,6 +35,7 @@
 #include "online/SmartFoxManager.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
+#include "tests/rules/match/StoredMatch.h"
 #include "tests/server/ServerProcess.h"
 
 namespace online_test {
@@ -237,13 +238,14 @@ protected:
     }
 };
 
-// The parts of a game scene that online play touches: the game controller
-// with its draw and end dialogs, the game start (Laka) and the online
-// components as the game scenes hold them.
+// The parts of a game scene that online play touches: the match, the game
+// controller with its draw and end dialogs, the game start (Laka) and the
+// online components as the game scenes hold them.
 struct TestGameScene {
     static void build(engine::SceneBuild& b) {
         engine::GameObject& canvas = b.create("Canvas");
         canvas.addComponent<engine::RectTransform>();
+        addStoredMatch(canvas);  // as the game scenes make theirs
         engine::GameObject& draw = b.create("DrawDialog", &canvas);
         draw.addComponent<engine::RectTransform>();
         draw.setActive(false);

@@ -48,9 +48,10 @@ protected:
     HostRooms() {
         settings().setString("MainPlayer", "Hoby");
         engine.scenes().registerScene("void", [](engine::SceneBuild& b) { b.create("VoidRoot"); });
-        // The game scene of a host-room game: the waiting dialog, the black
-        // player's name, the online object and the chat.
+        // The game scene of a host-room game: its match, the waiting dialog,
+        // the black player's name, the online object and the chat.
         engine.scenes().registerScene("SIMPLEWOOD", [](engine::SceneBuild& b) {
+            addStoredMatch(b.create("Match"));
             b.create("OnlineWaitingPlayerDialog");
             b.create("nameJ2").addComponent<engine::Text>().setText("Black");
             addOnlineGameComponents(b.create("Game"), nullptr);

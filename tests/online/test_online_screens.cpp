@@ -25,6 +25,7 @@
 #include "rules/board/Board4.h"
 #include "screens/UIScreen.h"
 #include "screens/UIScreenManager.h"
+#include "tests/rules/match/StoredMatch.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ TEST_F(OnlineScreens, SystemLinesAreGreyAndShowTheirTextAsGiven) {
 TEST_F(OnlineScreens, TheGamesOnlineObjectIsOnExactlyInOnlineGames) {
     for (int online : {1, 0}) {
         engine::Settings::instance().setInt("isOnline", online);
+        engine::GameObject& match = engine::GameObject::create("Match");
+        addStoredMatch(match);
         engine::GameObject& managed = engine::GameObject::create("OnlineManager");
         managed.setActive(online == 0);
         engine::GameObject& o = engine::GameObject::create("Checker");
@@ -165,6 +168,7 @@ TEST_F(OnlineScreens, TheGamesOnlineObjectIsOnExactlyInOnlineGames) {
         o.setActive(true);
         EXPECT_EQ(managed.activeSelf(), online == 1);
         EXPECT_TRUE(log.contains(std::string("Game is online : ") + (online ? "True" : "False")));
+        match.setActive(false);  // the next round's match is the one found
     }
 }
 

@@ -147,8 +147,11 @@ TEST_F(TakeBackScene, HiddenInAnOnlineGame) {
     loadGame();
     EXPECT_TRUE(takeBackButton(1).gameObject().activeInHierarchy());
     EXPECT_TRUE(takeBackButton(2).gameObject().activeInHierarchy());
-    step(4, 3, 0, -1);
+    // The same game scene made for an online game (without a game room: both
+    // colours stay playable here).
     engine::Settings::instance().setInt("isOnline", 1);
+    loadGame();
+    step(4, 3, 0, -1);
     frame();
     EXPECT_FALSE(takeBackButton(1).gameObject().activeInHierarchy());
     EXPECT_FALSE(takeBackButton(2).gameObject().activeInHierarchy());

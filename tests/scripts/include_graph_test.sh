@@ -63,20 +63,21 @@ check "units of one folder including each other are reported, not failed" 0 \
 check "the table and QUILLON_FOLDERS in another order fail" 1 "QUILLON_FOLDERS disagree" \
     "$(tree order "high low" high/B.cpp:low/A.h low/A.h:)"
 
-# The connection units of online/ sit just above rules/board for what they
+# The connection units of online/ sit just above rules/match for what they
 # include, but they are still online's to every folder under online.
 conn() {
     local dir=$work/$1
     shift
-    mkdir -p "$dir/docs" "$dir/rules/board" "$dir/online"
+    mkdir -p "$dir/docs" "$dir/rules/board" "$dir/rules/match" "$dir/online"
     cat >"$dir/docs/architecture.md" <<'MD'
 | Folder | Library | Role |
 |---|---|---|
 | `rules/board` | `rules_board` | the board |
+| `rules/match` | `rules_match` | the match |
 | `rules` | `rules` | the controllers |
 | `online` | `online` | online play |
 MD
-    printf 'set(QUILLON_FOLDERS\n  rules/board rules online)\n' >"$dir/CMakeLists.txt"
+    printf 'set(QUILLON_FOLDERS\n  rules/board rules/match rules online)\n' >"$dir/CMakeLists.txt"
     local pair file inc
     for pair in "$@"; do
         file=${pair%%:*}
@@ -94,6 +95,10 @@ check "online builds on its connection, the connection on rules/board" 0 \
 check "the connection reaching up to rules fails" 1 \
     "up online/SmartFoxManager.cpp -> rules/TakeBack.h" \
     "$(conn connup online/SmartFoxManager.cpp:rules/TakeBack.h rules/TakeBack.h:)"
+check "the connection's layer without the folder it sits on fails" 1 \
+    "the layer online (connection) sits above rules/match" \
+    "$(d=$(conn nomatch online/A.cpp:) && sed -i '/rules_match/d' "$d/docs/architecture.md" &&
+        sed -i 's| rules/match||' "$d/CMakeLists.txt" && echo "$d")"
 check "a folder under online including the connection fails" 1 \
     "up rules/GameController.cpp -> online/SmartFoxManager.h" \
     "$(conn connin rules/GameController.cpp:online/SmartFoxManager.h online/SmartFoxManager.h:)"

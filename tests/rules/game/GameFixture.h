@@ -14,8 +14,11 @@
 #include "engine/storage/Settings.h"
 #include "rules/board/Board4.h"
 #include "tests/rules/board/TestBoards.h"
+#include "tests/rules/match/StoredMatch.h"
 
 class GameFixture : public ::testing::Test {
+    engine::GameObject* matchHolder_ = nullptr;
+
 protected:
     engine::Engine engine;
     Board4& game = Board4::getInstance();
@@ -41,6 +44,9 @@ protected:
 
     engine::Settings& settings() { return engine::Settings::instance(); }
     void frame() { engine.runFrame(0.02); }
+    // The match of the settings stored now, as a game scene loaded now would
+    // make it; the components ask it from then on.
+    void makeMatch() { remakeStoredMatch(matchHolder_); }
 
     // Lines logged so far that start with `prefix`.
     int linesStartingWith(std::string_view prefix) const {

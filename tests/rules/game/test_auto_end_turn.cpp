@@ -105,6 +105,7 @@ TEST_F(AutoEndTurnTest, NoEndWhereTheTurnIsNotAPersonsOnThisDeviceOrTheOptionIsO
         settings().deleteAll();
         if (c.setting) settings().setInt(AutoEndTurn::kSettingKey, c.setting[0] - '0');
         settings().setString("nameJWhite", c.whiteName);
+        makeMatch();
         game.nonHumanPlayer = c.nonHuman;
         startTurn(kQuiet, 1);
         ASSERT_EQ(game.move(4, 2, 5, 2), 0) << c.what;
@@ -193,6 +194,7 @@ TEST_F(AutoEndTurnTest, TwoPeopleAtOneDeviceHaveTimeToTakeTheLastStepBack) {
     };
     for (const Case& c : cases) {
         settings().setInt("isOnline", c.online);
+        makeMatch();
         game.nonHumanPlayer = c.nonHuman;
         startTurn(kQuiet, 1);
         ASSERT_EQ(game.move(4, 2, 5, 2), 0) << c.what;
@@ -202,6 +204,7 @@ TEST_F(AutoEndTurnTest, TwoPeopleAtOneDeviceHaveTimeToTakeTheLastStepBack) {
         EXPECT_EQ(game.currentPlayer, 2) << c.what;
     }
     settings().setInt("isOnline", 0);
+    makeMatch();
     game.nonHumanPlayer = 0;
 
     // Well after the short pause the step can still be taken back, and the

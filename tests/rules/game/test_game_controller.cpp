@@ -41,7 +41,9 @@ protected:
     ~ControllerTest() override { GameController::setScreenManagerFinder(nullptr); }
 
     // The controller on an object of its own, wired to the dialogs.
+    // The controller of a game scene loaded now: its match made first.
     GameController& controller() {
+        makeMatch();
         engine::GameObject& o = engine::GameObject::create("Controller", &scene);
         o.setActive(false);
         GameController& c = o.addComponent<GameController>();

@@ -206,14 +206,16 @@ TEST_F(TakeBackTest, StepIsRefusedWhereItMustBe) {
          },
          "the game is over"},
         {"online",
-         [] {
+         [this] {
              ASSERT_EQ(Board4::getInstance().move(0, 2, 1, 2), 0);
              engine::Settings::instance().setInt("isOnline", 1);
+             makeMatch();
          },
          "an online game allows no take-back"},
         {"computer's turn",
-         [] {
+         [this] {
              engine::Settings::instance().setString("nameJWhite", "Glutton(AI)");
+             makeMatch();
              ASSERT_EQ(Board4::getInstance().move(0, 2, 1, 2), 0);
          },
          "a computer is playing"},
@@ -223,6 +225,7 @@ TEST_F(TakeBackTest, StepIsRefusedWhereItMustBe) {
         settings().setInt("isOnline", 0);
         settings().setString("nameJWhite", "Ann");
         settings().setString("nameJBlack", "Bob");
+        makeMatch();
         startTurn(kChain, Board::PAWN_IS_WHITE);
         tc.arrange();
         const BoardState before = game.state();
@@ -245,6 +248,7 @@ TEST_F(TakeBackTest, OnlyAStoredOneIsAnOnlineGame) {
     for (const int stored : {0, 2, -1}) {
         SCOPED_TRACE(stored);
         settings().setInt("isOnline", stored);
+        makeMatch();
         startTurn(kChain, Board::PAWN_IS_WHITE);
         ASSERT_EQ(game.move(0, 2, 1, 2), 0);
         EXPECT_TRUE(takeBack.canTakeBackStep());
@@ -258,6 +262,7 @@ TEST_F(TakeBackTest, OnlyAStoredOneIsAnOnlineGame) {
 TEST_F(TakeBackTest, TurnPairAgainstAComputerGoesBackToThePersonsPreviousTurn) {
     settings().setString("nameJWhite", "Ann");
     settings().setString("nameJBlack", "Glutton(AI)");
+    makeMatch();
     game.nonHumanPlayer = Board::PAWN_IS_BLACK;
     game.switchPlayer(Board::PAWN_IS_WHITE);
     playAnyTurn();  // white
@@ -292,6 +297,7 @@ TEST_F(TakeBackTest, TurnPairAgainstAComputerGoesBackToThePersonsPreviousTurn) {
 TEST_F(TakeBackTest, TurnPairIsRefusedOtherwise) {
     settings().setString("nameJWhite", "Ann");
     settings().setString("nameJBlack", "Bob");
+    makeMatch();
     game.switchPlayer(Board::PAWN_IS_WHITE);
     playAnyTurn();
     playAnyTurn();
@@ -300,6 +306,7 @@ TEST_F(TakeBackTest, TurnPairIsRefusedOtherwise) {
     EXPECT_TRUE(log.contains("take back: turn pair refused: not against a computer character"));
 
     settings().setString("nameJBlack", "Glutton(AI)");
+    makeMatch();
     playAnyStep();
     const BoardState afterStep = game.state();
     EXPECT_FALSE(takeBack.takeBackTurnPair());

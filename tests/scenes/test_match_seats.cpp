@@ -1,0 +1,123 @@
+// One match per game scene, and a whole game played through it for each kind
+// of seat on this device: two people by the pointer, and the computer (a
+// character against "Master(AI)"). The remote seat's game is in
+// tests/online (it needs the game server).
+#include <string>
+
+#include "GameSceneFixture.h"
+#include "ai/master/MasterPlayer.h"
+#include "rules/match/Match.h"
+
+namespace {
+
+class MatchSeats : public GameSceneFixture {
+protected:
+    void sides(const std::string& white, const std::string& black) {
+        engine::Settings& s = engine::Settings::instance();
+        s.setString("nameJWhite", white);
+        s.setString("nameJBlack", black);
+        s.setInt("playerMain", 1);
+        s.setInt("isOnline", 0);
+        s.setString(kMasterStrengthKey, "easy");
+    }
+    // The game's winner by its board: the side with pawns left, 3 for neither.
+    int boardWinner() {
+        const int w = board().countPawn(1), b = board().countPawn(2);
+        return w > 0 && b == 0 ? 1 : b > 0 && w == 0 ? 2 : 3;
+    }
+};
+
+TEST_F(MatchSeats, TwoPeoplePlayAWholeGameByThePointerThroughTheirSeats) {
+    sides("Ana", "Bako");
+    load();
+    Match* match = findMatch();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->kind(), MatchKind::TwoPeople);
+    EXPECT_EQ(&match->board(), &board());
+    for (int colour : {1, 2}) {
+        EXPECT_EQ(match->seat(colour).kind(), SeatKind::Person);
+        EXPECT_TRUE(match->seat(colour).takesInput());
+    }
+    EXPECT_EQ(match->seat(1).name(), "Ana");
+    EXPECT_EQ(match->seat(2).name(), "Bako");
+    int acts = 0;
+    for (int i = 0; i < 4000 && !endDialogShown(); ++i) {
+        // Whoever is to move is a person at this device: the pointer plays.
+        ASSERT_TRUE(match->seat(board().currentPlayer).takesInput());
+        if (personActs())
+            ++acts;
+        else
+            frame();
+    }
+    ASSERT_TRUE(endDialogShown()) << acts << " acts";
+    EXPECT_GT(acts, 10);
+    // The same match all game long, and the game it saw to the end.
+    EXPECT_EQ(findMatch(), match);
+    EXPECT_EQ(ctl->endDialog->winner, boardWinner());
+}
+
+TEST_F(MatchSeats, ACharacterAndTheMasterPlayAWholeGameThroughTheirSeats) {
+    sides("Glutton(AI)", "Master(AI)");
+    load();
+    Match* match = findMatch();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->kind(), MatchKind::AgainstComputer);
+    for (int colour : {1, 2}) {
+        EXPECT_EQ(match->seat(colour).kind(), SeatKind::Computer);
+        EXPECT_FALSE(match->seat(colour).takesInput());
+        EXPECT_TRUE(match->seat(colour).playsHere());
+    }
+    MasterPlayer* master = eng.world().findComponent<MasterPlayer>(true);
+    ASSERT_NE(master, nullptr);
+    ASSERT_TRUE(master->gameObject().activeInHierarchy());
+    EXPECT_EQ(master->IAColor, 2);
+    engine::GameObject* glutton = eng.scenes().find("Glutton(AI)", true);
+    ASSERT_NE(glutton, nullptr);
+    EXPECT_TRUE(glutton->activeInHierarchy());
+    int turns = 0;
+    auto counted = board().onPlayerSwitched.subscribe([&](int) { ++turns; });
+    for (int i = 0; i < 400000 && !endDialogShown(); ++i) {
+        // Its thinking costs no game time: the frames wait for the answer.
+        if (master->thinking()) master->waitForThought();
+        frame();
+    }
+    ASSERT_TRUE(endDialogShown()) << turns << " turns";
+    EXPECT_GT(turns, 4);
+    EXPECT_EQ(findMatch(), match);
+    EXPECT_EQ(ctl->endDialog->winner, boardWinner());
+    frames(2);
+    // The end stops both.
+    EXPECT_FALSE(master->gameObject().activeInHierarchy());
+    EXPECT_FALSE(glutton->activeInHierarchy());
+}
+
+// A damaged online flag (neither 0 nor 1) is read once, as a game on this
+// device: the character named for black wakes and plays, rather than the
+// person waiting for a turn nobody plays.
+TEST_F(MatchSeats, ADamagedOnlineFlagIsAGameHereAndTheCharacterPlays) {
+    sides("Ana", "Glutton(AI)");
+    engine::Settings::instance().setInt("isOnline", 2);
+    load();
+    engine::GameObject* glutton = eng.scenes().find("Glutton(AI)", true);
+    ASSERT_NE(glutton, nullptr);
+    EXPECT_TRUE(glutton->activeInHierarchy());
+    ASSERT_TRUE(runUntil([&] { return personActs() && board().currentPlayer == 2; }, 200));
+    EXPECT_TRUE(runUntil([&] { return board().currentPlayer == 1; }, 3000))
+        << "black's turn was never played";
+}
+
+// Each load of the scene makes its own match from what is stored then.
+TEST_F(MatchSeats, EachLoadMakesTheMatchFromTheSettingsStoredThen) {
+    sides("Ana", "Glutton(AI)");
+    load();
+    ASSERT_NE(findMatch(), nullptr);
+    EXPECT_EQ(findMatch()->seat(2).kind(), SeatKind::Computer);
+    sides("Ana", "Bako");
+    // Read once: the match in play keeps its seats.
+    EXPECT_EQ(findMatch()->seat(2).kind(), SeatKind::Computer);
+    load();
+    EXPECT_EQ(findMatch()->seat(2).kind(), SeatKind::Person);
+    EXPECT_EQ(findMatch()->seat(2).name(), "Bako");
+}
+
+}  // namespace
