@@ -5,6 +5,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/storage/Settings.h"
 #include "online/GameSession.h"
+#include "online/MoveMessage.h"
 #include "online/OnlineGameLink.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
@@ -116,6 +117,14 @@ void OnlineController::play(const PeerMessage& m) {
     if (!c &&
         (m.act == Act::DrawOffer || m.act == Act::DrawAccepted || m.act == Act::DrawRefused)) {
         engine::Log::info("No GameController in the scene: draw step skipped");
+        return;
+    }
+    // On this device's turn a step names this device's pawns, which only
+    // this device plays.
+    if ((m.act == Act::Step || m.act == Act::EndOfTurn || m.act == Act::CaptureChoice) &&
+        board.currentPlayer != board.nonHumanPlayer) {
+        engine::Log::warning("The peer's move " + MoveMessages::describe(m.message) +
+                             " ignored: not its turn");
         return;
     }
     const MoveMessage& mm = m.message;

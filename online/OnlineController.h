@@ -14,7 +14,8 @@
 // What the peer's messages play here is the peer's, and is not sent back.
 //
 // In: the session hands over the peer's messages once the board has its first
-// turn; steps, ends of turn and choices are played on the board, the draw
+// turn; steps, ends of turn and choices are played on the board (those that
+// arrive on the local side's turn are logged and dropped), the draw
 // steps on the game controller (`controller`, or the scene's when unset),
 // a game over ends the board's game. Pauses from an older host-room peer
 // show nothing.

@@ -194,6 +194,27 @@ TEST_F(OnlineGame, AStepTheBoardRefusesChangesNothingAndIsNotSentOn) {
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
 }
 
+// Steps, choices and ends of turn of the peer belong to the peer's turn: on
+// this device's turn they would play this device's side.
+TEST_F(OnlineGame, ThePeersStepsOnThisDevicesTurnAreNotPlayed) {
+    startGame(true);
+    codesUntilMarker(*peer);
+    const BoardState start = board().state();
+    // White's opening step, legal on this device's turn.
+    peerSends(0, kFromCol, kFromRow, kToCol, kToRow);
+    EXPECT_EQ(board().state(), start) << "the peer moved this device's pawn";
+
+    ASSERT_EQ(board().move(kFromCol, kFromRow, kToCol, kToRow), 0);
+    const BoardState waiting = board().state();
+    peerSends(2, 0, 0, kApproachCol, kApproachRow);
+    EXPECT_EQ(board().state(), waiting) << "the peer chose this device's capture";
+    ASSERT_EQ(board().chooseCapture(kApproachCol, kApproachRow), 0);
+    peerSends(kSwitch);
+    EXPECT_EQ(board().currentPlayer, Board::PAWN_IS_WHITE) << "the peer ended this device's turn";
+    EXPECT_GE(logged("not its turn"), 3);
+    EXPECT_EQ(codesUntilMarker(*peer), (std::vector<int>{0, 2}));
+}
+
 TEST_F(OnlineGame, UnknownCodesAreLoggedAndChangeNothing) {
     startGame(false);
     codesUntilMarker(*peer);
