@@ -185,5 +185,11 @@ void GameSession::update() {
 
 void GameSession::handOver(const MoveMessage& m) {
     MoveMessages::logTimingOf("played", m);
+    // Lowered even if a subscriber throws.
+    struct Playing {
+        int& depth;
+        explicit Playing(int& d) : depth(d) { ++depth; }
+        ~Playing() { --depth; }
+    } playing(playing_);
     peerMessage(readMessage(m, reading()));
 }

@@ -95,6 +95,9 @@ public:
     void expectGame(std::function<bool()> ready) { ready_ = std::move(ready); }
     void endGame() { ready_ = nullptr; }
     engine::OwnedEvent<GameSession, const PeerMessage&> peerMessage;
+    // True while `peerMessage` fires: what the game does then answers the
+    // partner's message and is no message of this device's.
+    bool playingPeerMessage() const { return playing_ > 0; }
 
 protected:
     void update() override;
@@ -108,5 +111,6 @@ private:
     std::function<bool()> ready_;
     std::string lobbyRoom_;
     bool hostRooms_ = false;
+    int playing_ = 0;  // nested hand-overs
     std::deque<MoveMessage> early_;
 };

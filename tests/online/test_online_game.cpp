@@ -280,7 +280,7 @@ TEST_F(OnlineGame, ADrawIsProposedAcceptedOnBothSidesAndEndsTheGameQuietly) {
 
     controller().proposeDraw();
     EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::DrawOffer)});
-    // The peer's dialog opens on it and tells back; this one is open already.
+    // An older peer's dialog tells the offer back; this one is open already.
     peerSends(code(MoveCode::DrawOffer));
     EXPECT_TRUE(drawDialog().activeSelf());
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
@@ -295,6 +295,20 @@ TEST_F(OnlineGame, ADrawIsProposedAcceptedOnBothSidesAndEndsTheGameQuietly) {
     EXPECT_EQ(winners, std::vector<int>{3});
     EXPECT_FALSE(drawDialog().activeSelf());
     EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "a drawn end sends nothing";
+}
+
+// The dialog the peer's offer opens here is no offer of this device's.
+TEST_F(OnlineGame, ThePeersDrawOfferIsNotSentBack) {
+    startGame(false);
+    codesUntilMarker(*peer);
+    peerSends(code(MoveCode::DrawOffer));
+    EXPECT_TRUE(drawDialog().activeSelf());
+    EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "the offer came back";
+    // This device's own offer still goes out.
+    controller().refuseDraw();
+    ASSERT_FALSE(drawDialog().activeSelf());
+    controller().proposeDraw();
+    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::DrawOffer)});
 }
 
 TEST_F(OnlineGame, ARefusedDrawCanBeProposedAgainWithTheSameMessage) {
