@@ -177,6 +177,9 @@ void OnlineController::fixedUpdate() {
         if (!opponentSeen_) return;
     }
     if (full) return;
+    // What the opponent sent before leaving (a give-up, the last steps) is
+    // played first.
+    if (s->keepsMessages()) return;
     // The last capture may have ended the game before the referee, who waits
     // a moment, said so; a peer who won quits at once. The board's winner
     // stands then, not a draw.

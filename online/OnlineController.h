@@ -22,7 +22,8 @@
 //
 // Every fixed step, while in the game room, it checks that the opponent is
 // still there: a room that no longer holds two users ends the game as a
-// draw, once, unless the game is over already; when one side has no pawn
+// draw, once, unless the game is over already (and not before what the
+// opponent sent has been played); when one side has no pawn
 // left on the board, the other side wins instead. A host-room host alone in
 // its new room is waiting, not left: the scene's "OnlineWaitingPlayerDialog"
 // shows until the opponent comes.

@@ -238,6 +238,33 @@ TEST_F(HostRooms, AnOlderHostRoomPeersCodesAreReadItsWay) {
     EXPECT_EQ(settings().getInt("isOnline"), 0);
 }
 
+// A message kept for the game is read as its sender spoke it: a host that
+// reads the table gives up (8, black wins) and leaves before the game here
+// has its first turn; with nobody left in the room to say which reading it
+// was, 8 still means the give-up.
+TEST_F(HostRooms, AKeptMessageIsReadInTheReadingOfItsSender) {
+    Peer& host = addPeer("Hanta", kHostZone);
+    host.client.setUserVariables({{gameserver::kMoveTableVariable, 1}});
+    host.client.createRoom({"Hanta", true, 2, 0});
+    peerJoins(host, "Hanta");
+    LoginInterface& lobby = inTheLobby();
+    lobby.ImClient();
+    lobby.JoinRoom("Hanta");
+    ASSERT_TRUE(runUntil([&] { return engine.scenes().isLoaded("SIMPLEWOOD"); }));
+    host.send(code(MoveCode::BlackWins));
+    hears(lobby);
+    peerJoins(host, LoginInterface::LOBBY_ROOM);
+    ASSERT_TRUE(runUntil([&] {
+        const auto joined = clientOf(lobby).joinedRooms();
+        return !joined.empty() && joined.front()->userList().size() == 1;
+    }));
+    const int unknown = logged("Unknown move");
+    board().switchPlayer(1);
+    ASSERT_TRUE(runUntil([&] { return !winners.empty(); }, 2s)) << "the give-up was lost";
+    EXPECT_EQ(winners, std::vector<int>{Board::PAWN_IS_BLACK});
+    EXPECT_EQ(logged("Unknown move"), unknown);
+}
+
 // A host-room game on a scene with the game's online components: what the
 // local side does travels on the host-room lobby's connection, what the peer
 // plays is not sent back, and the codes are those the peer reads: the one
