@@ -50,7 +50,8 @@ void DrawManagerOnline::onEnable() {
     if (turnsToFaceBlack && Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE)
         if (auto* rt = gameObject().getComponent<engine::RectTransform>())
             setWorldRotation(*rt, 180.0f);
-    if (s) s->send(MoveCode::DrawOffer);
+    // Opened by the peer's offer, the dialog answers it; the offer is the peer's.
+    if (s && !s->playingPeerMessage()) s->send(MoveCode::DrawOffer);
 }
 
 void DrawManagerOnline::AcceptDrawOnline(int player) {

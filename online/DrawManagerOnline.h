@@ -3,7 +3,8 @@
 // carries it). In an online game (the scene's match is online), showing the
 // dialog turns it to face black when the local player plays black (unless
 // turnsToFaceBlack is off) and tells
-// the peer (DrawOffer), whose own dialog then opens; each half's accept and
+// the peer (DrawOffer), whose own dialog then opens (a dialog that the peer's
+// offer opened tells nothing back); each half's accept and
 // refuse buttons also call AcceptDrawOnline / RefuseDrawOnline with that
 // half's player (1 white, 2 black), which tell the peer (the draw answers of
 // gameserver/protocol/MoveCodes.h). The game controller's own operations do

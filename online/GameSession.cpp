@@ -166,10 +166,10 @@ void GameSession::received(const gameserver::UserVariablesUpdateEvent& e) {
             engine::Log::warning("Move dropped: the game has not started");
             return;
         }
-        early_.push_back(*m);
+        early_.push_back(readMessage(*m, reading()));
         return;
     }
-    handOver(*m);
+    handOver(readMessage(*m, reading()));
 }
 
 void GameSession::update() {
@@ -177,13 +177,19 @@ void GameSession::update() {
     engine::Log::info("Playing " + std::to_string(early_.size()) +
                       " move(s) received before the game started");
     while (!early_.empty() && gameReady()) {
-        const MoveMessage m = early_.front();
+        const PeerMessage m = early_.front();
         early_.pop_front();
         handOver(m);
     }
 }
 
-void GameSession::handOver(const MoveMessage& m) {
-    MoveMessages::logTimingOf("played", m);
-    peerMessage(readMessage(m, reading()));
+void GameSession::handOver(const PeerMessage& m) {
+    MoveMessages::logTimingOf("played", m.message);
+    // Lowered even if a subscriber throws.
+    struct Playing {
+        int& depth;
+        explicit Playing(int& d) : depth(d) { ++depth; }
+        ~Playing() { --depth; }
+    } playing(playing_);
+    peerMessage(m);
 }

@@ -10,8 +10,9 @@
 // or the scene: the game scene's bridge (OnlineController) subscribes to
 // `peerMessage` and says, through expectGame(), when the game can take a
 // message. Until it can (the scene still loading, no first turn yet), the
-// partner's messages are kept, up to kMaxEarlyMoves, and handed over in
-// order once it can; entering another room drops them.
+// partner's messages are kept, read as the partner spoke them on arrival,
+// up to kMaxEarlyMoves, and handed over in order once it can; entering
+// another room drops them.
 //
 // The session whose connection last entered a game room, while it is still
 // in it, is current(): the in-game parts reach it there, once, and keep it.
@@ -95,18 +96,25 @@ public:
     void expectGame(std::function<bool()> ready) { ready_ = std::move(ready); }
     void endGame() { ready_ = nullptr; }
     engine::OwnedEvent<GameSession, const PeerMessage&> peerMessage;
+    // True while `peerMessage` fires: what the game does then answers the
+    // partner's message and is no message of this device's.
+    bool playingPeerMessage() const { return playing_ > 0; }
+    // Messages of the partner wait for the game.
+    bool keepsMessages() const { return !early_.empty(); }
 
 protected:
     void update() override;
 
 private:
     bool gameReady() const { return ready_ && ready_(); }
-    void handOver(const MoveMessage& m);
+    void handOver(const PeerMessage& m);
 
     static engine::Ref<GameSession> current_;
     std::function<gameserver::Client*()> client_;
     std::function<bool()> ready_;
     std::string lobbyRoom_;
     bool hostRooms_ = false;
-    std::deque<MoveMessage> early_;
+    int playing_ = 0;  // nested hand-overs
+    // Read on arrival: the partner who says how may have left by the hand-over.
+    std::deque<PeerMessage> early_;
 };

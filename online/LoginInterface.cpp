@@ -52,7 +52,7 @@ void LoginInterface::onDisable() {
     engine::Log::info("LoginInterface disabled");
 }
 
-void LoginInterface::fixedUpdate() {
+void LoginInterface::update() {
     if (gameserver::Client* c = client()) c->processEvents();
 }
 

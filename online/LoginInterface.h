@@ -7,8 +7,9 @@
 // handlers, the role) and ConnectToServer(); a successful connection logs in
 // as `playerName`, which becomes the name the server settled on and the
 // stored "nameJWhite"; a successful login enters "The Lobby" and shows the
-// lobby (`connected`). Every fixed step it runs the client's queued events,
-// so its handlers run inside fixedUpdate(). The screens follow its events
+// lobby (`connected`). Every frame it runs the client's queued events, so
+// its handlers run inside update(), paused game or not (a device that
+// offered a draw waits, paused, for the answer). The screens follow its events
 // (`connecting`, `connectionFailed`, `connected`, `chatChanged`).
 //
 // Rooms: a host creates a two-user game room named `playerName` and enters
@@ -108,7 +109,7 @@ public:
 protected:
     void onEnable() override;
     void onDisable() override;
-    void fixedUpdate() override;
+    void update() override;
 
 private:
     // Handlers.

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "online/GameSession.h"
+#include "online/MoveMessage.h"
 #include "online/OnlineGameLink.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
@@ -115,6 +116,14 @@ void OnlineController::play(const PeerMessage& m) {
         engine::Log::info("No GameController in the scene: draw step skipped");
         return;
     }
+    // On this device's turn a step names this device's pawns, which only
+    // this device plays.
+    if ((m.act == Act::Step || m.act == Act::EndOfTurn || m.act == Act::CaptureChoice) &&
+        board.currentPlayer != board.nonHumanPlayer) {
+        engine::Log::warning("The peer's move " + MoveMessages::describe(m.message) +
+                             " ignored: not its turn");
+        return;
+    }
     const MoveMessage& mm = m.message;
     switch (m.act) {
         case Act::Step:
@@ -165,6 +174,9 @@ void OnlineController::fixedUpdate() {
         if (!opponentSeen_) return;
     }
     if (full) return;
+    // What the opponent sent before leaving (a give-up, the last steps) is
+    // played first.
+    if (s->keepsMessages()) return;
     // The last capture may have ended the game before the referee, who waits
     // a moment, said so; a peer who won quits at once. The board's winner
     // stands then, not a draw.

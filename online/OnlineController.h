@@ -14,14 +14,16 @@
 // What the peer's messages play here is the peer's, and is not sent back.
 //
 // In: the session hands over the peer's messages once the board has its first
-// turn; steps, ends of turn and choices are played on the board, the draw
+// turn; steps, ends of turn and choices are played on the board (those that
+// arrive on the local side's turn are logged and dropped), the draw
 // steps on the game controller (`controller`, or the scene's when unset),
 // a game over ends the board's game. Pauses from an older host-room peer
 // show nothing.
 //
 // Every fixed step, while in the game room, it checks that the opponent is
 // still there: a room that no longer holds two users ends the game as a
-// draw, once, unless the game is over already; when one side has no pawn
+// draw, once, unless the game is over already (and not before what the
+// opponent sent has been played); when one side has no pawn
 // left on the board, the other side wins instead. A host-room host alone in
 // its new room is waiting, not left: the scene's "OnlineWaitingPlayerDialog"
 // shows until the opponent comes.

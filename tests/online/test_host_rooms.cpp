@@ -239,6 +239,57 @@ TEST_F(HostRooms, AnOlderHostRoomPeersCodesAreReadItsWay) {
     EXPECT_EQ(settings().getInt("isOnline"), 0);
 }
 
+// A message kept for the game is read as its sender spoke it: a host that
+// reads the table gives up (8, black wins) and leaves before the game here
+// has its first turn; with nobody left in the room to say which reading it
+// was, 8 still means the give-up.
+TEST_F(HostRooms, AKeptMessageIsReadInTheReadingOfItsSender) {
+    Peer& host = addPeer("Hanta", kHostZone);
+    host.client.setUserVariables({{gameserver::kMoveTableVariable, 1}});
+    host.client.createRoom({"Hanta", true, 2, 0});
+    peerJoins(host, "Hanta");
+    LoginInterface& lobby = inTheLobby();
+    lobby.ImClient();
+    lobby.JoinRoom("Hanta");
+    ASSERT_TRUE(runUntil([&] { return engine.scenes().isLoaded("SIMPLEWOOD"); }));
+    host.send(code(MoveCode::BlackWins));
+    hears(lobby);
+    peerJoins(host, LoginInterface::LOBBY_ROOM);
+    ASSERT_TRUE(runUntil([&] {
+        const auto joined = clientOf(lobby).joinedRooms();
+        return !joined.empty() && joined.front()->userList().size() == 1;
+    }));
+    const int unknown = logged("Unknown move");
+    board().switchPlayer(1);
+    ASSERT_TRUE(runUntil([&] { return !winners.empty(); }, 2s)) << "the give-up was lost";
+    EXPECT_EQ(winners, std::vector<int>{Board::PAWN_IS_BLACK});
+    EXPECT_EQ(logged("Unknown move"), unknown);
+}
+
+// A device that offers a draw pauses its game (time scale 0) and waits for
+// the answer: its host-room connection still hears the peer.
+TEST_F(HostRooms, APausedGameStillHearsItsHostRoomPeer) {
+    settings().setString("miniName", "OLDPAPER");
+    engine.scenes().registerScene("OLDPAPER", TestGameScene::build);
+    Peer& host = addPeer("Hanta", kHostZone);
+    host.client.setUserVariables({{gameserver::kMoveTableVariable, 1}});
+    host.client.createRoom({"Hanta", true, 2, 0});
+    peerJoins(host, "Hanta");
+    LoginInterface& lobby = inTheLobby();
+    lobby.ImClient();
+    lobby.JoinRoom("Hanta");
+    ASSERT_TRUE(runUntil(
+        [&] { return engine.scenes().isLoaded("OLDPAPER") && board().currentPlayer != 0; }));
+    GameController& controller = *engine.scenes().findComponent<GameController>();
+    controller.proposeDraw();
+    controller.acceptDraw(Board::PAWN_IS_BLACK);
+    engine.time().setTimeScale(0.0);
+    host.send(code(MoveCode::WhiteAcceptsDraw));
+    EXPECT_TRUE(runUntil([&] { return !winners.empty(); })) << "the answer was not heard";
+    engine.time().setTimeScale(1.0);
+    EXPECT_EQ(winners, std::vector<int>{Board::PAWN_IS_BOTH});
+}
+
 // A host-room game on a scene with the game's online components: what the
 // local side does travels on the host-room lobby's connection, what the peer
 // plays is not sent back, and the codes are those the peer reads: the one

@@ -194,6 +194,27 @@ TEST_F(OnlineGame, AStepTheBoardRefusesChangesNothingAndIsNotSentOn) {
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
 }
 
+// Steps, choices and ends of turn of the peer belong to the peer's turn: on
+// this device's turn they would play this device's side.
+TEST_F(OnlineGame, ThePeersStepsOnThisDevicesTurnAreNotPlayed) {
+    startGame(true);
+    codesUntilMarker(*peer);
+    const BoardState start = board().state();
+    // White's opening step, legal on this device's turn.
+    peerSends(0, kFromCol, kFromRow, kToCol, kToRow);
+    EXPECT_EQ(board().state(), start) << "the peer moved this device's pawn";
+
+    ASSERT_EQ(board().move(kFromCol, kFromRow, kToCol, kToRow), 0);
+    const BoardState waiting = board().state();
+    peerSends(2, 0, 0, kApproachCol, kApproachRow);
+    EXPECT_EQ(board().state(), waiting) << "the peer chose this device's capture";
+    ASSERT_EQ(board().chooseCapture(kApproachCol, kApproachRow), 0);
+    peerSends(kSwitch);
+    EXPECT_EQ(board().currentPlayer, Board::PAWN_IS_WHITE) << "the peer ended this device's turn";
+    EXPECT_GE(logged("not its turn"), 3);
+    EXPECT_EQ(codesUntilMarker(*peer), (std::vector<int>{0, 2}));
+}
+
 TEST_F(OnlineGame, UnknownCodesAreLoggedAndChangeNothing) {
     startGame(false);
     codesUntilMarker(*peer);
@@ -259,7 +280,7 @@ TEST_F(OnlineGame, ADrawIsProposedAcceptedOnBothSidesAndEndsTheGameQuietly) {
 
     controller().proposeDraw();
     EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::DrawOffer)});
-    // The peer's dialog opens on it and tells back; this one is open already.
+    // An older peer's dialog tells the offer back; this one is open already.
     peerSends(code(MoveCode::DrawOffer));
     EXPECT_TRUE(drawDialog().activeSelf());
     EXPECT_TRUE(codesUntilMarker(*peer).empty());
@@ -274,6 +295,20 @@ TEST_F(OnlineGame, ADrawIsProposedAcceptedOnBothSidesAndEndsTheGameQuietly) {
     EXPECT_EQ(winners, std::vector<int>{3});
     EXPECT_FALSE(drawDialog().activeSelf());
     EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "a drawn end sends nothing";
+}
+
+// The dialog the peer's offer opens here is no offer of this device's.
+TEST_F(OnlineGame, ThePeersDrawOfferIsNotSentBack) {
+    startGame(false);
+    codesUntilMarker(*peer);
+    peerSends(code(MoveCode::DrawOffer));
+    EXPECT_TRUE(drawDialog().activeSelf());
+    EXPECT_TRUE(codesUntilMarker(*peer).empty()) << "the offer came back";
+    // This device's own offer still goes out.
+    controller().refuseDraw();
+    ASSERT_FALSE(drawDialog().activeSelf());
+    controller().proposeDraw();
+    EXPECT_EQ(codesUntilMarker(*peer), std::vector<int>{code(MoveCode::DrawOffer)});
 }
 
 TEST_F(OnlineGame, ARefusedDrawCanBeProposedAgainWithTheSameMessage) {
