@@ -209,7 +209,8 @@ private:
     bool refereeStepLocked(User& user, Room& room, const VarList& vars);
     void startMatchLocked(Room& room);
     void finishMatchLocked(Room& room);
-    void seatChangedLocked(Room& room, int seat, bool connected);
+    void seatChangedLocked(Room& room, int seat, bool connected,
+                           std::chrono::steady_clock::time_point now);
     MatchKey keyOf(const Room& room) const;
     std::string uniqueNameLocked(std::string name, std::int32_t userId) const;
 
