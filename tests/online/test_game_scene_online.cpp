@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "online/RoomInfoDisplay.h"
 #include "rules/TakeBack.h"
+#include "rules/VelaRegistration.h"
 #include "rules/record/GameRecorder.h"
 #include "rules/record/GameStore.h"
 #include "scenes/GameRecording.h"
@@ -226,6 +227,51 @@ TEST_P(GameSceneOnlineColours, ATakeBackIsRefusedInARealOnlineGame) {
 INSTANTIATE_TEST_SUITE_P(Online, GameSceneOnlineColours, ::testing::Bool(), [](const auto& info) {
     return info.param ? "DeviceWhite" : "DeviceBlack";
 });
+
+// The vela handicap belongs to a local series: the server's board never
+// applies it, so a device that did would refuse, or send, steps the other
+// board does not allow. Whatever a local series left registered (the main
+// player, or a name the online players also bear), an online game starts,
+// and stays after a reset of its board, with no vela master; a local game
+// still applies the registration.
+struct VelaLeftOver {
+    const char* registration;
+    int playerMain;
+};
+
+class GameSceneOnlineVela : public GameSceneOnline,
+                            public ::testing::WithParamInterface<VelaLeftOver> {};
+
+TEST_P(GameSceneOnlineVela, AnOnlineGameNeverAppliesTheLocalSeriesVela) {
+    const VelaLeftOver v = GetParam();
+    settings().setString(VelaRegistration::kKey, v.registration);
+    settings().setInt("playerMain", v.playerMain);
+    startOnline();
+    frames(3);
+    EXPECT_EQ(board().velaMasterPlayer, 0u) << v.registration;
+    board().reset();
+    frames(3);
+    EXPECT_EQ(board().velaMasterPlayer, 0u) << v.registration << " after a reset";
+    EXPECT_EQ(settings().getString(VelaRegistration::kKey), v.registration)
+        << "the local series keeps its registration";
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, GameSceneOnlineVela,
+                         ::testing::Values(VelaLeftOver{"Vela", 1}, VelaLeftOver{"Vela", 2},
+                                           VelaLeftOver{"Dev", 1}, VelaLeftOver{"Peer", 1}),
+                         [](const auto& info) {
+                             return std::string(info.param.registration) +
+                                    std::to_string(info.param.playerMain);
+                         });
+
+TEST_F(GameSceneOnline, ALocalGameStillAppliesTheRegisteredVela) {
+    settings().setInt("isOnline", 0);
+    settings().setString(VelaRegistration::kKey, "Blanc");  // white's name in French
+    engine.scenes().loadScene("SIMPLEWOOD");
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer != 0; }));
+    frames(3);
+    EXPECT_EQ(board().velaMasterPlayer, static_cast<uint32_t>(Board::PAWN_IS_WHITE));
+}
 
 TEST_F(GameSceneOnline, MenuLeavesTheGameRoomAndOnlinePlay) {
     Peer& peer = startOnline();
