@@ -496,6 +496,17 @@ void Zone::join(User& user, const std::string& roomName) {
         user.peer->deliver(makeFrame(msg::RoomJoinError{echoedName(roomName), "the room is full"}));
         return;
     }
+    if (room.refereed) {
+        // A seat away from its game keeps its place for the grace period: a
+        // newcomer would fill the room it comes back to and be taken for a
+        // player of a game it has no seat in.
+        std::lock_guard roomLock(room.mutex);
+        if (room.match && !room.match->finished() && room.match->seatOf(user.id) == 0) {
+            user.peer->deliver(makeFrame(msg::RoomJoinError{
+                echoedName(roomName), "a game in this room waits for its players"}));
+            return;
+        }
+    }
     leaveRoomLocked(user);
     if (&room == lobby_) {
         stopKnowingLocked(user);

@@ -422,6 +422,60 @@ TEST(RefereeLiveness, ASeatWhoseConnectionEndsLosesAfterTheGrace) {
     EXPECT_EQ(end->result, "white wins");
 }
 
+// A seat that leaves its game mid-way keeps it for the grace period: the room
+// is not open to anyone else meanwhile (a newcomer would take the seat's place
+// in a full room, hear of "its opponent" and have every step refused), and
+// the seat comes back to the game as it stands.
+TEST(RefereeLiveness, ASeatThatLeavesKeepsItsPlaceForTheGraceAndComesBack) {
+    ServerProcess server({"--grace", "600"});
+    ASSERT_TRUE(server.running());
+    for (const char* zone : {kGameZone, kHostZone}) {
+        SCOPED_TRACE(zone);
+        const bool host = zone == std::string(kHostZone);
+        const std::string room = host ? "Host room" : "Room 1";
+        Seat white(server.port()), black(server.port());
+        ASSERT_GT(white.enter("White", zone, room, host), 0);
+        ASSERT_GT(black.enter("Black", zone, room), 0);
+        ASSERT_TRUE(white.c.nextOf<msg::MatchStart>());
+        white.play(move(kStep, 4, 3, 4, 2));
+        auto first = black.nextGameMessage();
+        ASSERT_TRUE(first && std::holds_alternative<msg::UserVariablesUpdate>(*first));
+
+        // Black goes to the lobby (a host room's zone has none: it leaves by
+        // joining a room of its own).
+        if (host) {
+            black.c.send(msg::CreateRoom{"Black's room", true, 2, 0});
+            ASSERT_TRUE(black.c.nextOf<msg::RoomAdded>());
+            black.c.send(msg::JoinRoom{"Black's room"});
+        } else {
+            black.c.send(msg::JoinRoom{"Lobby"});
+        }
+        ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>());
+        auto away = white.c.nextOf<msg::SeatStatus>();
+        ASSERT_TRUE(away);
+        EXPECT_FALSE(away->connected);
+
+        Seat newcomer(server.port());
+        ASSERT_GT(newcomer.enter("Newcomer", zone, ""), 0);
+        newcomer.c.send(msg::JoinRoom{room});
+        auto refused = newcomer.c.nextOf<msg::RoomJoinError>();
+        ASSERT_TRUE(refused) << "a newcomer entered a game that waits for its seat";
+        EXPECT_NE(refused->message.find("game"), std::string::npos) << refused->message;
+
+        // Black comes back and the game goes on from white's step.
+        black.c.send(msg::JoinRoom{room});
+        ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>()) << "the seat could not come back";
+        auto back = white.c.nextOf<msg::SeatStatus>(30s);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->connected);
+        white.play(move(kEndTurn));
+        auto relayed = black.nextGameMessage();
+        ASSERT_TRUE(relayed);
+        EXPECT_TRUE(std::holds_alternative<msg::UserVariablesUpdate>(*relayed))
+            << gameserver::typeName(*relayed);
+    }
+}
+
 TEST(ServerFull, EveryRefusedSocketGetsTheByeAndOneWarningLineASecond) {
     ServerProcess server({"--max-connections", "1"});
     ASSERT_TRUE(server.running());
