@@ -484,6 +484,7 @@ TEST(ServerFull, EveryRefusedSocketGetsTheByeAndOneWarningLineASecond) {
     // Clients that speak at once, as the game's do: their hello waits unread
     // in the refused socket.
     constexpr int kRefused = 40;
+    const auto began = Clock::now();
     int byes = 0;
     for (int i = 0; i < kRefused; ++i) {
         RawConnection c(server.port());
@@ -518,7 +519,13 @@ TEST(ServerFull, EveryRefusedSocketGetsTheByeAndOneWarningLineASecond) {
     };
     ASSERT_TRUE(waitUntil([&] { return counted().second == 2 * kRefused; }, {}, 10s))
         << server.output();
-    EXPECT_LT(counted().first, kRefused / 4) << server.output();
+    // One line a second, whatever the pace of the refusals on a loaded
+    // machine: the first at once, then at most one per second that passed
+    // (and the flush of the last one).
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count();
+    EXPECT_LE(counted().first, seconds + 2) << server.output();
+    EXPECT_LT(counted().first, 2 * kRefused) << server.output();
     holder.send(msg::Ping{});
     EXPECT_TRUE(holder.nextOf<msg::Pong>());
 }
