@@ -422,11 +422,11 @@ TEST(RefereeLiveness, ASeatWhoseConnectionEndsLosesAfterTheGrace) {
     EXPECT_EQ(end->result, "white wins");
 }
 
-// A seat that leaves its game mid-way keeps it for the grace period: the room
-// is not open to anyone else meanwhile (a newcomer would take the seat's place
-// in a full room, hear of "its opponent" and have every step refused), and
-// the seat comes back to the game as it stands.
-TEST(RefereeLiveness, ASeatThatLeavesKeepsItsPlaceForTheGraceAndComesBack) {
+// A seat that leaves its game mid-way and comes back finds it as it stands.
+// A newcomer who enters while a seat is away takes that seat's place: the
+// game ends as abandoned by the away seat, a new one begins with the
+// newcomer seated, and the newcomer hears nothing of the old game.
+TEST(RefereeLiveness, ASeatThatLeavesComesBackToItsGameOrANewcomerTakesItsPlace) {
     ServerProcess server({"--grace", "600"});
     ASSERT_TRUE(server.running());
     for (const char* zone : {kGameZone, kHostZone}) {
@@ -442,29 +442,26 @@ TEST(RefereeLiveness, ASeatThatLeavesKeepsItsPlaceForTheGraceAndComesBack) {
         ASSERT_TRUE(first && std::holds_alternative<msg::UserVariablesUpdate>(*first));
 
         // Black goes to the lobby (a host room's zone has none: it leaves by
-        // joining a room of its own).
-        if (host) {
-            black.c.send(msg::CreateRoom{"Black's room", true, 2, 0});
-            ASSERT_TRUE(black.c.nextOf<msg::RoomAdded>());
-            black.c.send(msg::JoinRoom{"Black's room"});
-        } else {
-            black.c.send(msg::JoinRoom{"Lobby"});
-        }
-        ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>());
-        auto away = white.c.nextOf<msg::SeatStatus>();
-        ASSERT_TRUE(away);
-        EXPECT_FALSE(away->connected);
-
-        Seat newcomer(server.port());
-        ASSERT_GT(newcomer.enter("Newcomer", zone, ""), 0);
-        newcomer.c.send(msg::JoinRoom{room});
-        auto refused = newcomer.c.nextOf<msg::RoomJoinError>();
-        ASSERT_TRUE(refused) << "a newcomer entered a game that waits for its seat";
-        EXPECT_NE(refused->message.find("game"), std::string::npos) << refused->message;
-
-        // Black comes back and the game goes on from white's step.
+        // joining a room of its own) and comes back.
+        int left = 0;
+        auto leave = [&] {
+            if (host) {
+                // The room it made last time went when it left it.
+                const std::string own = "Black's room " + std::to_string(++left);
+                black.c.send(msg::CreateRoom{own, true, 2, 0});
+                ASSERT_TRUE(black.c.nextOf<msg::RoomAdded>());
+                black.c.send(msg::JoinRoom{own});
+            } else {
+                black.c.send(msg::JoinRoom{"Lobby"});
+            }
+            ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>());
+            auto away = white.c.nextOf<msg::SeatStatus>();
+            ASSERT_TRUE(away);
+            EXPECT_FALSE(away->connected);
+        };
+        leave();
         black.c.send(msg::JoinRoom{room});
-        ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>()) << "the seat could not come back";
+        ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>());
         auto back = white.c.nextOf<msg::SeatStatus>(30s);
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->connected);
@@ -473,6 +470,35 @@ TEST(RefereeLiveness, ASeatThatLeavesKeepsItsPlaceForTheGraceAndComesBack) {
         ASSERT_TRUE(relayed);
         EXPECT_TRUE(std::holds_alternative<msg::UserVariablesUpdate>(*relayed))
             << gameserver::typeName(*relayed);
+
+        // Away again, and a newcomer enters.
+        leave();
+        Seat newcomer(server.port());
+        ASSERT_GT(newcomer.enter("Newcomer", zone, room), 0);
+        auto end = white.c.nextOf<msg::MatchEnd>();
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->reason, "abandoned");
+        EXPECT_EQ(end->winner, 1);
+        // The newcomer's first news of the room's game is its own start.
+        std::optional<msg::MatchStart> start;
+        while (auto m = newcomer.c.next()) {
+            ASSERT_FALSE(std::holds_alternative<msg::MatchEnd>(*m)) << "the old game's end";
+            ASSERT_FALSE(std::holds_alternative<msg::SeatStatus>(*m)) << "the old game's seat";
+            if (auto* s = std::get_if<msg::MatchStart>(&*m)) {
+                start = *s;
+                break;
+            }
+        }
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->white, white.id);
+        EXPECT_EQ(start->black, newcomer.id);
+        ASSERT_TRUE(white.c.nextOf<msg::MatchStart>());
+        // A new game: white's opening step again, and it reaches the newcomer.
+        white.play(move(kStep, 4, 3, 4, 2));
+        auto step = newcomer.nextGameMessage();
+        ASSERT_TRUE(step);
+        EXPECT_TRUE(std::holds_alternative<msg::UserVariablesUpdate>(*step))
+            << gameserver::typeName(*step);
     }
 }
 
