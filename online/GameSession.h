@@ -84,7 +84,7 @@ public:
     MoveReading reading() const;
     // The name this device plays under, once logged in.
     std::string playerName() const;
-    // Sends one message of this device (stored "isOnline" 1 only, see
+    // Sends one message of this device (only while the scene's match is online, see
     // MoveMessages::send); false when nothing went.
     bool send(gameserver::MoveCode code, int fromCol = 0, int fromRow = 0, int toCol = 0,
               int toRow = 0);

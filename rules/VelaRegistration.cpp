@@ -1,9 +1,16 @@
 #include "rules/VelaRegistration.h"
 
 #include "engine/storage/Settings.h"
+#include "rules/match/Match.h"
 
 std::string VelaRegistration::stored() {
     return engine::Settings::instance().getString(kKey);
+}
+
+std::string VelaRegistration::forThisGame() {
+    // A series is this device's own: an online game never plays under it.
+    if (const Match* match = findMatch(); match && match->online()) return kNobody;
+    return stored();
 }
 
 bool VelaRegistration::store(std::string value) {

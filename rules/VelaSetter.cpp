@@ -6,7 +6,7 @@
 
 void VelaSetter::start() {
     Board& board = matchBoard(*this);
-    if (!VelaRegistration::namesMainPlayer(VelaRegistration::stored())) {
+    if (!VelaRegistration::namesMainPlayer(VelaRegistration::forThisGame())) {
         board.velaMasterPlayer = 0;
         return;
     }

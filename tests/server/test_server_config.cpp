@@ -7,6 +7,7 @@
 #include <map>
 
 #include "gameserver/protocol/Frame.h"
+#include "rules/record/Notation.h"
 #include "server/Config.h"
 #include "server/Zone.h"
 
@@ -34,6 +35,9 @@ TEST(ServerConfig, ShippedConfigHasTheGameZones) {
     EXPECT_EQ(host.rooms[0].name, "The Lobby");
     EXPECT_EQ(game.lobby, "Lobby");
     EXPECT_EQ(host.lobby, "The Lobby");
+    // Each lobby's clients write their moves with their own codes.
+    EXPECT_EQ(game.referee, "presetRooms");
+    EXPECT_EQ(host.referee, "hostRooms");
 }
 
 TEST(ServerConfig, TheLobbyIsNamedOrElseTheFirstRoomThatIsNotAGame) {
@@ -550,6 +554,178 @@ TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
     EXPECT_EQ(places[1].where, "in the installed data folder");
     EXPECT_EQ(places[2].where, "in the installed data folder");
     EXPECT_EQ(places[3].path, QUILLON_SERVER_CONFIG);
+}
+
+// The store of matches relies on this order: whoever observes the referee
+// has every accepted move and every result before any user hears of it.
+class OrderObserver : public MatchObserver {
+public:
+    explicit OrderObserver(const RecordingPeer& peer) : peer_(peer) {}
+    void matchStarted(const MatchKey& key, const Match&, const std::string& white,
+                      const std::string& black) override {
+        calls.push_back("start " + key.room + " " + white + "-" + black + " " +
+                        std::to_string(relayedSoFar()));
+    }
+    void stepAccepted(const MatchKey&, const Match& match, int seat,
+                      const MoveRequest& request) override {
+        calls.push_back("step " + std::to_string(seat) + " " + std::to_string(request.code) + " " +
+                        std::to_string(relayedSoFar()) + " " +
+                        std::to_string(match.acceptedSteps()));
+    }
+    void matchFinished(const MatchKey&, const Match& match) override {
+        calls.push_back("end " + writeResult(match.result()) + " " + std::to_string(endsSoFar()));
+    }
+    std::vector<std::string> calls;
+
+private:
+    std::size_t relayedSoFar() const {
+        std::size_t n = 0;
+        for (const auto& m : peer_.messages())
+            n += std::holds_alternative<msg::UserVariablesUpdate>(m);
+        return n;
+    }
+    std::size_t endsSoFar() const {
+        std::size_t n = 0;
+        for (const auto& m : peer_.messages())
+            if (auto* w = std::get_if<msg::Warning>(&m)) n += w->message.rfind("game over", 0) == 0;
+        return n;
+    }
+    const RecordingPeer& peer_;
+};
+
+TEST(Referee, TheObserverHasEveryMoveAndResultBeforeThePeer) {
+    ZoneConfig config;
+    config.name = "z";
+    config.rooms = {{"g", true, 2}};
+    Zone zone(config);
+    RecordingPeer whitePeer, blackPeer;
+    OrderObserver observer(blackPeer);
+    RefereeSettings referee;
+    referee.codes = MoveCodes::PresetRooms;
+    referee.observer = &observer;
+    referee.logResults = false;
+    zone.setReferee(referee);
+    auto white = zone.login(whitePeer, 1, "W").user;
+    auto black = zone.login(blackPeer, 2, "B").user;
+    zone.join(*white, "g");
+    zone.join(*black, "g");
+    auto move = [](int code, int fc = 0, int fr = 0, int tc = 0, int tr = 0) {
+        return VarList{
+            {"turn", code}, {"fromcol", fc}, {"fromrow", fr}, {"colAt", tc}, {"rowAt", tr}};
+    };
+    zone.setVariables(*white, move(0, 4, 3, 4, 2));  // accepted, relayed to black
+    zone.setVariables(*black, move(0, 4, 1, 4, 2));  // out of turn: not observed
+    zone.setVariables(*white, move(8));              // "black wins": white gives up
+    // The counts are what black had heard at each call: version-1 peers get
+    // the result as a warning.
+    const std::vector<std::string> expected = {"start g W-B 0", "step 1 0 0 1", "step 1 8 1 2",
+                                               "end white gives up 0"};
+    EXPECT_EQ(observer.calls, expected);
+    // Black heard both accepted moves and the result, after the observer.
+    std::size_t vars = 0;
+    bool ended = false;
+    for (const auto& m : blackPeer.messages()) {
+        vars += std::holds_alternative<msg::UserVariablesUpdate>(m);
+        if (auto* w = std::get_if<msg::Warning>(&m))
+            ended = ended || w->message.find("game over: white gives up") != std::string::npos;
+    }
+    EXPECT_EQ(vars, 2u);
+    EXPECT_TRUE(ended);
+    zone.logout(*white);
+    zone.logout(*black);
+}
+
+// A peer whose last word the test sets, so that the sweep's time is the test's.
+class QuietPeer : public RecordingPeer {
+public:
+    std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastHeard() const override { return heard; }
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        for (const auto& m : messages())
+            if (auto* w = std::get_if<msg::Warning>(&m)) out.push_back(w->message);
+        return out;
+    }
+    bool heardOf(const std::string& part) const {
+        for (const auto& w : warnings())
+            if (w.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+class ResultObserver : public MatchObserver {
+public:
+    void matchStarted(const MatchKey&, const Match&, const std::string&,
+                      const std::string&) override {}
+    void stepAccepted(const MatchKey&, const Match&, int, const MoveRequest&) override {}
+    void matchFinished(const MatchKey&, const Match& match) override {
+        results.push_back(writeResult(match.result()) + " (" +
+                          std::string(matchEndName(match.end())) + ")");
+    }
+    std::vector<std::string> results;
+};
+
+TEST(Referee, SeatsAwayComeBackOrLoseOnTheSweepsClock) {
+    using namespace std::chrono_literals;
+    ZoneConfig config;
+    config.name = "z";
+    config.rooms = {{"g", true, 2}};
+    config.userRoomMaxUsers = 2;
+    Zone zone(config);
+    ResultObserver observer;
+    RefereeSettings referee;
+    referee.codes = MoveCodes::PresetRooms;
+    referee.seatSilence = 10s;
+    referee.grace = 60s;
+    referee.observer = &observer;
+    referee.logResults = false;
+    zone.setReferee(referee);
+    const auto t0 = std::chrono::steady_clock::now();
+
+    {
+        // Silent, then heard again within the grace: back, and the game goes on.
+        QuietPeer wp, bp;
+        auto w = zone.login(wp, 1, "W").user;
+        auto b = zone.login(bp, 2, "B").user;
+        zone.join(*w, "g");
+        zone.join(*b, "g");
+        wp.heard = bp.heard = t0;
+        zone.sweepMatches(t0 + 9s);
+        EXPECT_FALSE(wp.heardOf("away"));
+        wp.heard = t0 + 11s;
+        zone.sweepMatches(t0 + 11s);
+        EXPECT_TRUE(wp.heardOf("your opponent is away: the game is yours in 60 s"));
+        EXPECT_FALSE(bp.heardOf("away")) << "white spoke within the silence";
+        bp.heard = wp.heard = t0 + 30s;
+        zone.sweepMatches(t0 + 30s);
+        EXPECT_TRUE(wp.heardOf("your opponent is back"));
+        // Silent again: a new grace, counted from then.
+        wp.heard = t0 + 100s;
+        zone.sweepMatches(t0 + 41s);
+        zone.sweepMatches(t0 + 100s);
+        EXPECT_TRUE(observer.results.empty());
+        zone.sweepMatches(t0 + 102s);
+        EXPECT_EQ(observer.results, std::vector<std::string>{"white wins (abandoned)"});
+        EXPECT_TRUE(bp.heardOf("game over: white wins (abandoned)"));
+        zone.logout(*w);
+        zone.logout(*b);
+    }
+    observer.results.clear();
+    {
+        // Both seats gone from a created room: it goes, and the seat that
+        // left first has lost.
+        QuietPeer hp, gp;
+        auto host = zone.login(hp, 3, "H").user;
+        auto guest = zone.login(gp, 4, "G").user;
+        zone.createRoom(*host, msg::CreateRoom{"h", true, 2, 0});
+        zone.join(*host, "h");
+        zone.join(*guest, "h");
+        zone.logout(*guest);
+        EXPECT_TRUE(hp.heardOf("your opponent is away"));
+        EXPECT_TRUE(observer.results.empty());
+        zone.logout(*host);
+        EXPECT_EQ(observer.results, std::vector<std::string>{"white wins (abandoned)"});
+    }
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ TEST(Messages, EveryMessageRoundTrips) {
         msg::PublicMessage{2, 11, 4, "hi"},
         msg::Warning{"slow down"},
         msg::Pong{},
-        msg::Bye{"idle"}};
+        msg::Bye{"idle"},
+        msg::MatchStart{2, 4, 5, 1},
+        msg::StepRefused{2, 0, "not your turn"},
+        msg::SeatStatus{2, 5, false, 60000},
+        msg::MatchEnd{2, 1, "board", "white wins", "1. e2-e3A\nwhite wins"}};
     for (const auto& m : replies) {
         auto d = decodeServerMessage(encode(m));
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
