@@ -142,7 +142,7 @@ int MasterSearch::negamax(const MasterPosition& p, uint64_t key, int depth, int 
     if (outOfBudget()) return 0;
     const PointSet mine = p.mine(), theirs = p.theirs();
     if (!mine) return -(kMate - ply);
-    if (endgames && p.vela == 0 && std::popcount(mine | theirs) <= MasterEndgames::kMaxPawns) {
+    if (endgames && p.vela == 0 && std::popcount(mine | theirs) <= endgames->pawns()) {
         if (const auto v = endgames->probe(mine, theirs)) return tableScore(*v, ply);
     }
     for (size_t i = path_.size(); i-- > 0;) {
@@ -233,7 +233,7 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
     if (rootKids.empty()) return result;
 
     const int pawns = std::popcount(root.white | root.black);
-    if (endgames && root.vela == 0 && pawns <= MasterEndgames::kMaxPawns && endgames->ready()) {
+    if (endgames && root.vela == 0 && pawns <= endgames->pawns() && endgames->ready()) {
         // The opponent's value after each turn: win as fast, lose as slowly as possible.
         const Child* best = nullptr;
         int bestScore = -kInfinity;
