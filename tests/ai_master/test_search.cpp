@@ -2,7 +2,9 @@
 // wins, it keeps to its budgets and its stop token, and it repeats itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "ai/master/MasterCheck.h"
 #include "ai/master/MasterSearch.h"
@@ -374,3 +376,41 @@ TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
     EXPECT_GT(losses, 0);
     EXPECT_GT(wider, 0) << "no position where a margin would have reached a worse turn";
 }
+
+namespace {
+
+// What the search plays pinned: fixed positions of seeded random games, each
+// searched with a node budget and no time cap by a fresh search with the
+// tables of 4 pawns, the turns, values, depths and node counts hashed into
+// one signature. A change to the search, its order or the evaluation changes
+// it; the failing test prints the listing and the new value, so whoever
+// changed the search sets kMasterSignature knowingly, once the arena has
+// shown that the change plays as intended (docs/ai.md).
+constexpr uint64_t kMasterSignature = 0x97a33ac155259280ull;
+
+TEST(MasterSearch, SignatureOfItsChoicesOverFixedPositions) {
+    const std::vector<MasterPosition> all = randomGamePositions(6, 60, 2027);
+    std::string listing;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < all.size(); i += 9) {
+        MasterSearch search(18);
+        search.endgames = &builtEndgames();
+        const MasterResult r = search.search(all[i], budget(30000));
+        std::string line = std::to_string(i) + ":";
+        for (const MasterStep& s : r.steps)
+            line += " " + std::to_string(s.col) + "," + std::to_string(s.row) + "," +
+                    std::to_string(s.direction);
+        line += " score " + std::to_string(r.score) + " depth " + std::to_string(r.depth) +
+                " nodes " + std::to_string(r.nodes) + "\n";
+        listing += line;
+    }
+    for (unsigned char c : listing) h = (h ^ c) * 0x100000001b3ull;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(h));
+    EXPECT_EQ(h, kMasterSignature) << "The master's choices changed. If the change is intended "
+                                      "(see the arena), set kMasterSignature to "
+                                   << hex << ". Listing:\n"
+                                   << listing;
+}
+
+}  // namespace
