@@ -347,6 +347,16 @@ bool MasterEndgames::build(const Progress& progress, const BuildOptions& options
     return true;
 }
 
+std::pair<int, long> MasterEndgames::longestDistance() const {
+    uint8_t top = 0;
+    long count = 0;
+    for (uint8_t v : values_) {
+        if (v > top) top = v, count = 0;
+        count += v == top;
+    }
+    return {top == 0 ? 0 : top - 1, top == 0 ? 0 : count};
+}
+
 std::optional<EndgameValue> MasterEndgames::probe(PointSet mine, PointSet theirs) const {
     if (values_.empty() || !mine || !theirs) return std::nullopt;
     const int m = std::popcount(mine), o = std::popcount(theirs);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/master/MasterRules.h"
@@ -77,6 +78,8 @@ public:
     std::optional<EndgameValue> probe(PointSet mine, PointSet theirs) const;
 
     bool ready() const { return !values_.empty(); }
+    // The largest distance to the end in the tables, and how many positions have it.
+    std::pair<int, long> longestDistance() const;
     size_t entries() const { return values_.size(); }
 
     // Free space left beside the file after writing it, for the game's own

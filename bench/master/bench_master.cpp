@@ -9,6 +9,8 @@
 //     --seed S        seed of the random games (default 1)
 //     --margin M      search with varied play at this margin (default: plain)
 //     --max-depth D   search every position to this depth, whatever the budget
+//     --style NOE     null windows (1/0), ordering by evaluation (1/0), chain
+//                     extensions (0-9); default the master's
 //
 // differential: every position of seeded random games (both first players,
 //   every vela master) and of random sparse placements, compared with the
@@ -145,7 +147,8 @@ int perftSideBySide(int depth) {
     return same ? 0 : 1;
 }
 
-int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDepth) {
+int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDepth,
+                const MasterStyle& style) {
     std::mt19937 rng(seed);
     std::vector<MasterPosition> positions;
     while (int(positions.size()) < searches) {
@@ -155,6 +158,7 @@ int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDept
         if (MasterRules::hasMove(p)) positions.push_back(p);
     }
     MasterSearch search;
+    search.style = style;
     MasterLimits limits;
     limits.nodes = nodes;
     limits.time = std::chrono::seconds(60);
@@ -219,6 +223,9 @@ int endgames(int threads, int pawns) {
             t->pawns(), t->entries(), built, n, n > 1 ? "s" : "",
             static_cast<uintmax_t>(std::filesystem::file_size(file)), peak / 1024.0, loadTime,
             loaded ? "ok" : "FAILED");
+        const auto [longest, count] = t->longestDistance();
+        std::printf("endgames: %d pawns, longest distance %d turns (%ld positions)\n", t->pawns(),
+                    longest, count);
         std::filesystem::remove(file);
         if (!loaded) status = 1;
     }
@@ -288,6 +295,7 @@ int main(int argc, char** argv) {
     long positions = 1000000, nodes = 200000;
     int depth = 6, searches = 40, margin = -1, maxDepth = 0, threads = 4, pawns = 5, horizon = 7;
     long samples = 100000;
+    MasterStyle style;
     std::string tablesFile;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
@@ -305,6 +313,8 @@ int main(int argc, char** argv) {
             margin = std::atoi(v), ++i;
         } else if (a == "--max-depth" && v) {
             maxDepth = std::atoi(v), ++i;
+        } else if (a == "--style" && v && std::strlen(v) == 3) {
+            style = {v[0] == '1', v[1] == '1', v[2] - '0'}, ++i;
         } else if (a == "--threads" && v) {
             threads = std::atoi(v), ++i;
         } else if (a == "--pawns" && v) {
@@ -327,7 +337,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (what == "perft" || what == "all") status |= perftSideBySide(depth);
     if (what == "search" || what == "all")
-        status |= searchSpeed(nodes, searches, seed, margin, maxDepth);
+        status |= searchSpeed(nodes, searches, seed, margin, maxDepth, style);
     if (what == "endgames" || what == "all") status |= endgames(threads, pawns);
     if (what == "endgames-check")
         status |= endgamesCheck(samples, horizon, seed, threads, tablesFile);

@@ -194,6 +194,7 @@ std::vector<std::pair<MasterPosition, int>> rootValues(const MasterPosition& p, 
     MasterRules::forEachTurn(p, [&](const MasterPosition& after, const MasterStep*, int) {
         const MasterPosition next = MasterSearch::afterSurvey(after);
         MasterSearch s(16);
+        s.style.chainExtensions = 0;
         int v;
         if (!next.mine()) {
             v = MasterSearch::kMate - 1;
@@ -245,6 +246,9 @@ TEST(MasterSearch, VariedPlayPicksAmongTheTurnsWithinItsMargin) {
             std::vector<MasterPosition> picked;
             for (uint64_t seed = 1; seed <= 40; ++seed) {
                 MasterSearch s(16);
+                // Extensions depend on the path from the root, which the
+                // searches of the root's turns on their own do not share.
+                s.style.chainExtensions = 0;
                 s.seed = seed;
                 const MasterResult r = s.search(p, fixedDepth(depth, margin));
                 EXPECT_EQ(r.score, best);
@@ -348,6 +352,7 @@ TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
         const MasterPosition p = randomEndgame(3 + i % 3, rng);
         if (!MasterRules::hasMove(p)) continue;
         MasterSearch plain(16);
+        plain.style.chainExtensions = 0;  // as the searches of the root's turns
         const MasterResult r0 = plain.search(p, fixedDepth(depth, -1));
         if (r0.steps.empty() || std::abs(r0.score) < MasterSearch::kMate - 1000) continue;
         SCOPED_TRACE(i);
@@ -359,6 +364,7 @@ TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
         (best > 0 ? wins : losses) += 1;
         for (uint64_t seed = 1; seed <= 12; ++seed) {
             MasterSearch s(16);
+            s.style.chainExtensions = 0;
             s.seed = seed;
             const MasterResult r = s.search(p, fixedDepth(depth, 50));
             EXPECT_EQ(r.score, best);
@@ -386,7 +392,7 @@ namespace {
 // it; the failing test prints the listing and the new value, so whoever
 // changed the search sets kMasterSignature knowingly, once the arena has
 // shown that the change plays as intended (docs/ai.md).
-constexpr uint64_t kMasterSignature = 0x97a33ac155259280ull;
+constexpr uint64_t kMasterSignature = 0xad74fdada4e38a9eull;
 
 TEST(MasterSearch, SignatureOfItsChoicesOverFixedPositions) {
     const std::vector<MasterPosition> all = randomGamePositions(6, 60, 2027);
