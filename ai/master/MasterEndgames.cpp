@@ -13,6 +13,7 @@
 #include <thread>
 
 #ifdef __linux__
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -504,6 +505,19 @@ void lowerPriority() {
 #endif
 }
 
+// The 5-pawn build takes seconds of several cores: on Linux its threads run
+// only on time no other thread wants (a thinking thread at its lower
+// priority still wants it, and the game's main thread waits for that one
+// to stop at every turn change).
+void idlePriority() {
+#ifdef __linux__
+    sched_param none{};
+    none.sched_priority = 0;
+    if (sched_setscheduler(static_cast<pid_t>(::syscall(SYS_gettid)), SCHED_IDLE, &none) != 0)
+        lowerPriority();
+#endif
+}
+
 struct Shared {
     std::once_flag started;
     std::atomic<const MasterEndgames*> ready{nullptr};
@@ -572,6 +586,7 @@ const MasterEndgames* MasterEndgames::shared() {
             const bool more = s.limit > kBasePawns && !s.cancel;
             s.publish(&s.tables, !more);
             if (!more) return;
+            idlePriority();
             const int threads = s.threads > 0 ? s.threads : backgroundThreads();
             const bool built = s.tables5.loadOrBuild(
                 folder / kFileName5, say, {threads, &s.tables, &s.cancel, s.oneAgainstFour});

@@ -25,6 +25,7 @@
 #include "bench/GameSceneBench.h"
 #include "board_view/EndGameManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
@@ -152,6 +153,11 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
             if (built) build.add(ms);
+            if (ms > 20.0)
+                engine::Log::warning("bench_gamescene_master: a frame of " + std::to_string(ms) +
+                                     " ms" + (masterThinking ? ", master thinking" : "") +
+                                     (hintThinking ? ", hint thinking" : "") +
+                                     (built ? ", 5-pawn tables building" : ""));
             if (!masterThinking && !hintThinking) continue;
             all.add(ms);
             if (masterThinking) master.add(ms);
