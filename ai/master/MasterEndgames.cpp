@@ -523,7 +523,7 @@ struct Shared {
     std::atomic<const MasterEndgames*> ready{nullptr};
     MasterEndgames tables{MasterEndgames::kBasePawns};
     MasterEndgames tables5{MasterEndgames::kMaxPawns};
-    int limit = 0;  // 0: not set, QUILLON_ENDGAME_PAWNS or kMaxPawns
+    int limit = MasterEndgames::kBasePawns;
     int threads = 0;
     bool oneAgainstFour = false;
     std::atomic<bool> cancel{false};
@@ -565,16 +565,13 @@ void MasterEndgames::setSharedLimit(int pawns, int threads, bool oneAgainstFour)
 const MasterEndgames* MasterEndgames::shared() {
     Shared& s = sharedState();
     std::call_once(s.started, [&s] {
-        if (s.limit == 0) {
-            s.limit = kMaxPawns;
-            if (const char* env = std::getenv("QUILLON_ENDGAME_PAWNS")) {
-                if (std::string(env) == "4" || std::string(env) == "5")
-                    s.limit = env[0] - '0';
-                else
-                    engine::Log::warning(std::string("Master endgame tables: QUILLON_ENDGAME_PAWNS "
-                                                     "is \"") +
-                                         env + "\", not 4 or 5; building those of 5 pawns");
-            }
+        if (const char* env = std::getenv("QUILLON_ENDGAME_PAWNS")) {
+            if (std::string(env) == "4" || std::string(env) == "5")
+                s.limit = env[0] - '0';
+            else
+                engine::Log::warning(
+                    std::string("Master endgame tables: QUILLON_ENDGAME_PAWNS is \"") + env +
+                    "\", not 4 or 5; it is ignored");
         }
         const std::filesystem::path folder = engine::StorageFolders::dataDir();
         s.loader = std::thread([&s, folder] {

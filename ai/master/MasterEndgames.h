@@ -105,16 +105,18 @@ public:
     // starts reading or building them on a thread of their own, the 4-pawn
     // tables, then the 5-pawn ones; until the first are there it answers
     // null, then the 4-pawn tables, from the moment the 5-pawn tables are
-    // ready those. A run that ends while they are built stops the build.
+    // ready those (see setSharedLimit). A run that ends while they are
+    // built stops the build.
     static const MasterEndgames* shared();
     // Blocks until the shared tables of at least `pawns` pawns are there
     // (tools, before the first game).
     static const MasterEndgames& sharedWait(int pawns = kMaxPawns);
     // The largest tables shared() goes on to, set before its first call:
-    // kMaxPawns unless set lower here or by QUILLON_ENDGAME_PAWNS=4 in the
-    // environment (programs that must not pay for the 5-pawn build, such as
-    // the tests of the game), the threads of that build (0: the background's)
-    // and, for the tests, the one-against-four classes only.
+    // kBasePawns unless the program asks for more (the game and the tools
+    // that play it; tests do not pay for the 5-pawn build), and
+    // QUILLON_ENDGAME_PAWNS=4 or 5 in the environment over both (the tests
+    // that run the game itself keep to 4); the threads of that build (0:
+    // the background's) and, for the tests, the one-against-four classes only.
     static void setSharedLimit(int pawns, int threads = 0, bool oneAgainstFour = false);
     // Threads of the 5-pawn build in the background: half the cores, 1 to 4.
     static int backgroundThreads();

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     // The tables are read or built before the first game, as a later run
     // finds them; or the 5-pawn ones are built while the games are played.
     if (whileBuilding) fs::remove(dir / "data" / MasterEndgames::kFileName5);
+    MasterEndgames::setSharedLimit(MasterEndgames::kMaxPawns);
     MasterEndgames::sharedWait(whileBuilding ? MasterEndgames::kBasePawns
                                              : MasterEndgames::kMaxPawns);
     const auto building = [&] {
