@@ -107,6 +107,9 @@ start_xvfb() {
   done
   # No sound device where the tests run.
   export DISPLAY=$display SDL_AUDIODRIVER=dummy
+  # The 4-pawn endgame tables only: the 5-pawn build would take seconds of
+  # every test that meets the master.
+  export QUILLON_ENDGAME_PAWNS=4
 }
 
 # ---- A window manager, for the scripts that need windows framed as on a desktop.

@@ -27,15 +27,32 @@ std::optional<ArenaCharacter> arenaCharacter(const std::string& fullName) {
         weights = w;
         entry.resize(at);
     }
-    if (entry == master) return ArenaCharacter{master, MasterStrength::Strong, weights};
+    // "~plain" or "~NOE": null windows and the ordering by evaluation on (1)
+    // or off (0), and the number of chain extensions.
+    MasterStyle style;
+    bool styled = false;
+    if (const size_t tilde = entry.find('~'); tilde != std::string::npos) {
+        const std::string spec = entry.substr(tilde + 1);
+        if (spec == "plain") {
+            style = MasterStyle::plain();
+        } else if (spec.size() == 3 && (spec[0] == '0' || spec[0] == '1') &&
+                   (spec[1] == '0' || spec[1] == '1') && spec[2] >= '0' && spec[2] <= '9') {
+            style = {spec[0] == '1', spec[1] == '1', spec[2] - '0'};
+        } else {
+            return std::nullopt;
+        }
+        styled = true;
+        entry.resize(tilde);
+    }
+    if (entry == master) return ArenaCharacter{master, MasterStrength::Strong, weights, style};
     if (entry.rfind(master + "/", 0) == 0) {
         const auto s = masterStrengthNamed(entry.substr(master.size() + 1));
         if (!s) return std::nullopt;
-        return ArenaCharacter{master, *s, weights};
+        return ArenaCharacter{master, *s, weights, style};
     }
-    if (weights) return std::nullopt;
+    if (weights || styled) return std::nullopt;
     for (auto n : AICharacters::kNames)
-        if (n == entry) return ArenaCharacter{entry, std::nullopt, std::nullopt};
+        if (n == entry) return ArenaCharacter{entry, std::nullopt, std::nullopt, {}};
     return std::nullopt;
 }
 
@@ -132,6 +149,7 @@ ArenaGameResult playArenaGame(const std::string& whiteSpec, const std::string& b
                                                      : std::chrono::milliseconds(3600 * 1000);
         if (rules.masterWeights) m->weights = *rules.masterWeights;
         if (character->weights) m->weights = *character->weights;
+        m->style = character->style;
         o.setActive(true);
         masters.push_back(m);
     }

@@ -44,6 +44,7 @@ struct ArenaCharacter {
     std::string name;                      // the stored player name
     std::optional<MasterStrength> master;  // set for "Master(AI)"
     std::optional<MasterWeights> weights;  // overrides ArenaRules::masterWeights
+    MasterStyle style;                     // "~plain": MasterStyle::plain()
 };
 std::optional<ArenaCharacter> arenaCharacter(const std::string& entry);
 

@@ -33,18 +33,20 @@ EloEstimate eloEstimate(int wins, int draws, int losses) {
         return e;
     }
     const double s = (wins + 0.5 * draws) / n;
-    // The spread of one game's score around the mean, and the mean's.
-    const double var =
-        (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
-    const double margin = kZ * std::sqrt(var / n);
     e.score = s;
     e.elo = eloOfScore(s);
-    e.low = eloOfScore(s - margin);
-    e.high = eloOfScore(s + margin);
-    // Every game won (or lost) has no spread to measure; the bound is then
-    // Wilson's, the score whose interval would just reach 1 (or 0).
-    if (wins == n) e.low = eloOfScore(n / (n + kZ * kZ));
-    if (losses == n) e.high = eloOfScore(kZ * kZ / (n + kZ * kZ));
+    // Wilson's score interval on the fraction of points, in every case. An
+    // interval of s +- 1.96 sd shrinks to nothing at a perfect score (no
+    // spread to measure), so a series with one draw more could get a higher
+    // lower bound than the perfect one; Wilson's bounds grow with s at a
+    // given N, and the spread they assume, s (1 - s), is the largest a score
+    // of s can have, draws or not.
+    const double z2 = kZ * kZ;
+    const double shrink = 1 + z2 / n;
+    const double centre = (s + z2 / (2 * n)) / shrink;
+    const double half = kZ * std::sqrt(s * (1 - s) / n + z2 / (4 * n * n)) / shrink;
+    e.low = s <= 0 ? -kInf : eloOfScore(centre - half);
+    e.high = s >= 1 ? kInf : eloOfScore(centre + half);
     return e;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Elo difference a series of games shows, with its 95 % interval: the
-// logistic model, draws counting half (docs/ai.md has the formula).
+// logistic model, draws counting half, and Wilson's score interval on the
+// fraction of points (docs/ai.md has the formula).
 #include <string>
 
 struct EloEstimate {

@@ -21,11 +21,11 @@ MasterLevel masterLevel(MasterStrength s) {
         case MasterStrength::Easy:
             return {2000, 40, 50};
         case MasterStrength::Medium:
-            return {20000, 10, 15};
+            return {20000, 25, 25};
         case MasterStrength::Strong:
             return {200000, 0, 0};
     }
-    return {20000, 10, 15};
+    return {20000, 25, 25};
 }
 
 const char* masterStrengthName(MasterStrength s) {
@@ -189,6 +189,7 @@ void MasterPlayer::startThinking() {
     limits.margin = level.margin;
     search_->weights = weights;
     search_->weights.noise = level.noise;
+    search_->style = style;
     search_->seed = seed_;
     search_->endgames = useEndgames ? MasterEndgames::shared() : nullptr;
     thinking_ = true;

@@ -93,6 +93,7 @@ public:
     std::chrono::milliseconds timeCap{2000};
     long nodesOverride = 0;   // > 0 replaces the strength's node budget (tools)
     MasterWeights weights;    // the evaluation; its noise comes from the strength
+    MasterStyle style;        // the search's ordering and extensions (tools change it)
     bool useEndgames = true;  // read the shared endgame tables once they are there
     double stepPause = kStepPause;
     double switchPause = kSwitchPause;

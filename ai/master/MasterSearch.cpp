@@ -137,12 +137,12 @@ void MasterSearch::children(const MasterPosition& p, int ply, std::vector<Child>
 }
 
 int MasterSearch::negamax(const MasterPosition& p, uint64_t key, int depth, int alpha, int beta,
-                          int ply) {
+                          int ply, int extensions) {
     ++nodes_;
     if (outOfBudget()) return 0;
     const PointSet mine = p.mine(), theirs = p.theirs();
     if (!mine) return -(kMate - ply);
-    if (endgames && p.vela == 0 && std::popcount(mine | theirs) <= MasterEndgames::kMaxPawns) {
+    if (endgames && p.vela == 0 && std::popcount(mine | theirs) <= endgames->pawns()) {
         if (const auto v = endgames->probe(mine, theirs)) return tableScore(*v, ply);
     }
     for (size_t i = path_.size(); i-- > 0;) {
@@ -161,9 +161,13 @@ int MasterSearch::negamax(const MasterPosition& p, uint64_t key, int depth, int 
         }
     }
 
-    if (depth <= 0) {
-        const bool quiet = MasterRules::capturingPawns(mine, theirs) == 0;
-        if (quiet || depth <= -kCaptureExtension) return evaluate(p);
+    const bool mustCapture = MasterRules::capturingPawns(mine, theirs) != 0;
+    if (depth <= 0 && (!mustCapture || depth <= -kCaptureExtension)) return evaluate(p);
+    // Inside a chain of captures one turn more, a few times per path.
+    int childDepth = depth - 1;
+    if (mustCapture && depth >= 1 && extensions < style.chainExtensions) {
+        childDepth = depth;
+        ++extensions;
     }
     if (ply >= kMaxPly) return evaluate(p);
 
@@ -173,11 +177,19 @@ int MasterSearch::negamax(const MasterPosition& p, uint64_t key, int depth, int 
 
     const int colour = p.toMove - 1;
     const uint64_t* killers = killers_[ply];
+    const bool byEvaluation = style.orderByEvaluation && depth >= 2;
     for (Child& c : kids) {
         c.order = c.captured << 20;
         if (ttBest && uint32_t(c.key) == ttBest) c.order = 1 << 30;
         if (c.key == killers[0] || c.key == killers[1]) c.order += 1 << 19;
-        c.order += std::min(history_[colour][c.first], (1 << 19) - 1);
+        if (byEvaluation) {
+            // The history first, then the position reached, seen from the
+            // other side: its lower value first.
+            const int v = std::clamp((2048 - evaluate(c.pos)) >> 4, 0, 255);
+            c.order += (std::min(history_[colour][c.first], (1 << 11) - 1) << 8) + v;
+        } else {
+            c.order += std::min(history_[colour][c.first], (1 << 19) - 1);
+        }
     }
     std::stable_sort(kids.begin(), kids.end(),
                      [](const Child& a, const Child& b) { return a.order > b.order; });
@@ -186,8 +198,17 @@ int MasterSearch::negamax(const MasterPosition& p, uint64_t key, int depth, int 
     const int alphaIn = alpha;
     int best = -kInfinity;
     uint32_t bestKey = 0;
+    bool first = true;
     for (const Child& c : kids) {
-        const int s = -negamax(c.pos, c.key, depth - 1, -beta, -alpha, ply + 1);
+        int s;
+        if (first || !style.nullWindows) {
+            s = -negamax(c.pos, c.key, childDepth, -beta, -alpha, ply + 1, extensions);
+        } else {
+            s = -negamax(c.pos, c.key, childDepth, -alpha - 1, -alpha, ply + 1, extensions);
+            if (!aborted_ && s > alpha && s < beta)
+                s = -negamax(c.pos, c.key, childDepth, -beta, -alpha, ply + 1, extensions);
+        }
+        first = false;
         if (aborted_) break;
         if (s > best) {
             best = s;
@@ -233,7 +254,7 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
     if (rootKids.empty()) return result;
 
     const int pawns = std::popcount(root.white | root.black);
-    if (endgames && root.vela == 0 && pawns <= MasterEndgames::kMaxPawns && endgames->ready()) {
+    if (endgames && root.vela == 0 && pawns <= endgames->pawns() && endgames->ready()) {
         // The opponent's value after each turn: win as fast, lose as slowly as possible.
         const Child* best = nullptr;
         int bestScore = -kInfinity;
@@ -304,7 +325,15 @@ MasterResult MasterSearch::search(const MasterPosition& start, const MasterLimit
         for (int idx : order) {
             const Child& c = rootKids[idx];
             const int lower = varied ? std::max(alpha - limits.margin - 1, -kInfinity) : alpha;
-            const int s = -negamax(c.pos, c.key, depth - 1, -kInfinity, -lower, 1);
+            int s;
+            if (iterationBest < 0 || !style.nullWindows) {
+                s = -negamax(c.pos, c.key, depth - 1, -kInfinity, -lower, 1, 0);
+            } else {
+                // A turn that cannot beat the window's floor needs no exact value.
+                s = -negamax(c.pos, c.key, depth - 1, -lower - 1, -lower, 1, 0);
+                if (!aborted_ && s > lower)
+                    s = -negamax(c.pos, c.key, depth - 1, -kInfinity, -lower, 1, 0);
+            }
             if (aborted_) break;
             if (varied && s > lower) iterationExact.emplace_back(idx, s);
             if (s > iterationScore) {

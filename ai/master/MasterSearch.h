@@ -1,10 +1,12 @@
 #pragma once
 // The master's search over complete turns: iterative deepening with
-// alpha-beta (negamax), a transposition table, turns ordered by the table's
-// best turn, then larger captures, then the killer turns of the ply and the
-// history of first steps; a node budget and a time budget, and a stop token.
-// Positions with at most 4 pawns are read from the endgame tables when they
-// are given.
+// alpha-beta (negamax) and null windows after the first turn, a transposition
+// table, turns ordered by the table's best turn, then larger captures, then
+// the killer turns of the ply, then the evaluation of the position reached
+// and the history of first steps; positions where a capture is compulsory
+// searched deeper; a node budget and a time budget, and a stop token.
+// Positions with at most 4 or 5 pawns are read from the endgame tables when
+// they are given.
 //
 // The search plays the game as the scene does: after every turn the vela
 // master whose pawns have fallen to 5 or fewer loses the restriction; a
@@ -25,9 +27,28 @@ struct MasterWeights {
     int threat = 60;   // per own pawn that can capture now
     int exposed = 20;  // per opposing pawn that can capture when its turn comes
     int mobility = 5;  // per own pawn that can move at all
-    int centre = 6;    // per own pawn on a point with diagonals
+    int centre = 25;   // per own pawn on a point with diagonals
     int noise = 0;     // at most this much, keyed by position and seed
     friend bool operator==(const MasterWeights&, const MasterWeights&) = default;
+};
+
+// How the search orders and extends, beside the evaluation. The defaults are
+// the master's; plain() is the search as it was before these were added, for
+// measuring them in the arena ("Master(AI)/strong~plain").
+struct MasterStyle {
+    // After the first turn of a node, the others are searched with a null
+    // window first, and again with the whole one only when they beat it.
+    bool nullWindows = true;
+    // Quiet turns of equal history ordered by the evaluation of the
+    // position they reach (at depth 2 and more). Off: it saved under 1 % of
+    // the nodes to a given depth and costs a fifth of the speed (docs/ai.md).
+    bool orderByEvaluation = false;
+    // A position whose side to move must capture is searched one turn
+    // deeper, at most this many times on one path: captures answer captures
+    // in chains, and a depth that stops inside one misjudges it.
+    int chainExtensions = 2;
+    static MasterStyle plain() { return {false, false, 0}; }
+    friend bool operator==(const MasterStyle&, const MasterStyle&) = default;
 };
 
 struct MasterLimits {
@@ -61,6 +82,7 @@ public:
     explicit MasterSearch(int tableBits = 20);
 
     MasterWeights weights;
+    MasterStyle style;
     uint64_t seed = 0;                         // the noise's and the varied pick's key
     const MasterEndgames* endgames = nullptr;  // not owned; null plays without
 
@@ -94,7 +116,8 @@ private:
         int steps = -1;  // index in rootSteps_, at the root only
     };
 
-    int negamax(const MasterPosition& p, uint64_t key, int depth, int alpha, int beta, int ply);
+    int negamax(const MasterPosition& p, uint64_t key, int depth, int alpha, int beta, int ply,
+                int extensions);
     void children(const MasterPosition& p, int ply, std::vector<Child>& out, bool keepSteps);
     bool outOfBudget();
     int tableScore(const EndgameValue& v, int ply) const;

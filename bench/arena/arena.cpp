@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
             // Read (or built, the first time) before the first game, so every
             // game plays with them.
             engine::Log::setConsoleEnabled(true);
+            MasterEndgames::setSharedLimit(MasterEndgames::kMaxPawns);
             MasterEndgames::sharedWait();
             engine::Log::setConsoleEnabled(false);
         }

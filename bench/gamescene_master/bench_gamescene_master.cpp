@@ -8,7 +8,11 @@
 // of the 1/60 s frames during the master's thinking, during the hint's, and of
 // both, and checks that no frame took over 20 ms (exit 1 otherwise).
 //
-//   bench_gamescene_master [--frames N] [--games N]
+// With --while-building the data folder starts without the 5-pawn endgame
+// tables: the games start as soon as the 4-pawn tables are there, and every
+// frame is measured while the 5-pawn tables are built beside them.
+//
+//   bench_gamescene_master [--frames N] [--games N] [--while-building]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include "bench/GameSceneBench.h"
 #include "board_view/EndGameManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/device/Platform.h"
 #include "engine/storage/Settings.h"
@@ -54,10 +59,13 @@ int main(int argc, char** argv) {
     constexpr int kTurns = 80;
     size_t wanted = 300;  // frames during each kind of thinking
     int games = 4;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool whileBuilding = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--frames") wanted = std::strtoul(argv[i + 1], nullptr, 10);
-        if (a == "--games") games = std::atoi(argv[i + 1]);
+        if (a == "--while-building") whileBuilding = true;
+        if (i + 1 >= argc) continue;
+        if (a == "--frames") wanted = std::strtoul(argv[i + 1], nullptr, 10), ++i;
+        if (a == "--games") games = std::atoi(argv[i + 1]), ++i;
     }
     engine::Resources::setRoot(QUILLON_ASSETS);
     const fs::path dir = fs::temp_directory_path() / "bench_gamescene_master";
@@ -81,13 +89,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     registerScenes(eng.scenes());
-    // The tables are read or built before the first game, as a later run finds them.
-    MasterEndgames::sharedWait();
+    // The tables are read or built before the first game, as a later run
+    // finds them; or the 5-pawn ones are built while the games are played.
+    if (whileBuilding) fs::remove(dir / "data" / MasterEndgames::kFileName5);
+    MasterEndgames::setSharedLimit(MasterEndgames::kMaxPawns);
+    MasterEndgames::sharedWait(whileBuilding ? MasterEndgames::kBasePawns
+                                             : MasterEndgames::kMaxPawns);
+    const auto building = [&] {
+        return whileBuilding && MasterEndgames::shared()->pawns() < MasterEndgames::kMaxPawns;
+    };
 
-    Figures master, hint, all;
+    Figures master, hint, all, build;
     Board4& board = Board4::getInstance();
     int played = 0;
-    for (; played < games && (master.ms.size() < wanted || hint.ms.size() < wanted); ++played) {
+    for (; (played < games && (master.ms.size() < wanted || hint.ms.size() < wanted)) || building();
+         ++played) {
         board.nonHumanPlayer = 0;
         eng.scenes().loadScene("SIMPLEWOOD");
         for (int i = 0; i < 3; ++i) eng.runFrame(1.0 / 60);
@@ -124,9 +140,11 @@ int main(int argc, char** argv) {
             }
             const bool masterThinking = m->thinking();
             const bool hintThinking = h->thinking();
+            const bool built = building();
             // The pauses between steps pass in long frames, which are not
-            // measured: the figures are of the frames that run beside a thought.
-            if (!masterThinking && !hintThinking) {
+            // measured: the figures are of the frames that run beside a
+            // thought or the tables' build.
+            if (!masterThinking && !hintThinking && !built) {
                 eng.runFrame(0.1);
                 continue;
             }
@@ -135,6 +153,13 @@ int main(int argc, char** argv) {
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
+            if (built) build.add(ms);
+            if (ms > 20.0)
+                engine::Log::warning("bench_gamescene_master: a frame of " + std::to_string(ms) +
+                                     " ms" + (masterThinking ? ", master thinking" : "") +
+                                     (hintThinking ? ", hint thinking" : "") +
+                                     (built ? ", 5-pawn tables building" : ""));
+            if (!masterThinking && !hintThinking) continue;
             all.add(ms);
             if (masterThinking) master.add(ms);
             if (hintThinking) hint.add(ms);
@@ -150,7 +175,8 @@ int main(int argc, char** argv) {
     master.print("master thinking");
     hint.print("hint thinking");
     all.print("all measured frames");
-    const double worst = std::max({master.at(1.0), hint.at(1.0)});
+    if (whileBuilding) build.print("5-pawn tables building");
+    const double worst = std::max({master.at(1.0), hint.at(1.0), build.at(1.0)});
     const bool ok = worst <= 20.0;
     std::printf("no frame over 20 ms while thinking: %s (largest %.2f ms)\n", ok ? "yes" : "NO",
                 worst);

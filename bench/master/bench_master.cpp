@@ -1,6 +1,7 @@
 // quillon-bench-master: the master character's long runs.
 //
-//   quillon-bench-master [differential|perft|search|endgames|all] [options]
+//   quillon-bench-master [differential|perft|search|endgames|endgames-check|all]
+//                        [options]
 //     --positions N   positions of the differential run (default 1000000)
 //     --depth D       depth of the perft comparison (default 6)
 //     --nodes N       node budget per searched position (default 200000)
@@ -8,13 +9,23 @@
 //     --seed S        seed of the random games (default 1)
 //     --margin M      search with varied play at this margin (default: plain)
 //     --max-depth D   search every position to this depth, whatever the budget
+//     --style NOE     null windows (1/0), ordering by evaluation (1/0), chain
+//                     extensions (0-9); default the master's
 //
 // differential: every position of seeded random games (both first players,
 //   every vela master) and of random sparse placements, compared with the
 //   board by compareWithBoard (turn lists both ways, every step's acceptance).
 // perft: quillon-perft's count on the board and on point sets, timed in one run.
 // search: nodes per second of MasterSearch on positions of random games.
-// endgames: the tables' build time and size.
+// endgames: the tables' build time, size and memory (4 pawns, then 5).
+//     --threads N     threads of the 5-pawn build (default 4)
+//     --pawns P       4: the 4-pawn tables only
+// endgames-check: the 5-pawn tables against a plain exhaustive search.
+//     --samples N     random positions of 5 pawns (default 100000)
+//     --horizon H     turns the exhaustive search looks ahead (default 7)
+//     --tables FILE   read the 5-pawn tables from FILE instead of building them
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +38,7 @@
 #include <vector>
 
 #include "ai/master/MasterCheck.h"
+#include "ai/master/MasterExhaustive.h"
 #include "ai/master/MasterHash.h"
 #include "ai/master/MasterSearch.h"
 #include "bench/perft/PerftWalk.h"
@@ -135,7 +147,8 @@ int perftSideBySide(int depth) {
     return same ? 0 : 1;
 }
 
-int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDepth) {
+int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDepth,
+                const MasterStyle& style) {
     std::mt19937 rng(seed);
     std::vector<MasterPosition> positions;
     while (int(positions.size()) < searches) {
@@ -145,6 +158,7 @@ int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDept
         if (MasterRules::hasMove(p)) positions.push_back(p);
     }
     MasterSearch search;
+    search.style = style;
     MasterLimits limits;
     limits.nodes = nodes;
     limits.time = std::chrono::seconds(60);
@@ -174,32 +188,103 @@ int searchSpeed(long nodes, int searches, unsigned seed, int margin, int maxDept
     return 0;
 }
 
-int endgames() {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "quillon-bench-master-endgames.bin";
-    std::filesystem::remove(file);
-    MasterEndgames t;
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// The 4-pawn tables on one thread, then the 5-pawn tables from them on
+// `threads`, each written and read back; the peak memory of the process
+// after each build.
+int endgames(int threads, int pawns) {
+    int status = 0;
+    MasterEndgames four(MasterEndgames::kBasePawns);
+    MasterEndgames five(MasterEndgames::kMaxPawns);
+    for (MasterEndgames* t : {&four, &five}) {
+        if (t->pawns() > pawns) break;
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() /
+            ("quillon-bench-master-" + std::string(MasterEndgames::fileName(t->pawns())));
+        std::filesystem::remove(file);
+        const int n = t == &four ? 1 : threads;
+        const auto start = Clock::now();
+        t->loadOrBuild(file, [](const std::string& line) { std::printf("  %s\n", line.c_str()); },
+                       {n, t == &five ? &four : nullptr, nullptr});
+        const double built = secondsSince(start);
+        const long peak = peakKiB();
+        const auto loadStart = Clock::now();
+        MasterEndgames read(t->pawns());
+        const bool loaded = read.load(file) == MasterEndgames::LoadResult::Loaded;
+        const double loadTime = secondsSince(loadStart);
+        std::printf(
+            "endgames: %d pawns, %zu entries built and written in %.2f s on %d thread%s, file "
+            "%ju bytes, peak memory of the process %.1f MiB, read back in %.3f s (%s)\n",
+            t->pawns(), t->entries(), built, n, n > 1 ? "s" : "",
+            static_cast<uintmax_t>(std::filesystem::file_size(file)), peak / 1024.0, loadTime,
+            loaded ? "ok" : "FAILED");
+        const auto [longest, count] = t->longestDistance();
+        std::printf("endgames: %d pawns, longest distance %d turns (%ld positions)\n", t->pawns(),
+                    longest, count);
+        std::filesystem::remove(file);
+        if (!loaded) status = 1;
+    }
+    return status;
+}
+
+// The 5-pawn tables (built on `threads`, or read from `tablesFile`) against
+// MasterExhaustive on `samples` random positions of 5 pawns.
+int endgamesCheck(long samples, int horizon, unsigned seed, int threads,
+                  const std::string& tablesFile) {
+    MasterEndgames four(MasterEndgames::kBasePawns), five(MasterEndgames::kMaxPawns);
     const auto start = Clock::now();
-    t.loadOrBuild(file, [](const std::string& line) { std::printf("  %s\n", line.c_str()); });
-    const double built = secondsSince(start);
-    const auto loadStart = Clock::now();
-    MasterEndgames read;
-    const bool loaded = read.load(file) == MasterEndgames::LoadResult::Loaded;
-    const double loadTime = secondsSince(loadStart);
+    if (tablesFile.empty() || five.load(tablesFile) != MasterEndgames::LoadResult::Loaded) {
+        four.build();
+        five.build({}, {threads, &four, nullptr});
+    }
+    std::printf("endgames check: tables ready in %.1f s\n", secondsSince(start));
+    const auto checkStart = Clock::now();
+    MasterExhaustive exhaustive(22);
+    std::mt19937 rng(seed);
+    long agree = 0, faults = 0, near = 0, farDecided = 0, draws = 0;
+    for (long i = 0; i < samples; ++i) {
+        MasterPosition p;
+        const int white = std::uniform_int_distribution<int>(1, 4)(rng);
+        std::vector<int> points(MasterGeometry::kPoints);
+        for (int k = 0; k < MasterGeometry::kPoints; ++k) points[k] = k;
+        std::shuffle(points.begin(), points.end(), rng);
+        for (int k = 0; k < 5; ++k)
+            (k < white ? p.white : p.black) |= MasterGeometry::bit(points[k]);
+        const EndgameValue table = *five.probe(p);
+        const std::optional<EndgameValue> found = exhaustive.solve(p, horizon);
+        const bool within = table.kind != EndgameValue::Kind::Draw && table.distance <= horizon;
+        const bool same = within ? found && *found == table : !found;
+        if (same) {
+            ++agree;
+        } else if (++faults <= 10) {
+            std::printf("  DIFFERENT: white %llx black %llx: tables %d/%d, search %s\n",
+                        static_cast<unsigned long long>(p.white),
+                        static_cast<unsigned long long>(p.black), int(table.kind), table.distance,
+                        found ? std::to_string(found->distance).c_str() : "nothing");
+        }
+        near += within;
+        farDecided += !within && table.kind != EndgameValue::Kind::Draw;
+        draws += table.kind == EndgameValue::Kind::Draw;
+    }
     std::printf(
-        "endgames: %zu entries built and written in %.2f s, file %ju bytes, read back in "
-        "%.3f s (%s)\n",
-        t.entries(), built, static_cast<uintmax_t>(std::filesystem::file_size(file)), loadTime,
-        loaded ? "ok" : "FAILED");
-    std::filesystem::remove(file);
-    return loaded ? 0 : 1;
+        "endgames check: %ld positions of 5 pawns, horizon %d turns: %ld agree, %ld differ "
+        "(%ld decided within the horizon, %ld decided further, %ld draws), %.1f s\n",
+        samples, horizon, agree, faults, near, farDecided, draws, secondsSince(checkStart));
+    return faults == 0 ? 0 : 1;
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: quillon-bench-master [differential|perft|search|endgames|all] "
-                 "[--positions N] [--depth D] [--nodes N] [--searches N] [--seed S]\n"
-                 "       [--margin M] [--max-depth D]\n");
+    std::fprintf(
+        stderr,
+        "usage: quillon-bench-master [differential|perft|search|endgames|endgames-check|all] "
+        "[--positions N] [--depth D] [--nodes N] [--searches N] [--seed S]\n"
+        "       [--margin M] [--max-depth D] [--threads N] [--pawns P] [--samples N]\n"
+        "       [--horizon H] [--tables FILE]\n");
     return 2;
 }
 
@@ -208,7 +293,10 @@ int usage() {
 int main(int argc, char** argv) {
     std::string what = "all";
     long positions = 1000000, nodes = 200000;
-    int depth = 6, searches = 40, margin = -1, maxDepth = 0;
+    int depth = 6, searches = 40, margin = -1, maxDepth = 0, threads = 4, pawns = 5, horizon = 7;
+    long samples = 100000;
+    MasterStyle style;
+    std::string tablesFile;
     unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -225,6 +313,18 @@ int main(int argc, char** argv) {
             margin = std::atoi(v), ++i;
         } else if (a == "--max-depth" && v) {
             maxDepth = std::atoi(v), ++i;
+        } else if (a == "--style" && v && std::strlen(v) == 3) {
+            style = {v[0] == '1', v[1] == '1', v[2] - '0'}, ++i;
+        } else if (a == "--threads" && v) {
+            threads = std::atoi(v), ++i;
+        } else if (a == "--pawns" && v) {
+            pawns = std::atoi(v), ++i;
+        } else if (a == "--horizon" && v) {
+            horizon = std::atoi(v), ++i;
+        } else if (a == "--samples" && v) {
+            samples = std::atol(v), ++i;
+        } else if (a == "--tables" && v) {
+            tablesFile = v, ++i;
         } else if (a == "--seed" && v) {
             seed = unsigned(std::atol(v)), ++i;
         } else if (a[0] != '-') {
@@ -237,11 +337,13 @@ int main(int argc, char** argv) {
     int status = 0;
     if (what == "perft" || what == "all") status |= perftSideBySide(depth);
     if (what == "search" || what == "all")
-        status |= searchSpeed(nodes, searches, seed, margin, maxDepth);
-    if (what == "endgames" || what == "all") status |= endgames();
+        status |= searchSpeed(nodes, searches, seed, margin, maxDepth, style);
+    if (what == "endgames" || what == "all") status |= endgames(threads, pawns);
+    if (what == "endgames-check")
+        status |= endgamesCheck(samples, horizon, seed, threads, tablesFile);
     if (what == "differential" || what == "all") status |= differential(positions, seed);
     if (what != "perft" && what != "search" && what != "endgames" && what != "differential" &&
-        what != "all")
+        what != "endgames-check" && what != "all")
         return usage();
     return status;
 }

@@ -1,76 +1,25 @@
 // The endgame tables against a plain exhaustive search, and their file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <unordered_map>
 
 #include "ai/master/MasterEndgames.h"
+#include "ai/master/MasterExhaustive.h"
 #include "engine/core/Log.h"
 #include "engine/storage/StorageFolders.h"
 #include "tests/ai_master/MasterFixtures.h"
 
 namespace {
 
-// The value of `p` if the game ends within `horizon` turns under best play,
-// found by trying every turn (the sole shortcut is remembering positions
-// already solved at the same horizon): a win when some turn leads to a loss
-// of the other side, a loss when every turn leads to its win; nothing when
-// the end lies further or never comes.
-class Exhaustive {
-public:
-    std::optional<EndgameValue> solve(const MasterPosition& p, int horizon) {
-        if (!p.mine()) return EndgameValue{EndgameValue::Kind::Loss, 0};
-        const Key key{p.mine(), p.theirs(), horizon};
-        if (auto it = memo_.find(key); it != memo_.end()) return it->second;
-        std::optional<EndgameValue> out;
-        int turns = 0, bestWin = 1 << 20, worstLoss = -1;
-        bool open = false;
-        if (horizon > 0) {
-            MasterRules::forEachTurn(p, [&](const MasterPosition& after, const MasterStep*, int) {
-                ++turns;
-                const std::optional<EndgameValue> v = solve(after, horizon - 1);
-                if (!v || v->kind == EndgameValue::Kind::Draw)
-                    open = true;
-                else if (v->kind == EndgameValue::Kind::Loss)
-                    bestWin = std::min(bestWin, v->distance + 1);
-                else
-                    worstLoss = std::max(worstLoss, v->distance + 1);
-            });
-        } else {
-            turns = MasterRules::countTurns(p);
-            open = turns > 0;
-        }
-        if (turns == 0)
-            out = EndgameValue{EndgameValue::Kind::Loss, 0};
-        else if (bestWin < (1 << 20))
-            out = EndgameValue{EndgameValue::Kind::Win, bestWin};
-        else if (!open)
-            out = EndgameValue{EndgameValue::Kind::Loss, worstLoss};
-        memo_[key] = out;
-        return out;
-    }
-
-private:
-    struct Key {
-        PointSet mine, theirs;
-        int horizon;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return size_t(k.mine * 0x9E3779B97F4A7C15ull ^ k.theirs * 31 ^ uint64_t(k.horizon));
-        }
-    };
-    std::unordered_map<Key, std::optional<EndgameValue>, KeyHash> memo_;
-};
-
 TEST(MasterEndgames, AgreeWithAnExhaustiveSearchOnRandomPositions) {
     constexpr int kHorizon = 7;
     const MasterEndgames& tables = builtEndgames();
-    Exhaustive exhaustive;
+    MasterExhaustive exhaustive;
     std::mt19937 rng(17);
     std::map<std::string, int> seen;
     for (int i = 0; i < 500; ++i) {
@@ -129,10 +78,99 @@ TEST(MasterEndgames, EveryValueFollowsFromTheValuesOneTurnLater) {
     }
 }
 
+// The value a position must have given the values one turn later (a win
+// needs a turn into a loss one turn shorter, a loss has every turn lead to a
+// win, the longest one turn shorter); nothing when a value is missing.
+std::optional<EndgameValue> valueFromChildren(const MasterEndgames& tables,
+                                              const MasterPosition& p) {
+    int bestWin = 1 << 20, worstLoss = -1, turns = 0;
+    bool draw = false, missing = false;
+    MasterRules::forEachTurn(p, [&](const MasterPosition& after, const MasterStep*, int) {
+        ++turns;
+        if (!after.mine()) {
+            bestWin = 1;
+            return;
+        }
+        const std::optional<EndgameValue> c = tables.probe(after);
+        if (!c) {
+            missing = true;
+            return;
+        }
+        if (c->kind == EndgameValue::Kind::Loss) bestWin = std::min(bestWin, c->distance + 1);
+        if (c->kind == EndgameValue::Kind::Win) worstLoss = std::max(worstLoss, c->distance + 1);
+        if (c->kind == EndgameValue::Kind::Draw) draw = true;
+    });
+    if (missing) return std::nullopt;
+    if (turns == 0) return EndgameValue{EndgameValue::Kind::Loss, 0};
+    if (bestWin < (1 << 20)) return EndgameValue{EndgameValue::Kind::Win, bestWin};
+    if (!draw) return EndgameValue{EndgameValue::Kind::Loss, worstLoss};
+    return EndgameValue{};
+}
+
+// The 5-pawn build, bounded: the classes of one pawn against four (a third
+// of the 5-pawn entries, which quiet moves never leave) on two threads, from
+// the 4-pawn tables. Its values against the exhaustive search and against
+// the values one turn later on a sample; the entries of 4 pawns are those of
+// the 4-pawn tables. The full tables are held against the search in
+// quillon-bench-master endgames-check.
+TEST(MasterEndgames, FivePawnsAgreeWithAnExhaustiveSearchOnASample) {
+    constexpr int kHorizon = 5;
+    const MasterEndgames& four = builtEndgames();
+    MasterEndgames five(5);
+    std::vector<std::string> progress;
+    ASSERT_TRUE(five.build([&](const std::string& line) { progress.push_back(line); },
+                           {2, &four, nullptr, true}));
+    EXPECT_EQ(five.pawns(), 5);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), "building the tables of 5 pawns (4 of 4)");
+
+    MasterExhaustive exhaustive;
+    std::mt19937 rng(55);
+    std::map<std::string, int> seen;
+    for (int i = 0; i < 3000; ++i) {
+        SCOPED_TRACE("position " + std::to_string(i));
+        const MasterPosition p = randomPlacement(i % 2 ? 1 : 4, i % 2 ? 4 : 1, 1, 0, rng);
+        const std::optional<EndgameValue> table = five.probe(p);
+        ASSERT_TRUE(table.has_value());
+        EXPECT_EQ(valueFromChildren(five, p), table);
+        const std::optional<EndgameValue> found = exhaustive.solve(p, kHorizon);
+        const bool withinHorizon =
+            table->kind != EndgameValue::Kind::Draw && table->distance <= kHorizon;
+        if (withinHorizon) {
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(*found, *table);
+        } else {
+            EXPECT_FALSE(found.has_value());
+        }
+        const char* kind = table->kind == EndgameValue::Kind::Win    ? "win"
+                           : table->kind == EndgameValue::Kind::Loss ? "loss"
+                                                                     : "draw";
+        ++seen[std::string(kind) + (withinHorizon ? " near" : " far")];
+        const MasterPosition smaller = randomEndgame(2 + i % 3, rng);
+        EXPECT_EQ(five.probe(smaller), four.probe(smaller));
+    }
+    for (const char* k : {"win near", "win far", "loss near", "loss far", "draw far"})
+        EXPECT_GT(seen[k], 5) << k;
+    // Two against three was not built: nothing rather than a wrong value.
+    EXPECT_FALSE(five.probe(randomPlacement(2, 3, 1, 0, rng)).has_value());
+    EXPECT_FALSE(five.probe(randomPlacement(3, 2, 1, 0, rng)).has_value());
+    EXPECT_FALSE(five.probe(randomPlacement(3, 3, 1, 0, rng)).has_value());
+}
+
+TEST(MasterEndgames, ACancelledBuildKeepsNothing) {
+    std::atomic<bool> cancel{true};
+    MasterEndgames five(5);
+    EXPECT_FALSE(five.build({}, {2, &builtEndgames(), &cancel, true}));
+    EXPECT_FALSE(five.ready());
+    std::mt19937 rng(3);
+    EXPECT_FALSE(five.probe(randomEndgame(3, rng)).has_value());
+}
+
 TEST(MasterEndgames, AnswerNothingOutsideTheirPositions) {
     const MasterEndgames& tables = builtEndgames();
     std::mt19937 rng(2);
     EXPECT_FALSE(tables.probe(randomPlacement(3, 2, 1, 0, rng)).has_value());  // 5 pawns
+    EXPECT_FALSE(MasterEndgames(5).probe(randomPlacement(3, 2, 1, 0, rng)).has_value());
     EXPECT_FALSE(tables.probe(randomPlacement(2, 0, 1, 0, rng)).has_value());  // one side only
     MasterPosition vela = randomPlacement(2, 2, 1, 1, rng);
     EXPECT_FALSE(tables.probe(vela).has_value());
@@ -165,6 +203,10 @@ public:
 TEST_F(EndgameFile, ReadsBackWhatWasSaved) {
     MasterEndgames read;
     ASSERT_EQ(read.load(file), MasterEndgames::LoadResult::Loaded);
+    // The 4-pawn file is not the 5-pawn tables'.
+    std::string why;
+    EXPECT_EQ(MasterEndgames(5).load(file, &why), MasterEndgames::LoadResult::Damaged);
+    EXPECT_EQ(why, "of another version or not tables at all");
     std::mt19937 rng(8);
     for (int i = 0; i < 200; ++i) {
         const MasterPosition p = randomEndgame(2 + i % 3, rng);
@@ -220,7 +262,9 @@ TEST_F(EndgameFile, AMissingFileIsBuiltWithProgressLines) {
 namespace {
 
 // The shared tables are read or built on a thread of their own, into the
-// data folder, once per run.
+// data folder, once per run: the 4-pawn tables first, served while the
+// 5-pawn ones are built (here the one-against-four classes only, which are
+// kept in memory and not written), then those.
 TEST(MasterEndgamesShared, AreBuiltOnceIntoTheDataFolderOnFirstUse) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
@@ -229,11 +273,33 @@ TEST(MasterEndgamesShared, AreBuiltOnceIntoTheDataFolderOnFirstUse) {
     std::filesystem::remove_all(dir);
     engine::StorageFolders::setDataDir(dir);
     engine::LogCapture log;
-    const MasterEndgames& tables = MasterEndgames::sharedWait();
-    EXPECT_TRUE(tables.ready());
-    EXPECT_EQ(MasterEndgames::shared(), &tables);
+    MasterEndgames::setSharedLimit(5, 2, true);
+    const MasterEndgames& four = MasterEndgames::sharedWait(4);
+    EXPECT_TRUE(four.ready());
     EXPECT_TRUE(std::filesystem::exists(dir / MasterEndgames::kFileName));
-    EXPECT_TRUE(log.contains(engine::LogLevel::Info, "Master endgame tables: building"));
+    const MasterEndgames& five = MasterEndgames::sharedWait(5);
+    EXPECT_EQ(five.pawns(), 5);
+    EXPECT_EQ(MasterEndgames::shared(), &five);
+    std::mt19937 rng(4);
+    EXPECT_TRUE(five.probe(randomPlacement(1, 4, 1, 0, rng)).has_value());
+    const std::vector<engine::LogCapture::Line> lines = log.lines();
+    const auto at = [&](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const engine::LogCapture::Line& l) {
+                                return l.text.find(text) != std::string::npos;
+                            }) -
+               lines.begin();
+    };
+    const long built4 = at("Master endgame tables: 4 pawns built in");
+    const long start5 = at("Master endgame tables: building the tables of 5 pawns");
+    const long inUse = at("Master endgame tables: the tables of 5 pawns are in use");
+    EXPECT_LT(at("Master endgame tables: building the tables of 2 pawns"), built4);
+    EXPECT_LT(built4, start5);
+    EXPECT_LT(start5, at("5 pawns: 100 % of the positions looked at"));
+    EXPECT_LT(start5, inUse);
+    EXPECT_LT(inUse, long(lines.size()));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "are not written"));
+    EXPECT_FALSE(std::filesystem::exists(dir / MasterEndgames::kFileName5));
     MasterEndgames read;
     EXPECT_EQ(read.load(dir / MasterEndgames::kFileName), MasterEndgames::LoadResult::Loaded);
     engine::StorageFolders::setDataDir({});

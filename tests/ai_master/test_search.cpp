@@ -2,7 +2,9 @@
 // wins, it keeps to its budgets and its stop token, and it repeats itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "ai/master/MasterCheck.h"
 #include "ai/master/MasterSearch.h"
@@ -192,6 +194,7 @@ std::vector<std::pair<MasterPosition, int>> rootValues(const MasterPosition& p, 
     MasterRules::forEachTurn(p, [&](const MasterPosition& after, const MasterStep*, int) {
         const MasterPosition next = MasterSearch::afterSurvey(after);
         MasterSearch s(16);
+        s.style.chainExtensions = 0;
         int v;
         if (!next.mine()) {
             v = MasterSearch::kMate - 1;
@@ -243,6 +246,9 @@ TEST(MasterSearch, VariedPlayPicksAmongTheTurnsWithinItsMargin) {
             std::vector<MasterPosition> picked;
             for (uint64_t seed = 1; seed <= 40; ++seed) {
                 MasterSearch s(16);
+                // Extensions depend on the path from the root, which the
+                // searches of the root's turns on their own do not share.
+                s.style.chainExtensions = 0;
                 s.seed = seed;
                 const MasterResult r = s.search(p, fixedDepth(depth, margin));
                 EXPECT_EQ(r.score, best);
@@ -346,6 +352,7 @@ TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
         const MasterPosition p = randomEndgame(3 + i % 3, rng);
         if (!MasterRules::hasMove(p)) continue;
         MasterSearch plain(16);
+        plain.style.chainExtensions = 0;  // as the searches of the root's turns
         const MasterResult r0 = plain.search(p, fixedDepth(depth, -1));
         if (r0.steps.empty() || std::abs(r0.score) < MasterSearch::kMate - 1000) continue;
         SCOPED_TRACE(i);
@@ -357,6 +364,7 @@ TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
         (best > 0 ? wins : losses) += 1;
         for (uint64_t seed = 1; seed <= 12; ++seed) {
             MasterSearch s(16);
+            s.style.chainExtensions = 0;
             s.seed = seed;
             const MasterResult r = s.search(p, fixedDepth(depth, 50));
             EXPECT_EQ(r.score, best);
@@ -374,3 +382,41 @@ TEST(MasterSearch, VariedPlayKeepsAForcedWinOrLossExact) {
     EXPECT_GT(losses, 0);
     EXPECT_GT(wider, 0) << "no position where a margin would have reached a worse turn";
 }
+
+namespace {
+
+// What the search plays pinned: fixed positions of seeded random games, each
+// searched with a node budget and no time cap by a fresh search with the
+// tables of 4 pawns, the turns, values, depths and node counts hashed into
+// one signature. A change to the search, its order or the evaluation changes
+// it; the failing test prints the listing and the new value, so whoever
+// changed the search sets kMasterSignature knowingly, once the arena has
+// shown that the change plays as intended (docs/ai.md).
+constexpr uint64_t kMasterSignature = 0xad74fdada4e38a9eull;
+
+TEST(MasterSearch, SignatureOfItsChoicesOverFixedPositions) {
+    const std::vector<MasterPosition> all = randomGamePositions(6, 60, 2027);
+    std::string listing;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < all.size(); i += 9) {
+        MasterSearch search(18);
+        search.endgames = &builtEndgames();
+        const MasterResult r = search.search(all[i], budget(30000));
+        std::string line = std::to_string(i) + ":";
+        for (const MasterStep& s : r.steps)
+            line += " " + std::to_string(s.col) + "," + std::to_string(s.row) + "," +
+                    std::to_string(s.direction);
+        line += " score " + std::to_string(r.score) + " depth " + std::to_string(r.depth) +
+                " nodes " + std::to_string(r.nodes) + "\n";
+        listing += line;
+    }
+    for (unsigned char c : listing) h = (h ^ c) * 0x100000001b3ull;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%016llxull", static_cast<unsigned long long>(h));
+    EXPECT_EQ(h, kMasterSignature) << "The master's choices changed. If the change is intended "
+                                      "(see the arena), set kMasterSignature to "
+                                   << hex << ". Listing:\n"
+                                   << listing;
+}
+
+}  // namespace

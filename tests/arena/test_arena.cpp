@@ -191,7 +191,8 @@ TEST(OpeningBook, TheMastersTurnsReadBackInTheNotation) {
 }
 
 // The Elo difference and its interval against values worked out by hand
-// (score s = (W + D/2) / N, Elo = -400 log10(1/s - 1), s +- 1.96 sd/sqrt(N)).
+// (score s = (W + D/2) / N, Elo = -400 log10(1/s - 1), the interval Wilson's
+// on s with z = 1.96, each bound turned into Elo the same way).
 TEST(ArenaStats, EloAndIntervalOfASeries) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -199,10 +200,11 @@ TEST(ArenaStats, EloAndIntervalOfASeries) {
         double elo, low, high;
     };
     const Case cases[] = {
-        {5, 0, 5, 0.0, -251.78, 251.78},   {60, 30, 10, 190.85, 134.36, 258.45},
-        {35, 356, 9, 22.62, 11.51, 33.76}, {200, 150, 50, 136.97, 110.14, 165.45},
-        {10, 0, 0, inf, 166.20, inf},  // Wilson's bound: no spread to measure
-        {0, 0, 10, -inf, -inf, -166.20},   {0, 20, 0, 0.0, 0.0, 0.0},
+        {5, 0, 5, 0.0, -203.50, 203.50},    {60, 30, 10, 190.85, 112.87, 268.82},
+        {35, 356, 9, 22.62, -11.45, 56.68}, {200, 150, 50, 136.97, 100.31, 173.63},
+        {10, 0, 0, inf, 166.20, inf},       {0, 0, 10, -inf, -inf, -166.20},
+        {0, 20, 0, 0.0, -147.77, 147.77},  // twenty draws do not prove equal strength
+        {400, 0, 0, inf, 807.03, inf},      {399, 1, 0, 1161.02, 768.32, 1553.71},
         {0, 0, 0, 0.0, -inf, inf},
     };
     auto near = [](double got, double want) {
@@ -215,8 +217,35 @@ TEST(ArenaStats, EloAndIntervalOfASeries) {
         EXPECT_PRED2(near, e.low, c.low);
         EXPECT_PRED2(near, e.high, c.high);
     }
-    EXPECT_EQ(eloText(eloEstimate(60, 30, 10)), "+191 [+134, +258]");
+    EXPECT_EQ(eloText(eloEstimate(60, 30, 10)), "+191 [+113, +269]");
     EXPECT_EQ(eloText(eloEstimate(10, 0, 0)), "+inf [+166, +inf]");
+}
+
+// Over the same number of games a better score line never has a lower bound
+// or an upper bound below a worse one's, up to a perfect score and down to
+// none: 400-0-0 once got a lower bound (+807) under 399-1-0's (+972).
+TEST(ArenaStats, BoundsGrowWithTheScore) {
+    struct Line {
+        int w, d, l;
+    };
+    // From the best to the worst score, each at most the one before.
+    const Line lines[] = {
+        {400, 0, 0},   {399, 1, 0},   {399, 0, 1},    {398, 2, 0},   {398, 1, 1},   {395, 5, 0},
+        {390, 0, 10},  {300, 100, 0}, {241, 147, 12}, {200, 200, 0}, {200, 0, 200}, {0, 400, 0},
+        {100, 0, 300}, {0, 200, 200}, {0, 2, 398},    {1, 0, 399},   {0, 1, 399},   {0, 0, 400},
+    };
+    for (size_t i = 1; i < std::size(lines); ++i) {
+        const Line &a = lines[i - 1], &b = lines[i];
+        SCOPED_TRACE(std::to_string(a.w) + "-" + std::to_string(a.d) + "-" + std::to_string(a.l) +
+                     " before " + std::to_string(b.w) + "-" + std::to_string(b.d) + "-" +
+                     std::to_string(b.l));
+        const EloEstimate ea = eloEstimate(a.w, a.d, a.l), eb = eloEstimate(b.w, b.d, b.l);
+        ASSERT_GE(ea.score, eb.score);
+        EXPECT_GE(ea.low, eb.low);
+        EXPECT_GE(ea.high, eb.high);
+        EXPECT_LE(eb.low, eb.elo);
+        EXPECT_GE(eb.high, eb.elo);
+    }
 }
 
 // Varied play in whole games: from the same start against the same

@@ -421,9 +421,13 @@ TEST_F(GameSceneFrames, TheHintsArrowAndRingStandOutOnEveryTheme) {
             double before = 0, after = 0;
             int n = 0;
             // A band across the arrow's shaft, the board's line and the
-            // board beside it.
+            // board beside it, as wide on a diagonal step as on a straight
+            // one (a band in proportion to the step's length took in more
+            // of the board beside a diagonal arrow than the arrow covers).
             const engine::Vec2 along = q - p;
-            const engine::Vec2 across{-along.y, along.x};
+            const float straight = (at(1, 0) - at(0, 0)).length();
+            const engine::Vec2 across =
+                engine::Vec2{-along.y, along.x} * (straight / along.length());
             for (float k = 0.40f; k <= 0.701f; k += 0.02f)
                 for (float side = -0.04f; side <= 0.0401f; side += 0.02f) {
                     const engine::Vec2 m = p + along * k + across * side;
@@ -444,8 +448,42 @@ TEST_F(GameSceneFrames, TheHintsArrowAndRingStandOutOnEveryTheme) {
         eng.scenes().loadScene("void");
         frames(2);
     }
-    // The opening's best turn takes its line by a choice: the rings were seen.
-    EXPECT_GT(choices, 0);
+    // Whether the opening's best turn takes its line by a choice depends on
+    // the search; a position whose every capture needs one shows the ring
+    // whatever it weighs: white on 4,2 can only go to 5,2, taking 3,2 by
+    // withdrawal or 6,2 by approach.
+    if (choices == 0) {
+        freshGameSettings();
+        Board4::getInstance().nonHumanPlayer = 0;
+        load("SIMPLEWOOD");
+        frames(5);
+        Board4& b = Board4::getInstance();
+        CellGrid cells{};
+        cells[2][4] = 1;
+        cells[2][3] = cells[2][6] = 2;
+        cells[1][3] = cells[1][4] = cells[1][5] = cells[3][3] = cells[3][4] = cells[3][5] = 2;
+        cells[2][0] = 1;
+        cells[0][0] = 1;
+        b.getBoard() = cells;
+        b.updateBoard();
+        frames(2);
+        auto* hint = eng.world().findComponent<HintControl>();
+        ASSERT_NE(hint, nullptr);
+        hint->request();
+        for (int i = 0; i < 2000 && hint->thinking(); ++i) {
+            hint->waitForAnswer(std::chrono::milliseconds(20));
+            frame();
+        }
+        frames(2);
+        for (const MasterStep& s : hint->shown())
+            if (s.direction == 0) {
+                ++choices;
+                EXPECT_NE(hint->ringAt(s.col, s.row), nullptr);
+            }
+        eng.scenes().loadScene("void");
+        frames(2);
+    }
+    EXPECT_GT(choices, 0) << "no hint took its line by a choice: the rings were not seen";
 }
 
 // A whole game played here, opened in the viewer at a late step: its move
