@@ -76,6 +76,11 @@ void OnlineController::onPlayerSwitched(int player) {
     // The game start's first turn ends nobody's; the remote side's end is the peer's.
     const Board4& board = Board4::getInstance();
     if (ended == 0 || ended == board.nonHumanPlayer) return;
+    // A step that took the last pawn ended the game on both boards and on the
+    // server's: the turn it closes has nothing left to pass.
+    if (gameOver_ || board.countPawn(Board::PAWN_IS_WHITE) == 0 ||
+        board.countPawn(Board::PAWN_IS_BLACK) == 0)
+        return;
     if (GameSession* s = session_.get()) s->send(MoveCode::EndOfTurn);
 }
 
