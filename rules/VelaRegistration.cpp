@@ -1,12 +1,18 @@
 #include "rules/VelaRegistration.h"
 
 #include "engine/storage/Settings.h"
+#include "rules/match/Match.h"
 
 std::string VelaRegistration::stored() {
     return engine::Settings::instance().getString(kKey);
 }
 
+std::string VelaRegistration::current() {
+    return currentFacts().vela;
+}
+
 bool VelaRegistration::store(std::string value) {
+    if (Match* match = findMatch()) match->setVela(value);
     engine::Settings& settings = engine::Settings::instance();
     settings.setString(kKey, std::move(value));
     return settings.save();

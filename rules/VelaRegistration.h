@@ -13,7 +13,11 @@ struct VelaRegistration {
 
     // The stored text; empty when never registered.
     static std::string stored();
-    // Stores `value` and saves the settings; false when the file could not be written.
+    // The registration of the match in play, as it was stored when the match
+    // was made or stored since; the stored text when no match is played.
+    static std::string current();
+    // Stores `value` and saves the settings; false when the file could not be
+    // written. The match in play takes it too.
     static bool store(std::string value);
     // True for a text that registers nobody: "Riatra", or nothing at all (an
     // empty text must not pick out a player whose name is empty too).
