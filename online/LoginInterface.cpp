@@ -277,6 +277,8 @@ void LoginInterface::OnJoinRoom(const gameserver::RoomJoinEvent& e) {
         }
         startTask(LoadLevelSimple(settings.getString("miniName")));
         ReCallEvent();
+        // The game scene is still loading, its match not made: the colour
+        // goes on the game's board, which the match takes as it is made.
         Board4::getInstance().nonHumanPlayer =
             imClient ? Board::PAWN_IS_WHITE : Board::PAWN_IS_BLACK;
     }
