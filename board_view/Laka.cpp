@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/device/Platform.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Screen.h"
 #include "rules/board/Board.h"
 #include "rules/match/Match.h"
@@ -33,8 +32,7 @@ void Laka::start() {
             first = 2;
             break;
         default:
-            first = match ? match->facts().firstPlayer
-                          : engine::Settings::instance().getInt(MatchFacts::kFirstKey);
+            first = currentFacts().firstPlayer;
     }
     board.switchPlayer(first);
 }

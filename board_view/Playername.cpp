@@ -2,16 +2,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "rules/match/Match.h"
 
 void Playername::start() {
-    const char* key = Color == 2 ? "nameJBlack" : Color == 1 ? "nameJWhite" : nullptr;
-    if (!key) return;
+    if (Color != 1 && Color != 2) return;
     engine::Text* label = gameObject().getComponent<engine::Text>();
     if (!label) {
         engine::Log::warning("Playername on " + gameObject().name() + ": no Text");
         return;
     }
-    label->setText(engine::Settings::instance().getString(key));
+    label->setText(currentFacts().nameOf(Color));
 }

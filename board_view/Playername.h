@@ -1,6 +1,7 @@
 #pragma once
-// Shows a player's stored name on the label of the same object when the
-// component starts: "nameJWhite" for Color 1, "nameJBlack" for Color 2.
+// Shows a player's name, as the match in play has it, on the label of the
+// same object when the component starts: white's for Color 1, black's for
+// Color 2 (the stored "nameJWhite" / "nameJBlack" when no match is played).
 #include <cstdint>
 
 #include "engine/core/Component.h"

@@ -23,6 +23,7 @@
 #include "online/SmartFoxManager.h"
 #include "rules/AutoEndTurn.h"
 #include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "screens/UIScreenManager.h"
 
 namespace {
@@ -73,8 +74,7 @@ AutoPlay& AutoPlay::begin(std::string character) {
     return driver;
 }
 
-std::string AutoPlay::positionText() {
-    const Board4& board = Board4::getInstance();
+std::string AutoPlay::positionText(const Board& board) {
     std::string text;
     for (int row = 0; row < Board::rowsCount; ++row) {
         if (row) text += '/';
@@ -91,14 +91,16 @@ void AutoPlay::awake() {
     // After everything else of the frame (the pause manager sets the scale
     // too): the scale set here is the one the next frame starts with.
     pacing_ = engine().hooks.afterFrame.subscribe([this] { pace(); });
+    // The driver outlives the game scenes and starts before the first: it
+    // follows the game's board, the one every game scene's match plays on.
     Board4& board = Board4::getInstance();
-    board_.add(board.onGameOver.subscribe([this](int w) { gameOver(w); }));
-    board_.add(board.onPlayerSwitched.subscribe([this](int) {
+    board_.add(board.onGameOver.subscribe([this, &board](int w) { gameOver(w, board); }));
+    board_.add(board.onPlayerSwitched.subscribe([this, &board](int) {
         if (!playing_ || winner_) return;
         if (++turns_ > maxTurns) {
             engine::Log::info("Autoplay: no end after " + std::to_string(maxTurns) +
                               " turns, the game is a draw");
-            Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
+            board.endGame(Board::PAWN_IS_BOTH);
         }
     }));
 }
@@ -113,9 +115,9 @@ void AutoPlay::pace() {
     const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
-    const Board4& board = Board4::getInstance();
-    const bool remoteTurn = playing_ && !winner_ && board.currentPlayer != 0 &&
-                            board.currentPlayer == board.nonHumanPlayer;
+    const Match* match = findMatch();
+    const bool remoteTurn = playing_ && !winner_ && match && match->board().currentPlayer != 0 &&
+                            match->board().currentPlayer == match->board().nonHumanPlayer;
     if (remoteTurn) {
         // The next frame lasts about as long as this one did.
         const double wall = lastFrameUs_ ? (now - lastFrameUs_) / 1e6 : 0.0;
@@ -234,8 +236,9 @@ void AutoPlay::gameStep() {
     // A host waits in its room for the opponent before it opens.
     if (const gameserver::RoomPtr room = OnlineGameLink::gameRoom(); !room || room->userCount() < 2)
         return;
-    Board4& board = Board4::getInstance();
-    const int remote = board.nonHumanPlayer;
+    const Match* match = findMatch();
+    if (!match) return;
+    const int remote = match->board().nonHumanPlayer;
     if (remote != Board::PAWN_IS_WHITE && remote != Board::PAWN_IS_BLACK) return;
     const int local = ~remote & 3;
     engine::GameObject& holder = engine::GameObject::create("AutoPlayer");
@@ -260,14 +263,13 @@ void AutoPlay::gameStep() {
                       (local == Board::PAWN_IS_WHITE ? "white" : "black"));
 }
 
-void AutoPlay::gameOver(int winner) {
+void AutoPlay::gameOver(int winner, const Board& board) {
     if (!playing_ || winner_) return;
     winner_ = winner;
-    const Board4& board = Board4::getInstance();
     engine::Log::info("Autoplay: game over, winner " + std::to_string(winner) + ", white " +
                       std::to_string(board.countPawn(Board::PAWN_IS_WHITE)) + " black " +
                       std::to_string(board.countPawn(Board::PAWN_IS_BLACK)) + ", position " +
-                      positionText());
+                      positionText(board));
     if (quitAtEnd) startTask(quitSoon());
 }
 

@@ -37,6 +37,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
+class Board;
 class SmartFoxManager;
 namespace gameserver {
 class Client;
@@ -65,7 +66,7 @@ public:
     int winner() const { return winner_; }  // 0 until the game is over
     const engine::GameObject* player() const { return player_.get(); }
     // The position as rows of 'w', 'b' and '.', top row first, separated by '/'.
-    static std::string positionText();
+    static std::string positionText(const Board& board);
 
 protected:
     void awake() override;
@@ -76,7 +77,7 @@ private:
     void lobbyStep(SmartFoxManager& manager, gameserver::Client& client);
     void hostLobbyStep();
     void gameStep();
-    void gameOver(int winner);
+    void gameOver(int winner, const Board& board);
     engine::Task quitSoon();
     void pace();
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "online/OnlineGameLink.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 
 void DisableRemotePlayer::onEnable() {
     const gameserver::RoomPtr room = OnlineGameLink::gameRoom();
@@ -10,7 +10,7 @@ void DisableRemotePlayer::onEnable() {
         engine::Log::warning("DisableRemotePlayer: no game room, the colours are not set");
         return;
     }
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     const bool white = room->userList().front()->name() == OnlineGameLink::playerName();
     board.nonHumanPlayer = white ? Board::PAWN_IS_BLACK : Board::PAWN_IS_WHITE;
     engine::Log::info(std::string("Playing ") + (white ? "white" : "black") + " in " +

@@ -5,7 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "online/GameSession.h"
 #include "online/OnlineGameLink.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
 #include "rules/match/Match.h"
 
 using gameserver::MoveCode;
@@ -47,7 +47,7 @@ void DrawManagerOnline::onEnable() {
     // The dialog shows in the game room: its session is the current one.
     session_ = OnlineGameLink::session();
     GameSession* s = drawSession(session_);
-    if (turnsToFaceBlack && Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE)
+    if (turnsToFaceBlack && matchBoard(*this).nonHumanPlayer == Board::PAWN_IS_WHITE)
         if (auto* rt = gameObject().getComponent<engine::RectTransform>())
             setWorldRotation(*rt, 180.0f);
     // Opened by the peer's offer, the dialog answers it; the offer is the peer's.

@@ -19,7 +19,6 @@ constexpr double kOtherPlayerLabelDelay = 2.0;
 
 }  // namespace
 
-
 gameserver::Client* LoginInterface::client() const {
     SmartFoxConnection* h = holder_.get();
     if (!h || h->smartFox.get() != mySmartFoxConnection) return nullptr;
@@ -278,6 +277,8 @@ void LoginInterface::OnJoinRoom(const gameserver::RoomJoinEvent& e) {
         }
         startTask(LoadLevelSimple(settings.getString("miniName")));
         ReCallEvent();
+        // The game scene is still loading, its match not made: the colour
+        // goes on the game's board, which the match takes as it is made.
         Board4::getInstance().nonHumanPlayer =
             imClient ? Board::PAWN_IS_WHITE : Board::PAWN_IS_BLACK;
     }
@@ -314,6 +315,8 @@ void LoginInterface::SetOtherPlayerLabel() {
         settings.setString("nameJBlack", opponent);
         settings.save();
     }
+    // The game scene is up, its match made with the name stored before.
+    if (Match* match = findMatch()) match->setName(Board::PAWN_IS_BLACK, opponent);
     engine::GameObject* label = scenes().find("nameJ2");
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (text) text->setText(opponent);

@@ -96,7 +96,8 @@ public:
     void configureRole();
     void logOut();
     void SendMyName() {}
-    // The opponent's name on the host's "nameJ2" label (and as "nameJBlack").
+    // The opponent's name on the host's "nameJ2" label, stored as "nameJBlack"
+    // and told to the match in play.
     void SetOtherPlayerLabel();
 
     // Moves and chat.

@@ -6,7 +6,6 @@
 
 #include "engine/core/Log.h"
 #include "gameserver/protocol/MoveCodes.h"
-#include "rules/board/Board4.h"
 #include "rules/match/Match.h"
 
 namespace MoveMessages {
@@ -48,13 +47,17 @@ void logTimingOf(const char* what, const MoveMessage& message) {
     // the remote side's turn is the peer's live play; one sent on it, or
     // played on the local side's, would be a step going back to its player.
     // An end of turn is sent once the turn has passed: it belongs to the
-    // side that had it.
-    const Board4& board = Board4::getInstance();
-    int side = board.currentPlayer;
-    if (std::string_view(what) == "sent" &&
-        message.turn == gameserver::wireValue(gameserver::MoveCode::EndOfTurn))
-        side = ~side & 3;
-    const char* turn = side == board.nonHumanPlayer ? "remote" : "local";
+    // side that had it. Messages are sent and played in a match only.
+    const Match* match = findMatch();
+    const char* turn = "none";
+    if (match) {
+        const Board& board = match->board();
+        int side = board.currentPlayer;
+        if (std::string_view(what) == "sent" &&
+            message.turn == gameserver::wireValue(gameserver::MoveCode::EndOfTurn))
+            side = ~side & 3;
+        turn = side == board.nonHumanPlayer ? "remote" : "local";
+    }
     engine::Log::info(std::string("Move timing ") + what + " " + std::to_string(message.turn) +
                       " " + std::to_string(us) + " " + turn);
 }

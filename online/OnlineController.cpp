@@ -7,7 +7,7 @@
 #include "online/MoveMessage.h"
 #include "online/OnlineGameLink.h"
 #include "rules/GameController.h"
-#include "rules/board/Board4.h"
+#include "rules/board/Board.h"
 #include "rules/match/Match.h"
 
 using engine::GameObject;
@@ -24,13 +24,12 @@ struct Replaying {
 };
 }  // namespace
 
-
 void OnlineController::onEnable() {
     const Match* match = findMatch();
     isOnline = match && match->online();
     gameOver_ = false;
     opponentSeen_ = false;
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     turn_ = board.currentPlayer;
     board_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
     board_.add(board.onPawnMoved.subscribe(
@@ -38,15 +37,16 @@ void OnlineController::onEnable() {
     board_.add(board.onCaptureChosen.subscribe([this](int c, int r) { onCaptureChosen(c, r); }));
     board_.add(board.onGameOver.subscribe([this](int w) { onGameOver(w); }));
     // A new game on the board (the game start resets it) is not over yet.
-    board_.add(board.onBoardReset.subscribe([this] {
+    board_.add(board.onBoardReset.subscribe([this, &board] {
         gameOver_ = false;
-        turn_ = Board4::getInstance().currentPlayer;
+        turn_ = board.currentPlayer;
     }));
     if (!controller) controller = scenes().findComponent<GameController>();
     session_ = OnlineGameLink::session();
     if (GameSession* s = session_.get()) {
         peer_.add(s->peerMessage.subscribe([this](const PeerMessage& m) { play(m); }));
-        s->expectGame([] { return Board4::getInstance().currentPlayer != 0; });
+        // Dropped when this component is disabled (endGame), the board with it.
+        s->expectGame([&board] { return board.currentPlayer != 0; });
     } else {
         engine::Log::warning("OnlineController: no online game session");
     }
@@ -60,7 +60,7 @@ void OnlineController::onDisable() {
 
 bool OnlineController::localTurn() const {
     if (replaying_) return false;
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     return board.currentPlayer != 0 && board.currentPlayer != board.nonHumanPlayer;
 }
 
@@ -74,7 +74,7 @@ void OnlineController::onPlayerSwitched(int player) {
     turn_ = player;
     if (replaying_) return;
     // The game start's first turn ends nobody's; the remote side's end is the peer's.
-    const Board4& board = Board4::getInstance();
+    const Board& board = matchBoard(*this);
     if (ended == 0 || ended == board.nonHumanPlayer) return;
     // A step that took the last pawn ended the game on both boards and on the
     // server's: the turn it closes has nothing left to pass.
@@ -96,7 +96,7 @@ void OnlineController::onGameOver(int winner) {
     if (replaying_) return;
     GameSession* s = session_.get();
     if (!s) return;
-    const int remote = Board4::getInstance().nonHumanPlayer;
+    const int remote = matchBoard(*this).nonHumanPlayer;
     if (s->reading() == MoveReading::OlderHostRooms) {
         // That reading has no win codes: a game lost here is told as this
         // device's give-up; the winner's device says nothing.
@@ -114,7 +114,7 @@ void OnlineController::onGameOver(int winner) {
 void OnlineController::play(const PeerMessage& m) {
     using Act = PeerMessage::Act;
     const Replaying replaying(replaying_);
-    Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     GameController* c = controller.get();
     if (!c &&
         (m.act == Act::DrawOffer || m.act == Act::DrawAccepted || m.act == Act::DrawRefused)) {
@@ -185,16 +185,16 @@ void OnlineController::fixedUpdate() {
     // The last capture may have ended the game before the referee, who waits
     // a moment, said so; a peer who won quits at once. The board's winner
     // stands then, not a draw.
-    const Board4& board = Board4::getInstance();
+    Board& board = matchBoard(*this);
     const int white = board.countPawn(Board::PAWN_IS_WHITE);
     const int black = board.countPawn(Board::PAWN_IS_BLACK);
     if ((white == 0) != (black == 0)) {
         const int winner = white == 0 ? Board::PAWN_IS_BLACK : Board::PAWN_IS_WHITE;
         engine::Log::info("The opponent has left " + room->name() + " after the last capture: " +
                           (winner == Board::PAWN_IS_WHITE ? "white" : "black") + " wins");
-        Board4::getInstance().endGame(winner);
+        board.endGame(winner);
         return;
     }
     engine::Log::info("The opponent has left " + room->name() + ": the game is a draw");
-    Board4::getInstance().endGame(Board::PAWN_IS_BOTH);
+    board.endGame(Board::PAWN_IS_BOTH);
 }

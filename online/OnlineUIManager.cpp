@@ -8,7 +8,7 @@
 #include "online/AddNewElement.h"
 #include "online/LoginInterface.h"
 #include "online/SmartFoxInterface.h"
-#include "rules/board/Board4.h"
+#include "rules/match/Match.h"
 #include "screens/UIScreenManager.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr const char* kVoidScene = "void";
 void OnlineUIManager::onEnable() {
     manager = scenes().findComponent<UIScreenManager>();
     if (!manager) engine::Log::warning("OnlineUIManager: UIScreenManager not found");
-    board_.add(Board4::getInstance().onGameOver.subscribe([this](int w) { OnEndGame(w); }));
+    board_.add(matchBoard(*this).onGameOver.subscribe([this](int w) { OnEndGame(w); }));
     if (LoginInterface* lobby = lobbyClient()) {
         follow(*lobby);
         // A chat panel that opens late shows what was said before.

@@ -26,7 +26,8 @@ void MatchLogger::initMe() {
     const engine::Settings& settings = engine::Settings::instance();
     takenPawns = 0;
     velaActif = settings.getString("Vela") == "True";
-    scoreStringKey = settings.getString("nameJWhite") + "-" + settings.getString("nameJBlack");
+    const MatchFacts facts = currentFacts();
+    scoreStringKey = facts.whiteName + "-" + facts.blackName;
     history_.clear();
 }
 

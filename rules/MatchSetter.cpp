@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/Settings.h"
 #include "rules/VelaRegistration.h"
 #include "rules/match/Match.h"
 
@@ -37,11 +36,11 @@ void MatchSetter::liftVelaWhenBeaten(Board& board) {
 }
 
 void MatchSetter::initMe() {
-    const engine::Settings& settings = engine::Settings::instance();
+    const MatchFacts facts = currentFacts();
     Board& board = matchBoard(*this);
-    matchInSet = settings.getInt("NbManches", 1);
-    const std::string white = settings.getString("nameJWhite");
-    const std::string black = settings.getString("nameJBlack");
+    matchInSet = facts.gamesInSeries;
+    const std::string& white = facts.whiteName;
+    const std::string& black = facts.blackName;
     const std::string key = white + "-" + black;
 
     MatchLogger* log = logger.get();

@@ -1,8 +1,8 @@
 #pragma once
 // The match series of the game scene: at every new game it reads the number
 // of games of a series and the record of the two players, and applies the
-// stored vela registration to the main board; during the game it lifts the
-// vela restriction once the vela master is down to five pawns.
+// vela registration to the main board, all as the match in play has them; during the game it lifts
+// the vela restriction once the vela master is down to five pawns.
 //
 // While enabled it listens to the main board: initMe on every reset (the game
 // start resets the board before it chooses the first player, so the vela
@@ -24,7 +24,7 @@ public:
     int32_t blackVictoryCount = 0;  // counted in the series record
     int32_t whiteVictoryCount = 0;
     int32_t drawCount = 0;
-    int32_t matchInSet = 0;           // stored "NbManches" at the last initialisation
+    int32_t matchInSet = 0;           // the match's "NbManches" at the last initialisation
     engine::Ref<MatchLogger> logger;  // the scene's statistics; set in the scene
 
     // Series record, one character per event: 'b' black won, 'w' white won,

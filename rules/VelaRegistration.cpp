@@ -7,13 +7,18 @@ std::string VelaRegistration::stored() {
     return engine::Settings::instance().getString(kKey);
 }
 
+std::string VelaRegistration::current() {
+    return currentFacts().vela;
+}
+
 std::string VelaRegistration::forThisGame() {
+    const MatchFacts facts = currentFacts();
     // A series is this device's own: an online game never plays under it.
-    if (const Match* match = findMatch(); match && match->online()) return kNobody;
-    return stored();
+    return facts.online() ? std::string(kNobody) : facts.vela;
 }
 
 bool VelaRegistration::store(std::string value) {
+    if (Match* match = findMatch()) match->setVela(value);
     engine::Settings& settings = engine::Settings::instance();
     settings.setString(kKey, std::move(value));
     return settings.save();

@@ -13,13 +13,16 @@ struct VelaRegistration {
 
     // The stored text; empty when never registered.
     static std::string stored();
-    // The registration that applies to the game being set up: the stored one,
-    // or nobody in an online game (the scene's match is online). The handicap belongs
-    // to a local series; the server's board plays an online game without it,
-    // and a device that applied it would refuse or send steps the server's
-    // board does not allow.
+    // The registration of the match in play, as it was stored when the match
+    // was made or stored since; the stored text when no match is played.
+    static std::string current();
+    // The registration that applies to the game in play: current(), or nobody
+    // in an online game. The handicap belongs to a local series; the server's
+    // board plays an online game without it, and a device that applied it
+    // would refuse or send steps the server's board does not allow.
     static std::string forThisGame();
-    // Stores `value` and saves the settings; false when the file could not be written.
+    // Stores `value` and saves the settings; false when the file could not be
+    // written. The match in play takes it too.
     static bool store(std::string value);
     // True for a text that registers nobody: "Riatra", or nothing at all (an
     // empty text must not pick out a player whose name is empty too).

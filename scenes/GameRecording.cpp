@@ -9,7 +9,6 @@
 #include "engine/storage/StorageFolders.h"
 #include "rules/GameController.h"
 #include "rules/TakeBack.h"
-#include "rules/VelaRegistration.h"
 #include "rules/board/Board.h"
 #include "rules/match/Match.h"
 #include "rules/record/GameRecorder.h"
@@ -20,9 +19,9 @@ using namespace engine;
 namespace {
 
 // What a new start of the same game reads from the stored settings.
-constexpr const char* kTextKeys[] = {"nameJWhite", "nameJBlack", "miniName", "Vela",
-                                     VelaRegistration::kKey};
-constexpr const char* kNumberKeys[] = {"playerMain", "NbManches"};
+constexpr const char* kTextKeys[] = {MatchFacts::kWhiteKey, MatchFacts::kBlackKey,
+                                     MatchFacts::kThemeKey, "Vela", MatchFacts::kVelaKey};
+constexpr const char* kNumberKeys[] = {MatchFacts::kFirstKey, MatchFacts::kSeriesKey};
 
 std::optional<GameInProgress>& pendingResume() {
     static std::optional<GameInProgress> pending;
@@ -81,10 +80,25 @@ GameInProgress GameRecording::snapshot() const {
     if (const Match* match = findMatch())
         for (int colour : {1, 2})
             if (match->seat(colour).kind() == SeatKind::Computer) saved.computer |= colour;
+    // The match's facts as it is played; the keys the match does not hold
+    // as they are stored.
+    const MatchFacts facts = currentFacts();
+    const auto text = [&](std::string_view key) {
+        if (key == MatchFacts::kWhiteKey) return facts.whiteName;
+        if (key == MatchFacts::kBlackKey) return facts.blackName;
+        if (key == MatchFacts::kThemeKey) return facts.theme;
+        if (key == MatchFacts::kVelaKey) return facts.vela;
+        return s.getString(key);
+    };
+    const auto number = [&](std::string_view key) {
+        if (key == MatchFacts::kFirstKey) return facts.firstPlayer;
+        if (key == MatchFacts::kSeriesKey) return facts.gamesInSeries;
+        return s.getInt(key);
+    };
     for (const char* key : kTextKeys)
-        if (s.hasKey(key)) saved.texts.emplace_back(key, s.getString(key));
+        if (s.hasKey(key)) saved.texts.emplace_back(key, text(key));
     for (const char* key : kNumberKeys)
-        if (s.hasKey(key)) saved.numbers.emplace_back(key, s.getInt(key));
+        if (s.hasKey(key)) saved.numbers.emplace_back(key, number(key));
     if (const GameRecorder* r = recorder.get()) saved.game = r->gameFile();
     return saved;
 }
@@ -101,9 +115,16 @@ void GameRecording::onEnable() {
     over_ = false;
     savedTurns_ = 0;
     if (GameRecorder* r = recorder.get()) {
-        const Settings& s = Settings::instance();
-        r->whiteName = s.getString("nameJWhite");
-        r->blackName = s.getString("nameJBlack");
+        const MatchFacts facts = currentFacts();
+        r->whiteName = facts.whiteName;
+        r->blackName = facts.blackName;
+        // The host-room opponent's name arrives once the game scene is up.
+        if (Match* match = findMatch())
+            subs_.add(match->onNameChanged.subscribe([this, match](int colour) {
+                if (GameRecorder* rec = recorder.get())
+                    (colour == Board::PAWN_IS_BLACK ? rec->blackName : rec->whiteName) =
+                        match->facts().nameOf(colour);
+            }));
         r->theme = theme;
         r->saveFolder = gamesFolder();
         subs_.add(r->onRecordChanged.subscribe([this] { recordChanged(); }));

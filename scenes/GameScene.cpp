@@ -546,11 +546,8 @@ void GameSceneController::update() {
         // and its referee no longer times it.
         for (const Ref<GameObject>& o : computer)
             if (GameObject* g = o.get()) g->setActive(false);
-        const Settings& s = Settings::instance();
         const int w = end->winner;
-        const std::string winnerName = w == 1   ? s.getString("nameJWhite")
-                                       : w == 2 ? s.getString("nameJBlack")
-                                                : "";
+        const std::string winnerName = w == 1 || w == 2 ? currentFacts().nameOf(w) : "";
         if (Text* t = winText.get()) t->setText(winnerMessage(winnerName));
         if (GameObject* v = velaBox.get()) v->setActive(w == 1 || w == 2);
         if (Text* t = velaName.get()) t->setText(winnerName);

@@ -60,10 +60,8 @@ Stored readStored(const engine::Settings& s) {
     return v;
 }
 
-}  // namespace
-
-MatchFacts Match::readFacts(const engine::Settings& s, const ComputerName& isComputer) {
-    const Stored v = readStored(s);
+// The facts the stored keys give as they are, the kind aside.
+MatchFacts namedFacts(const Stored& v) {
     MatchFacts f;
     f.whiteName = v.white;
     f.blackName = v.black;
@@ -71,6 +69,14 @@ MatchFacts Match::readFacts(const engine::Settings& s, const ComputerName& isCom
     f.theme = v.theme;
     f.vela = v.vela;
     f.gamesInSeries = v.games;
+    return f;
+}
+
+}  // namespace
+
+MatchFacts Match::readFacts(const engine::Settings& s, const ComputerName& isComputer) {
+    const Stored v = readStored(s);
+    MatchFacts f = namedFacts(v);
     const int online = v.online;
     if (online != 0 && online != 1)
         engine::Log::warning(std::string("Match: stored \"") + MatchFacts::kOnlineKey + "\" is " +
@@ -123,6 +129,20 @@ const Seat& Match::seat(int colour) const {
 void Match::leaveOnline() {
     if (!online()) return;
     facts_.kind = localKind(facts_);
+}
+
+void Match::setName(int colour, std::string name) {
+    const int i = index(colour);
+    std::string& fact = i == 1 ? facts_.blackName : facts_.whiteName;
+    if (fact == name) return;
+    fact = std::move(name);
+    local_[i]->name_ = fact;
+    remote_[i]->name_ = fact;
+    onNameChanged(i + 1);
+}
+
+void Match::setVela(std::string registration) {
+    facts_.vela = std::move(registration);
 }
 
 bool Match::writeTo(engine::Settings& s) const {
@@ -209,6 +229,14 @@ Board& matchBoard(const engine::Component& c) {
         if (MatchOwner* owner = c.gameObject().getComponentInParent<MatchOwner>())
             return owner->match().board();
     return Board4::getInstance();
+}
+
+MatchFacts currentFacts() {
+    if (const Match* m = findMatch()) return m->facts();
+    const Stored v = readStored(engine::Settings::instance());
+    MatchFacts f = namedFacts(v);
+    f.kind = v.online == 1 ? MatchKind::Online : MatchKind::TwoPeople;
+    return f;
 }
 
 Match* findMatch() {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "rules/board/Board.h"
 
 namespace engine {
@@ -54,6 +55,7 @@ protected:
     Seat(int colour, std::string name) : colour_(colour), name_(std::move(name)) {}
 
 private:
+    friend class Match;  // a name that arrives during the match (Match::setName)
     int colour_;
     std::string name_;
 };
@@ -146,6 +148,14 @@ public:
     // match is played on no further, and is no longer online.
     void leaveOnline();
 
+    // Facts that change while the match is played, told by whoever writes
+    // their stored key (the host-room lobby when the opponent arrives, the
+    // vela dialog), so the match and the store agree. The seats follow.
+    void setName(int colour, std::string name);
+    void setVela(std::string registration);
+    // After setName changed a name: its colour.
+    engine::OwnedEvent<Match, int> onNameChanged;
+
 private:
     MatchFacts facts_;
     Board* board_;
@@ -189,6 +199,10 @@ private:
 // enabled), null when none holds one (a scene without a game, or a component
 // tested on its own).
 Match* findMatch();
+
+// The facts of the match in play (findMatch()); with none, the stored ones
+// as they are now, for a component that runs without a game scene.
+MatchFacts currentFacts();
 
 // The board `c` plays on: its match's, found on its object or above it (the
 // game scene holds the match on its canvas); the game's board (Board4) for a

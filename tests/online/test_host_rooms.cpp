@@ -147,6 +147,10 @@ TEST_F(HostRooms, AHostOpensItsRoomAndSeesItsOpponentArrive) {
     EXPECT_EQ(nameJ2.text(), "<b>Bo");
     EXPECT_FALSE(nameJ2.richText()) << "a name is shown as typed";
     EXPECT_EQ(settings().getString("nameJBlack"), "<b>Bo");
+    // The match was made as the scene opened, before the opponent came.
+    ASSERT_NE(findMatch(), nullptr);
+    EXPECT_EQ(findMatch()->facts().blackName, "<b>Bo");
+    EXPECT_EQ(findMatch()->seat(Board::PAWN_IS_BLACK).name(), "<b>Bo");
 
     // Two seconds later the label is set again, whatever happened to it.
     nameJ2.setText("Black");

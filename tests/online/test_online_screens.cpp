@@ -119,6 +119,26 @@ TEST_F(OnlineScreens, TheGameOverReachesTheEndDialogBeforeItOpens) {
     EXPECT_EQ(end.getComponent<EndGameManager>()->winner, 2);
 }
 
+// In a game scene the screens hear the game over on their match's board: an
+// end on another board is not this game's.
+TEST_F(OnlineScreens, InAGameSceneTheGameOverIsHeardOnTheMatchsBoard) {
+    Board own;
+    engine::GameObject& canvas = engine::GameObject::create("Game");
+    canvas.addComponent<MatchOwner>([&own] { return Match(MatchFacts{}, own); });
+    engine::GameObject& o = engine::GameObject::create("GameUI", &canvas);
+    OnlineUIManager& game = o.addComponent<OnlineUIManager>();
+    engine::GameObject& end = engine::GameObject::create("EndDialog");
+    end.setActive(false);
+    end.addComponent<EndGameManager>();
+    game.endGameDialog = &end;
+    Board4::getInstance().endGame(1);
+    EXPECT_EQ(end.getComponent<EndGameManager>()->winner, 0);
+    own.endGame(2);
+    EXPECT_EQ(end.getComponent<EndGameManager>()->winner, 2);
+    canvas.destroy();
+    frame();
+}
+
 TEST_F(OnlineScreens, TheBackControlGoesBackOncePerPressOfTheBackKey) {
     engine::GameObject& o = engine::GameObject::create("Cancel");
     o.addComponent<CancelConnection>();

@@ -1,12 +1,18 @@
 // One match per game scene, and a whole game played through it for each kind
 // of seat on this device: two people by the pointer, and the computer (a
 // character against "Master(AI)"). The remote seat's game is in
-// tests/online (it needs the game server).
+// tests/online (it needs the game server). The scene's parts that name the
+// players take the names from the match.
 #include <string>
+#include <vector>
 
 #include "GameSceneFixture.h"
 #include "ai/master/MasterPlayer.h"
+#include "rules/VelaRegistration.h"
 #include "rules/match/Match.h"
+#include "rules/record/GameInProgress.h"
+#include "rules/record/GameStore.h"
+#include "scenes/GameRecording.h"
 
 namespace {
 
@@ -118,6 +124,55 @@ TEST_F(MatchSeats, EachLoadMakesTheMatchFromTheSettingsStoredThen) {
     load();
     EXPECT_EQ(findMatch()->seat(2).kind(), SeatKind::Person);
     EXPECT_EQ(findMatch()->seat(2).name(), "Bako");
+}
+
+// The names are the match's from its making on: the end dialog, the game
+// kept in progress and the saved game ignore what is stored since, and follow
+// a name the match is told during the game (the host-room opponent's way).
+// The winner taken as vela master is stored and becomes the match's.
+TEST_F(MatchSeats, TheSceneNamesThePlayersAsTheMatchHasThem) {
+    sides("Ravo", "Soa");
+    load();
+    Match* match = findMatch();
+    ASSERT_NE(match, nullptr);
+    engine::Settings& s = engine::Settings::instance();
+    s.setString("nameJWhite", "Stored white");
+    s.setString("nameJBlack", "Stored black");
+    int told = 0;
+    auto heard = match->onNameChanged.subscribe([&](int colour) { told += colour; });
+    match->setName(2, "Tojo");
+    match->setName(2, "Tojo");
+    EXPECT_EQ(told, 2) << "told once, for black";
+    EXPECT_EQ(match->seat(2).name(), "Tojo");
+
+    for (int player : {1, 2})
+        ASSERT_TRUE(runUntil([&] { return personActs() && board().currentPlayer != player; }, 400));
+    const LoadedGame kept = loadGameInProgress(GameRecording::inProgressFile());
+    ASSERT_TRUE(kept.game);
+    const auto keptText = [&](const std::string& key) {
+        for (const auto& [k, v] : kept.game->texts)
+            if (k == key) return v;
+        return std::string("<none>");
+    };
+    EXPECT_EQ(keptText("nameJWhite"), "Ravo");
+    EXPECT_EQ(keptText("nameJBlack"), "Tojo");
+
+    click(ctl->pauseButton[1]);
+    click(ctl->giveUpButton);
+    click(ctl->confirmGiveUp[1]);
+    frames(2);
+    ASSERT_TRUE(endDialogShown());
+    EXPECT_EQ(ctl->winText->text(), "Ravo wins!");
+    EXPECT_EQ(ctl->velaName->text(), "Ravo");
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].game.whiteName, "Ravo");
+    EXPECT_EQ(games[0].game.blackName, "Tojo");
+
+    click(ctl->velaButton);
+    EXPECT_EQ(match->facts().vela, "Ravo");
+    s.reload();
+    EXPECT_EQ(VelaRegistration::stored(), "Ravo");
 }
 
 }  // namespace

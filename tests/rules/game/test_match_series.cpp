@@ -7,7 +7,9 @@
 #include "rules/GameController.h"
 #include "rules/MatchLogger.h"
 #include "rules/MatchSetter.h"
+#include "rules/VelaRegistration.h"
 #include "rules/VelaSetter.h"
+#include "rules/match/Match.h"
 #include "tests/rules/game/GameFixture.h"
 
 namespace {
@@ -111,6 +113,44 @@ TEST_F(SeriesTest, ClearVelaForgetsTheRegistrationOnEveryEnable) {
     EXPECT_EQ(settings().getString("velaActive"), "Bo");
     clear.setEnabled(true);
     EXPECT_EQ(settings().getString("velaActive"), "Riatra");
+}
+
+// The series, its pair and the vela are the match's: what is stored after the
+// match was made belongs to the next one. A registration made during the
+// match (the end dialog's) is stored and reaches the match too.
+TEST_F(SeriesTest, TheSeriesAndTheVelaAreTheMatchsNotWhatWasStoredSince) {
+    names("Ana", "Bo");
+    settings().setString("velaActive", "Vela");
+    settings().setInt("playerMain", 2);
+    settings().setInt("NbManches", 3);
+    makeMatch();
+    names("Other", "Else");
+    settings().setString("velaActive", "Riatra");
+    settings().setInt("playerMain", 1);
+    settings().setInt("NbManches", 1);
+
+    game.velaMasterPlayer = 0;
+    engine::GameObject& word = engine::GameObject::create("Vela");
+    word.addComponent<VelaSetter>();
+    frame();
+    EXPECT_EQ(game.velaMasterPlayer, 2u) << "\"Vela\" names the match's main player, black";
+    word.destroy();
+
+    ASSERT_TRUE(VelaRegistration::store("Bo"));
+    ASSERT_NE(findMatch(), nullptr);
+    EXPECT_EQ(findMatch()->facts().vela, "Bo");
+    EXPECT_EQ(VelaRegistration::current(), "Bo");
+    settings().reload();
+    EXPECT_EQ(settings().getString("velaActive"), "Bo") << "saved";
+
+    game.velaMasterPlayer = 0;
+    MatchSetter& series = matchSetter();
+    frame();
+    EXPECT_EQ(series.matchInSet, 3);
+    ASSERT_FALSE(logger.asked.empty());
+    EXPECT_EQ(logger.asked.back(), "Ana-Bo");
+    EXPECT_EQ(logger.scoreStringKey, "Ana-Bo");
+    EXPECT_EQ(game.velaMasterPlayer, 2u) << "Bo plays black in this match";
 }
 
 // --- Series record ----------------------------------------------------------------
