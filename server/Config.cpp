@@ -368,7 +368,11 @@ std::string serverUsage(const std::vector<ConfigLocation>& locations) {
            " bytes; without it the first\n"
            "                       zones.json found beside the executable, in the installed\n"
            "                       data folder or in the source tree\n" +
-           config + "  --idle-timeout S     close connections silent for S seconds (default " +
+           config +
+           "  --data-dir DIR       keep the matches in progress, the finished games and the\n"
+           "                       session tokens in DIR/quillon-server.db (default: none,\n"
+           "                       nothing outlives the process)\n"
+           "  --idle-timeout S     close connections silent for S seconds (default " +
            std::to_string(static_cast<int>(kDefaultIdleTimeoutSeconds)) +
            ")\n"
            "  --login-timeout S    close sockets not logged in after S seconds (default " +
@@ -430,6 +434,12 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
             // Empty means "look for one": that must not be reached by accident.
             if (o.configPath.empty()) {
                 error = "--config needs a file name";
+                return std::nullopt;
+            }
+        } else if (arg == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a folder";
                 return std::nullopt;
             }
         } else if (arg == "--idle-timeout" || arg == "--login-timeout" || arg == "--rate-limit") {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "server/Config.h"
 #include "server/Server.h"
+#include "server/store/ServerStore.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -42,6 +43,23 @@ int main(int argc, char** argv) {
     }
     engine::Log::info("config " + options->configPath + ": " +
                       std::to_string(config->zones.size()) + " zones");
+    // The database is opened before the port: a folder held by another
+    // server, or a file of a newer version, stops this one before any client
+    // could reach it.
+    std::unique_ptr<gameserver::ServerStore> store;
+    if (options->dataDir.empty()) {
+        engine::Log::info(
+            "no --data-dir: matches and session tokens are not kept across a restart");
+    } else {
+        auto opened = gameserver::ServerStore::open(options->dataDir);
+        if (!opened.store) {
+            engine::Log::error("data: " + opened.error);
+            return 2;
+        }
+        store = std::move(opened.store);
+        engine::Log::info("data: " + store->file().string() + " (" +
+                          std::to_string(store->loadInProgress().size()) + " matches in progress)");
+    }
     gameserver::Server server(*options, *config);
     return server.run();
 }
