@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <cstdlib>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -26,6 +25,11 @@ namespace {
 // happens to carry the name is set aside rather than written into.
 constexpr std::int64_t kApplicationId = 0x51534442;
 
+// The steps are one log in the order they were accepted (seq), not a tree
+// keyed by match: a commit of steps of a thousand matches then writes the few
+// pages at the log's end instead of a page per match. first_seq marks where a
+// match's steps begin, so that the steps of finished games are dropped as a
+// range from the log's start (see dropFinishedSteps_).
 constexpr const char* kSchemaV1 = R"sql(
 CREATE TABLE matches(
   id INTEGER PRIMARY KEY,
@@ -35,9 +39,11 @@ CREATE TABLE matches(
   black TEXT NOT NULL,
   started_at_ms INTEGER NOT NULL,
   turn_clock_ms INTEGER NOT NULL,
-  options TEXT NOT NULL);
+  options TEXT NOT NULL,
+  first_seq INTEGER NOT NULL);
 CREATE TABLE steps(
-  match_id INTEGER NOT NULL REFERENCES matches(id) ON DELETE CASCADE,
+  seq INTEGER PRIMARY KEY,
+  match_id INTEGER NOT NULL,
   ply INTEGER NOT NULL CHECK (ply >= 0),
   by_colour INTEGER NOT NULL CHECK (by_colour IN (0, 1)),
   turn INTEGER NOT NULL,
@@ -47,8 +53,7 @@ CREATE TABLE steps(
   to_row INTEGER NOT NULL,
   notation TEXT NOT NULL,
   at_ms INTEGER NOT NULL,
-  clock_left_ms INTEGER NOT NULL,
-  PRIMARY KEY (match_id, ply)) WITHOUT ROWID;
+  clock_left_ms INTEGER NOT NULL);
 CREATE TABLE finished_games(
   id INTEGER PRIMARY KEY,
   zone TEXT NOT NULL,
@@ -270,7 +275,7 @@ ServerStore::Opened ServerStore::open(const fs::path& folder, StoreOptions optio
         return out;
     }
     mode = {};
-    if (!store->db_.exec(sync, error) || !store->db_.exec("PRAGMA foreign_keys=ON", error) || !store->db_.exec(std::getenv("NOCKPT") ? "PRAGMA wal_autocheckpoint=0" : "SELECT 1", error)) {
+    if (!store->db_.exec(sync, error)) {
         out.status = OpenStatus::Refused;
         out.error = "cannot set up " + store->file_.string() + ": " + error;
         return out;
@@ -301,6 +306,13 @@ ServerStore::Opened ServerStore::open(const fs::path& folder, StoreOptions optio
                                      "SELECT max(coalesce((SELECT max(id) FROM matches), 0),"
                                      " coalesce((SELECT max(id) FROM finished_games), 0))");
     store->nextMatchId_ = lastMatch.value_or(0) + 1;
+    auto matches = store->db_.prepare("SELECT id FROM matches");
+    while (matches && matches.step() == sqlite::Statement::Row)
+        store->nextPly_[matches.columnInt(0)] = 0;
+    auto counts = store->db_.prepare("SELECT match_id, count(*) FROM steps GROUP BY match_id");
+    while (counts && counts.step() == sqlite::Statement::Row)
+        if (auto it = store->nextPly_.find(counts.columnInt(0)); it != store->nextPly_.end())
+            it->second = counts.columnInt(1);
     if (out.status != OpenStatus::SetAside)
         out.status = fresh ? OpenStatus::Created : OpenStatus::Opened;
     out.store = std::move(store);
@@ -312,6 +324,7 @@ ServerStore::~ServerStore() {
     insertStep_ = {};
     insertFinished_ = {};
     deleteMatch_ = {};
+    dropFinishedSteps_ = {};
     insertToken_ = {};
     redeemToken_ = {};
     purgeTokens_ = {};
@@ -321,8 +334,9 @@ ServerStore::~ServerStore() {
 
 bool ServerStore::prepareStatements() {
     insertMatch_ = db_.prepare(
-        "INSERT INTO matches(id, zone, room, white, black, started_at_ms, turn_clock_ms, options)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        "INSERT INTO matches(id, zone, room, white, black, started_at_ms, turn_clock_ms, options,"
+        " first_seq) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
+        " (SELECT coalesce(max(seq), 0) + 1 FROM steps))");
     insertStep_ = db_.prepare(
         "INSERT INTO steps(match_id, ply, by_colour, turn, from_col, from_row, to_col, to_row,"
         " notation, at_ms, clock_left_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
@@ -330,17 +344,21 @@ bool ServerStore::prepareStatements() {
         "INSERT INTO finished_games(id, zone, room, white, black, started_at_ms, turn_clock_ms,"
         " options, finished_at_ms, winner, how, result, record, steps)"
         " SELECT id, zone, room, white, black, started_at_ms, turn_clock_ms, options,"
-        " ?2, ?3, ?4, ?5, ?6, (SELECT count(*) FROM steps WHERE match_id = ?1)"
-        " FROM matches WHERE id = ?1");
+        " ?2, ?3, ?4, ?5, ?6, ?7 FROM matches WHERE id = ?1");
     deleteMatch_ = db_.prepare("DELETE FROM matches WHERE id = ?1");
+    // Every step before the first of the oldest match in progress belongs to
+    // finished games: that prefix of the log goes, a range at its start.
+    dropFinishedSteps_ = db_.prepare(
+        "DELETE FROM steps WHERE seq < (SELECT coalesce(min(first_seq),"
+        " (SELECT coalesce(max(seq), 0) + 1 FROM steps)) FROM matches)");
     insertToken_ = db_.prepare(
         "INSERT INTO session_tokens(hash, player, zone, issued_at_ms, expires_at_ms)"
         " VALUES (?1, ?2, ?3, ?4, ?5)");
     redeemToken_ = db_.prepare(
         "DELETE FROM session_tokens WHERE hash = ?1 RETURNING player, zone, expires_at_ms");
     purgeTokens_ = db_.prepare("DELETE FROM session_tokens WHERE expires_at_ms <= ?1");
-    return insertMatch_ && insertStep_ && insertFinished_ && deleteMatch_ && insertToken_ &&
-           redeemToken_ && purgeTokens_;
+    return insertMatch_ && insertStep_ && insertFinished_ && deleteMatch_ && dropFinishedSteps_ &&
+           insertToken_ && redeemToken_ && purgeTokens_;
 }
 
 std::int64_t ServerStore::newMatchId() {
@@ -349,9 +367,9 @@ std::int64_t ServerStore::newMatchId() {
 }
 
 namespace {
-// A failed statement that concerns its operation alone (a constraint: an
-// unknown match, a ply given twice) leaves the transaction usable; any other
-// (a full disk, an I/O error) fails the whole transaction.
+// A failed statement that concerns its operation alone (a constraint: a
+// match id given twice) leaves the transaction usable; any other (a full
+// disk, an I/O error) fails the whole transaction.
 ServerStore::OpOutcome outcomeOf(bool ran, sqlite::Database& db) {
     if (ran) return ServerStore::OpOutcome::Done;
     return (db.errorCode() & 0xff) == SQLITE_CONSTRAINT ? ServerStore::OpOutcome::Refused
@@ -359,8 +377,15 @@ ServerStore::OpOutcome outcomeOf(bool ran, sqlite::Database& db) {
 }
 }  // namespace
 
-ServerStore::OpOutcome ServerStore::applyLocked(const StoreOp& op) {
+std::optional<std::int64_t> ServerStore::stepsOf(std::int64_t id, const PlyChanges& pending) const {
+    if (auto it = pending.find(id); it != pending.end()) return it->second;
+    if (auto it = nextPly_.find(id); it != nextPly_.end()) return it->second;
+    return std::nullopt;
+}
+
+ServerStore::OpOutcome ServerStore::applyLocked(const StoreOp& op, PlyChanges& pending) {
     if (const auto* c = std::get_if<CreateMatchOp>(&op)) {
+        if (stepsOf(c->id, pending)) return OpOutcome::Refused;
         auto& st = insertMatch_;
         st.reset();
         st.bind(1, c->id)
@@ -371,9 +396,16 @@ ServerStore::OpOutcome ServerStore::applyLocked(const StoreOp& op) {
             .bind(6, c->start.startedAtMs)
             .bind(7, c->start.turnClockMs)
             .bind(8, c->start.options);
-        return outcomeOf(st.run(), db_);
+        const OpOutcome outcome = outcomeOf(st.run(), db_);
+        if (outcome == OpOutcome::Done) pending[c->id] = 0;
+        return outcome;
     }
     if (const auto* s = std::get_if<StoredStep>(&op)) {
+        // The steps of a match come in order, one after the other: a step of
+        // a match not in progress, one given twice or one after a gap is the
+        // caller's mistake and is refused before it reaches the log.
+        const auto steps = stepsOf(s->matchId, pending);
+        if (!steps || *steps != s->ply) return OpOutcome::Refused;
         auto& st = insertStep_;
         st.reset();
         st.bind(1, s->matchId)
@@ -387,9 +419,13 @@ ServerStore::OpOutcome ServerStore::applyLocked(const StoreOp& op) {
             .bind(9, s->notation)
             .bind(10, s->atMs)
             .bind(11, s->clockLeftMs);
-        return outcomeOf(st.run(), db_);
+        const OpOutcome outcome = outcomeOf(st.run(), db_);
+        if (outcome == OpOutcome::Done) pending[s->matchId] = *steps + 1;
+        return outcome;
     }
     const auto& f = std::get<FinishMatchOp>(op);
+    const auto steps = stepsOf(f.id, pending);
+    if (!steps) return OpOutcome::Refused;
     auto& ins = insertFinished_;
     ins.reset();
     ins.bind(1, f.id).bind(2, f.end.finishedAtMs);
@@ -397,13 +433,15 @@ ServerStore::OpOutcome ServerStore::applyLocked(const StoreOp& op) {
         ins.bind(3, static_cast<std::int64_t>(*f.end.winner));
     else
         ins.bindNull(3);
-    ins.bind(4, f.end.how).bind(5, f.end.result).bind(6, f.end.record);
+    ins.bind(4, f.end.how).bind(5, f.end.result).bind(6, f.end.record).bind(7, *steps);
     if (!ins.run()) return outcomeOf(false, db_);
-    if (db_.changes() != 1) return OpOutcome::Refused;  // no such match in progress
+    if (db_.changes() != 1) return OpOutcome::Broken;  // the map and the table disagree
     auto& del = deleteMatch_;
     del.reset();
     del.bind(1, f.id);
-    return outcomeOf(del.run(), db_);
+    const OpOutcome outcome = outcomeOf(del.run(), db_);
+    if (outcome == OpOutcome::Done) pending[f.id] = std::nullopt;
+    return outcome;
 }
 
 bool ServerStore::apply(std::span<const StoreOp> ops, std::vector<bool>& ok) {
@@ -411,10 +449,21 @@ bool ServerStore::apply(std::span<const StoreOp> ops, std::vector<bool>& ok) {
     ok.assign(ops.size(), false);
     sqlite::Transaction tx(db_);
     if (!tx.begun()) return false;
+    // The plies the batch leads to, taken into the map once it is committed.
+    PlyChanges pending;
+    bool finished = false;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        const OpOutcome outcome = applyLocked(ops[i]);
+        const OpOutcome outcome = applyLocked(ops[i], pending);
         ok[i] = outcome == OpOutcome::Done;
+        finished = finished || (ok[i] && std::holds_alternative<FinishMatchOp>(ops[i]));
         if (outcome == OpOutcome::Broken) {
+            ok.assign(ops.size(), false);
+            return false;
+        }
+    }
+    if (finished) {
+        dropFinishedSteps_.reset();
+        if (!dropFinishedSteps_.run()) {
             ok.assign(ops.size(), false);
             return false;
         }
@@ -423,6 +472,11 @@ bool ServerStore::apply(std::span<const StoreOp> ops, std::vector<bool>& ok) {
         ok.assign(ops.size(), false);
         return false;
     }
+    for (const auto& [id, steps] : pending)
+        if (steps)
+            nextPly_[id] = *steps;
+        else
+            nextPly_.erase(id);
     return true;
 }
 
@@ -461,7 +515,8 @@ std::vector<MatchInProgress> ServerStore::loadInProgress() {
     }
     auto steps = db_.prepare(
         "SELECT match_id, ply, by_colour, turn, from_col, from_row, to_col, to_row, notation,"
-        " at_ms, clock_left_ms FROM steps ORDER BY match_id, ply");
+        " at_ms, clock_left_ms FROM steps WHERE match_id IN (SELECT id FROM matches)"
+        " ORDER BY match_id, ply");
     if (!steps) return out;
     std::size_t at = 0;
     while (steps.step() == sqlite::Statement::Row) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -145,8 +146,9 @@ public:
     // holds them). False when no such match is in progress.
     bool finishMatch(std::int64_t id, const MatchEnd& end);
     // All the operations in one transaction. Each one's outcome in `ok` (a
-    // step of an unknown match or a ply given twice fails alone); false when
-    // the transaction itself failed and nothing was written.
+    // step of a match not in progress, or whose ply is not the match's next,
+    // fails alone); false when the transaction itself failed and nothing was
+    // written.
     bool apply(std::span<const StoreOp> ops, std::vector<bool>& ok);
 
     // The matches in progress, oldest first, each with its steps in order.
@@ -170,17 +172,25 @@ public:
     enum class OpOutcome { Done, Refused, Broken };
 
 private:
+    // Steps written per match, as a batch changes them; nothing for a match
+    // it finished.
+    using PlyChanges = std::unordered_map<std::int64_t, std::optional<std::int64_t>>;
+
     ServerStore() = default;
     bool prepareStatements();
-    OpOutcome applyLocked(const StoreOp& op);
+    OpOutcome applyLocked(const StoreOp& op, PlyChanges& pending);
+    std::optional<std::int64_t> stepsOf(std::int64_t id, const PlyChanges& pending) const;
 
     std::mutex mutex_;
     std::filesystem::path file_;
     int lockFd_ = -1;
     sqlite::Database db_;
     std::int64_t nextMatchId_ = 1;
-    sqlite::Statement insertMatch_, insertStep_, insertFinished_, deleteMatch_, insertToken_,
-        redeemToken_, purgeTokens_;
+    // The steps each match in progress has on the disk, so that the next one
+    // is checked without a look into the table.
+    std::unordered_map<std::int64_t, std::int64_t> nextPly_;
+    sqlite::Statement insertMatch_, insertStep_, insertFinished_, deleteMatch_, dropFinishedSteps_,
+        insertToken_, redeemToken_, purgeTokens_;
 };
 
 // Unix time in milliseconds.

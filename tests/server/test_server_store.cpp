@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -82,9 +83,10 @@ TEST_F(StoreTest, MatchesAndStepsComeBackInOrderAfterAReopen) {
             for (auto& m : expected) {
                 if (m.id == expected[1].id && ply > 3) continue;
                 m.steps.push_back(stepOf(m.id, ply));
-                if (ply % 2)
+                if (ply % 2) {
+                    writer.flush();  // the ply before it first
                     ASSERT_TRUE(store->appendStep(m.steps.back()));
-                else
+                } else
                     writer.submit(m.steps.back(), [](bool ok) { EXPECT_TRUE(ok); });
             }
         writer.flush();
@@ -144,6 +146,77 @@ TEST_F(StoreTest, AFinishedGameLeavesTheMatchesInProgressAndIsListedForBothPlaye
     EXPECT_GT(store->newMatchId(), other);
 }
 
+std::int64_t stepRows(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::int64_t n = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM steps", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+TEST_F(StoreTest, TheStepsOfFinishedGamesLeaveTheFileAndThoseOfLiveMatchesStay) {
+    // Matches that overlap, their steps interleaved in the file: a, b and c
+    // start one after the other; the middle one ends first, then the oldest.
+    const MatchEnd end{Colour::White, "board", "white wins", "...", 1};
+    std::map<std::int64_t, std::vector<StoredStep>> live;
+    auto store = open();
+    ASSERT_TRUE(store);
+    auto start = [&](const char* room) {
+        const auto id = store->newMatchId();
+        EXPECT_TRUE(store->createMatch(id, startOf(room, "w", "b")));
+        live[id];
+        return id;
+    };
+    auto play = [&](int rounds) {
+        for (int r = 0; r < rounds; ++r)
+            for (auto& [id, steps] : live) {
+                steps.push_back(stepOf(id, static_cast<std::int64_t>(steps.size())));
+                ASSERT_TRUE(store->appendStep(steps.back()));
+            }
+    };
+    auto finish = [&](std::int64_t id) {
+        ASSERT_TRUE(store->finishMatch(id, end));
+        live.erase(id);
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        store.reset();
+        store = open();
+        ASSERT_TRUE(store);
+        const auto loaded = store->loadInProgress();
+        ASSERT_EQ(loaded.size(), live.size());
+        for (const auto& m : loaded) EXPECT_EQ(m.steps, live[m.id]) << "match " << m.id;
+    };
+    const auto a = start("Room 1");
+    play(3);
+    const auto b = start("Room 2");
+    play(2);
+    const auto c = start("Room 3");
+    play(2);
+    finish(b);
+    check("b finished");
+    play(2);
+    finish(a);
+    check("a finished");
+    play(3);
+    check("c alone");
+    // Steps go on after a restart with the match's next ply.
+    play(1);
+    EXPECT_FALSE(store->appendStep(stepOf(c, 0))) << "a ply given twice after a restart";
+    finish(c);
+    store.reset();
+    EXPECT_EQ(stepRows(file()), 0) << "the steps of finished games pile up";
+    store = open();
+    EXPECT_TRUE(store->loadInProgress().empty());
+    EXPECT_EQ(store->listFinished("w").size(), 3u);
+}
+
 TEST_F(StoreTest, ABatchRefusesAFaultyOperationAloneAndWritesTheRest) {
     auto store = open();
     ASSERT_TRUE(store);
@@ -154,12 +227,14 @@ TEST_F(StoreTest, ABatchRefusesAFaultyOperationAloneAndWritesTheRest) {
         stepOf(id + 100, 0),  // no such match
         stepOf(id, 1),
         stepOf(id, 1),  // the same ply again
+        stepOf(id, 3),  // a ply missing before it
         FinishMatchOp{id + 100, {}},
+        CreateMatchOp{id, startOf("Room 2", "c", "d")},  // an id given twice
         stepOf(id, 2),
     };
     std::vector<bool> ok;
     ASSERT_TRUE(store->apply(ops, ok));
-    EXPECT_EQ(ok, (std::vector<bool>{true, false, true, false, false, true}));
+    EXPECT_EQ(ok, (std::vector<bool>{true, false, true, false, false, false, false, true}));
     const auto loaded = store->loadInProgress();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].steps,
