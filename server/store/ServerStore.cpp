@@ -492,7 +492,7 @@ bool ServerStore::appendStep(const StoredStep& step) {
     return apply(std::span(&op, 1), ok) && ok[0];
 }
 
-bool ServerStore::finishMatch(std::int64_t id, const MatchEnd& end) {
+bool ServerStore::finishMatch(std::int64_t id, const MatchOutcome& end) {
     std::vector<bool> ok;
     const StoreOp op = FinishMatchOp{id, end};
     return apply(std::span(&op, 1), ok) && ok[0];

@@ -66,9 +66,9 @@ struct MatchInProgress {
 };
 
 // How a match ended.
-struct MatchEnd {
+struct MatchOutcome {
     std::optional<Colour> winner;  // nothing for a draw
-    std::string how;               // "board", "give-up", "agreed", "time", "abandoned", ...
+    std::string how;               // "board", "gaveUp", "drawAgreed", "timedOut", "abandoned"
     std::string result;            // the record's result line ("white wins", ...)
     std::string record;            // the whole record in the notation
     std::int64_t finishedAtMs = 0;
@@ -77,7 +77,7 @@ struct MatchEnd {
 struct FinishedGame {
     std::int64_t id = 0;
     MatchStart start;
-    MatchEnd end;
+    MatchOutcome end;
     std::int64_t steps = 0;
 };
 
@@ -105,7 +105,7 @@ struct CreateMatchOp {
 };
 struct FinishMatchOp {
     std::int64_t id = 0;
-    MatchEnd end;
+    MatchOutcome end;
 };
 using StoreOp = std::variant<CreateMatchOp, StoredStep, FinishMatchOp>;
 
@@ -144,7 +144,7 @@ public:
     bool appendStep(const StoredStep& step);
     // Moves the match to the finished games, its steps dropped (the record
     // holds them). False when no such match is in progress.
-    bool finishMatch(std::int64_t id, const MatchEnd& end);
+    bool finishMatch(std::int64_t id, const MatchOutcome& end);
     // All the operations in one transaction. Each one's outcome in `ok` (a
     // step of a match not in progress, or whose ply is not the match's next,
     // fails alone); false when the transaction itself failed and nothing was

@@ -114,13 +114,13 @@ TEST_F(StoreTest, AFinishedGameLeavesTheMatchesInProgressAndIsListedForBothPlaye
         ASSERT_TRUE(store->createMatch(id, startOf("Room 1", "Ana", "Bo")));
         ASSERT_TRUE(store->createMatch(other, startOf("Room 2", "Cy", "Di")));
         for (int ply = 0; ply < 5; ++ply) ASSERT_TRUE(store->appendStep(stepOf(id, ply)));
-        MatchEnd end{Colour::Black, "give-up", "white gives up", "1. f3-e3W h4-g3A\nwhite gives up",
-                     1'700'000'100'000};
+        MatchOutcome end{Colour::Black, "gaveUp", "white gives up",
+                         "1. f3-e3W h4-g3A\nwhite gives up", 1'700'000'100'000};
         ASSERT_TRUE(store->finishMatch(id, end));
         EXPECT_FALSE(store->finishMatch(id, end)) << "finished twice";
         EXPECT_FALSE(store->appendStep(stepOf(id, 5))) << "a step after the end";
-        MatchEnd draw{std::nullopt, "agreed", "draw agreed", "1. f3-e3W\ndraw agreed",
-                      1'700'000'200'000};
+        MatchOutcome draw{std::nullopt, "drawAgreed", "draw agreed", "1. f3-e3W\ndraw agreed",
+                          1'700'000'200'000};
         ASSERT_TRUE(store->finishMatch(other, draw));
     }
     auto store = open();
@@ -133,7 +133,7 @@ TEST_F(StoreTest, AFinishedGameLeavesTheMatchesInProgressAndIsListedForBothPlaye
         EXPECT_EQ(games[0].id, id);
         EXPECT_EQ(games[0].start, startOf("Room 1", "Ana", "Bo"));
         EXPECT_EQ(games[0].end.winner, Colour::Black);
-        EXPECT_EQ(games[0].end.how, "give-up");
+        EXPECT_EQ(games[0].end.how, "gaveUp");
         EXPECT_EQ(games[0].end.result, "white gives up");
         EXPECT_EQ(games[0].end.record, "1. f3-e3W h4-g3A\nwhite gives up");
         EXPECT_EQ(games[0].steps, 5);
@@ -163,7 +163,7 @@ std::int64_t stepRows(const fs::path& file) {
 TEST_F(StoreTest, TheStepsOfFinishedGamesLeaveTheFileAndThoseOfLiveMatchesStay) {
     // Matches that overlap, their steps interleaved in the file: a, b and c
     // start one after the other; the middle one ends first, then the oldest.
-    const MatchEnd end{Colour::White, "board", "white wins", "...", 1};
+    const MatchOutcome end{Colour::White, "board", "white wins", "...", 1};
     std::map<std::int64_t, std::vector<StoredStep>> live;
     auto store = open();
     ASSERT_TRUE(store);
