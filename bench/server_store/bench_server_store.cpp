@@ -8,6 +8,7 @@
 //
 //   bench_server_store [--matches N] [--seconds S] [--mode single|writer|both]
 //                      [--durability full|normal] [--rate R] [--dir DIR]
+//   bench_server_store --mode callers [--callers N]   threads that wait for each step
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ struct Options {
     std::string mode = "both";
     Durability durability = Durability::Full;
     double rate = 0;  // 0: closed loop
+    int callers = 2;  // --mode callers: threads that each wait for their step
     fs::path dir;
 };
 
@@ -113,6 +115,49 @@ void runSingle(const Options& o) {
     }
     report("one transaction per step", n,
            std::chrono::duration<double>(Clock::now() - start).count(), us, "");
+}
+
+// As the server's network threads do: each thread plays its share of the
+// matches and waits in StepWriter::write for every step before the next.
+void runCallers(const Options& o) {
+    std::vector<std::int64_t> ids;
+    auto store = freshStore(o, ids);
+    std::vector<std::vector<double>> us(static_cast<std::size_t>(o.callers));
+    std::atomic<bool> stop{false};
+    std::chrono::duration<double> took{};
+    StepWriter::Stats stats;
+    {
+        StepWriter writer(*store);
+        std::vector<std::thread> threads;
+        const auto start = Clock::now();
+        for (int t = 0; t < o.callers; ++t)
+            threads.emplace_back([&, t] {
+                std::vector<std::int64_t> ply(ids.size(), 0);
+                for (std::size_t n = 0; !stop; ++n) {
+                    const std::size_t m =
+                        (static_cast<std::size_t>(t) + n * static_cast<std::size_t>(o.callers)) %
+                        ids.size();
+                    if (m % static_cast<std::size_t>(o.callers) != static_cast<std::size_t>(t))
+                        continue;
+                    const auto t0 = Clock::now();
+                    if (!writer.write(stepFor(ids[m], ply[m]++))) std::exit(1);
+                    us[static_cast<std::size_t>(t)].push_back(micros(Clock::now() - t0));
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds));
+        stop = true;
+        for (auto& th : threads) th.join();
+        took = Clock::now() - start;
+        stats = writer.stats();
+    }
+    std::vector<double> all;
+    for (auto& v : us) all.insert(all.end(), v.begin(), v.end());
+    char what[64], extra[128];
+    std::snprintf(what, sizeof what, "writer, %d waiting threads", o.callers);
+    std::snprintf(extra, sizeof extra, "; %llu transactions, %.1f steps each",
+                  static_cast<unsigned long long>(stats.batches),
+                  stats.batches ? double(stats.operations) / stats.batches : 0.0);
+    report(what, all.size(), took.count(), all, extra);
 }
 
 void runWriter(const Options& o) {
@@ -215,6 +260,8 @@ int main(int argc, char** argv) {
             o.durability = v == "normal" ? Durability::Normal : Durability::Full;
         else if (k == "--rate")
             o.rate = std::atof(v.c_str());
+        else if (k == "--callers")
+            o.callers = std::max(1, std::atoi(v.c_str()));
         else if (k == "--dir")
             o.dir = v;
         else {
@@ -226,6 +273,7 @@ int main(int argc, char** argv) {
                 o.durability == Durability::Full ? "FULL" : "NORMAL", o.dir.c_str());
     if (o.mode == "single" || o.mode == "both") runSingle(o);
     if (o.mode == "writer" || o.mode == "both") runWriter(o);
+    if (o.mode == "callers") runCallers(o);
     fs::remove_all(o.dir);
     return 0;
 }
