@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "server/Match.h"
 #include "server/Zone.h"
 
 // Given by the build: the project's version and the two places of zones.json
@@ -195,7 +196,8 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
             error = "a zone's " + fault;
             return std::nullopt;
         }
-        if (std::string fault = unknownField(z, {"name", "rooms", "userRoomMaxUsers", "lobby"});
+        if (std::string fault =
+                unknownField(z, {"name", "rooms", "userRoomMaxUsers", "lobby", "referee"});
             !fault.empty()) {
             error = "zone " + shown(zone.name) + ": " + fault;
             return std::nullopt;
@@ -213,6 +215,15 @@ std::optional<ServerConfig> parseServerConfig(const std::string& text, std::stri
                 return std::nullopt;
             }
             zone.userRoomMaxUsers = z["userRoomMaxUsers"].get<std::int32_t>();
+        }
+        if (z.contains("referee")) {
+            if (!z["referee"].is_string() ||
+                !moveCodesNamed(z["referee"].get_ref<const std::string&>())) {
+                error = "zone " + shown(zone.name) +
+                        ": \"referee\" must be \"presetRooms\" or \"hostRooms\"";
+                return std::nullopt;
+            }
+            zone.referee = z["referee"].get<std::string>();
         }
         if (!z.contains("rooms")) {
             error = "zone " + shown(zone.name) + ": \"rooms\" is missing";
@@ -388,6 +399,15 @@ std::string serverUsage(const std::vector<ConfigLocation>& locations) {
            "  --threads N          network threads (default " +
            std::to_string(kDefaultThreads) + ", at most " + std::to_string(kMaxThreads) +
            ")\n"
+           "  --referee on|off     check the moves of the game rooms of zones that name\n"
+           "                       their move codes (default on)\n"
+           "  --seat-silence S     a seat of a game silent for S seconds is away (default " +
+           std::to_string(static_cast<int>(kDefaultSeatSilenceSeconds)) +
+           ")\n"
+           "  --grace S            a seat away for S seconds loses the game (default " +
+           std::to_string(static_cast<int>(kDefaultGraceSeconds)) +
+           ")\n"
+           "  --turn-time S        the player to move loses after S seconds (default: no limit)\n"
            "  --quiet              no per-connection log lines\n"
            "  --version            print the version and exit\n"
            "  --help, -h           print this text and exit\n"
@@ -442,7 +462,15 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
                 error = "--data-dir needs a folder";
                 return std::nullopt;
             }
-        } else if (arg == "--idle-timeout" || arg == "--login-timeout" || arg == "--rate-limit") {
+        } else if (arg == "--referee") {
+            if (!value(v)) return std::nullopt;
+            if (v != "on" && v != "off") {
+                error = "--referee must be on or off (got " + v + ")";
+                return std::nullopt;
+            }
+            o.referee = v == "on";
+        } else if (arg == "--idle-timeout" || arg == "--login-timeout" || arg == "--rate-limit" ||
+                   arg == "--seat-silence" || arg == "--grace" || arg == "--turn-time") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, d) || !(d > 0) || d > kMaxOptionValue) {
                 error = arg + " must be a number of " +
@@ -454,6 +482,9 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
             }
             (arg == "--idle-timeout"    ? o.idleTimeoutSeconds
              : arg == "--login-timeout" ? o.loginTimeoutSeconds
+             : arg == "--seat-silence"  ? o.seatSilenceSeconds
+             : arg == "--grace"         ? o.graceSeconds
+             : arg == "--turn-time"     ? o.turnTimeSeconds
                                         : o.rateLimit) = d;
         } else if (arg == "--max-connections" || arg == "--threads") {
             if (!value(v)) return std::nullopt;

@@ -24,6 +24,9 @@ struct ZoneConfig {
     // The room whose users look at the zone's room list (one of `rooms`); empty
     // when the zone has none, and then every user of the zone looks at it.
     std::string lobby;
+    // How the zone's clients write their moves ("presetRooms", "hostRooms");
+    // empty: the zone's game rooms relay move variables unchecked.
+    std::string referee;
 };
 
 struct ServerConfig {
@@ -60,6 +63,11 @@ struct ServerOptions {
     double rateLimit = kDefaultRateLimit;  // requests per second per connection
     int threads = kDefaultThreads;
     bool quiet = false;  // no per-connection info lines
+    // The referee of the game rooms of zones that name their move codes.
+    bool referee = true;
+    double seatSilenceSeconds = kDefaultSeatSilenceSeconds;  // a seat this silent is away
+    double graceSeconds = kDefaultGraceSeconds;              // away this long: the game is lost
+    double turnTimeSeconds = 0;                              // 0: turns have no time limit
 };
 
 // Parses argv; on failure returns nothing and sets `error`.

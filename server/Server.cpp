@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -50,8 +51,32 @@ Server::Server(ServerOptions options, const ServerConfig& config)
       sweepTimer_(io_),
       countsTimer_(io_),
       laterTimer_(io_),
-      signals_(io_, SIGINT, SIGTERM) {
-    for (const auto& z : config.zones) zones_[z.name] = std::make_unique<Zone>(z);
+      signals_(io_, SIGINT, SIGTERM),
+      refusals_([](const std::string& line) { engine::Log::warning(line); }) {
+    auto seconds = [](double s) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(s));
+    };
+    for (const auto& z : config.zones) {
+        auto zone = std::make_unique<Zone>(z);
+        RefereeSettings referee;
+        if (options_.referee) referee.codes = moveCodesNamed(z.referee);
+        referee.seatSilence = seconds(options_.seatSilenceSeconds);
+        referee.grace = seconds(options_.graceSeconds);
+        referee.turnLimit = seconds(options_.turnTimeSeconds);
+        zone->setReferee(referee);
+        referees_[z.name] = referee;
+        zones_[z.name] = std::move(zone);
+    }
+}
+
+void Server::setMatchObserver(MatchObserver* observer) {
+    for (auto& [name, zone] : zones_) {
+        RefereeSettings referee = referees_[name];
+        referee.observer = observer;
+        zone->setReferee(referee);
+        referees_[name] = referee;
+    }
 }
 
 Server::~Server() {
@@ -152,7 +177,7 @@ void Server::onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket
         if (ec == asio::error::no_descriptors) {
             // Out of descriptors: give the reserve up, take the waiting socket and
             // close it, so the backlog does not spin us; then keep the reserve again.
-            warning("out of file descriptors: refusing a connection");
+            refusals_.note("out of file descriptors: refusing a connection");
             if (reserveFd_ >= 0) ::close(reserveFd_);
             asio::error_code e;
             asio::ip::tcp::socket refused(io_);
@@ -177,15 +202,72 @@ void Server::onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket
     if (session) {
         session->start();
     } else {
-        // Full: tell the client why, best effort, and close at once.
-        const std::string bye = encodeFrame(ServerMessage{byeFor(CloseReason::ServerFull)});
-        asio::error_code e;
-        socket.non_blocking(true, e);
-        socket.write_some(asio::buffer(bye), e);
-        socket.close(e);
-        warning("connection refused: " + std::to_string(connectionLimit_) + " connections open");
+        refuse(std::move(socket));
+        refusals_.note("connection refused: " + std::to_string(connectionLimit_) +
+                       " connections open");
     }
     accept();
+}
+
+namespace {
+// A refused socket after its bye: read and dropped until the client closes.
+struct RefusedSocket : std::enable_shared_from_this<RefusedSocket> {
+    RefusedSocket(asio::ip::tcp::socket s, std::atomic<int>& count)
+        : socket(std::move(s)), timer(socket.get_executor()), count(count) {}
+    ~RefusedSocket() { --count; }
+    void start(std::shared_ptr<const std::string> bye) {
+        timer.expires_after(kByeFlushTimeout);
+        timer.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (ec) return;
+            asio::error_code ignored;
+            self->socket.close(ignored);
+        });
+        asio::async_write(
+            socket, asio::buffer(*bye),
+            [self = shared_from_this(), bye](const asio::error_code& ec, std::size_t) {
+                asio::error_code ignored;
+                if (ec) {
+                    self->end();
+                    return;
+                }
+                self->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                self->drain();
+            });
+    }
+    void drain() {
+        socket.async_read_some(asio::buffer(buffer), [self = shared_from_this()](
+                                                         const asio::error_code& ec, std::size_t) {
+            if (ec) return self->end();
+            self->drain();
+        });
+    }
+    void end() {
+        asio::error_code ignored;
+        timer.cancel();
+        socket.close(ignored);
+    }
+    asio::ip::tcp::socket socket;
+    asio::steady_timer timer;
+    std::atomic<int>& count;
+    std::array<char, 512> buffer{};
+};
+}  // namespace
+
+void Server::refuse(asio::ip::tcp::socket socket) {
+    static const auto bye = std::make_shared<const std::string>(
+        encodeFrame(ServerMessage{byeFor(CloseReason::ServerFull)}));
+    asio::error_code e;
+    if (refusing_.load() >= kMaxRefusingSockets) {
+        // Too many waiting already: the bye, best effort, and close at once.
+        socket.non_blocking(true, e);
+        socket.write_some(asio::buffer(*bye), e);
+        socket.close(e);
+        return;
+    }
+    ++refusing_;
+    auto refused = std::make_shared<RefusedSocket>(std::move(socket), refusing_);
+    // Its socket belongs to a network thread: everything it does runs there.
+    asio::post(refused->socket.get_executor(), [refused] { refused->start(bye); });
 }
 
 void Server::sessionEnded(std::int32_t id) {
@@ -194,7 +276,10 @@ void Server::sessionEnded(std::int32_t id) {
 }
 
 void Server::sweep() {
-    const double shortest = std::min(options_.idleTimeoutSeconds, options_.loginTimeoutSeconds);
+    // The seats' silence is watched at a quarter of its length too, so a seat
+    // is seen away at most a quarter late.
+    const double shortest = std::min({options_.idleTimeoutSeconds, options_.loginTimeoutSeconds,
+                                      options_.seatSilenceSeconds, options_.graceSeconds});
     const double interval = std::clamp(shortest / 4, 0.02, 1.0);
     sweepTimer_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(interval)));
@@ -220,6 +305,8 @@ void Server::sweep() {
         }
         for (auto& [s, reason] : toClose) s->closeWithReason(reason);
         for (auto& s : stuck) s->forceClose();
+        for (auto& [name, zone] : zones_) zone->sweepMatches(now);
+        refusals_.flush(now);
         sweep();
     });
 }

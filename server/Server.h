@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "server/Config.h"
+#include "server/LogThrottle.h"
 #include "server/Zone.h"
 
 namespace gameserver {
@@ -30,6 +31,9 @@ public:
 
     // Binds, prints the port, serves until a signal arrives; returns the exit code.
     int run();
+    // Before run(): who is told of every game's start, accepted step and result
+    // (see MatchObserver.h); not owned, must outlive the server.
+    void setMatchObserver(MatchObserver* observer);
 
     // For sessions.
     Zone* zone(const std::string& name);
@@ -42,6 +46,11 @@ public:
 
 private:
     void accept();
+    // Past the connection limit: the bye "server full", then the socket is
+    // read until the client closes it (or kByeFlushTimeout), since closing it
+    // with the client's hello unread would reset the connection and may
+    // destroy the bye before the client reads it.
+    void refuse(asio::ip::tcp::socket socket);
     void onAccepted(const asio::error_code& ec, asio::ip::tcp::socket socket);
     void sweep();
     void flushCounts();
@@ -64,12 +73,15 @@ private:
     std::vector<std::shared_ptr<Session>> later_;  // under laterMutex_
     asio::signal_set signals_;
     std::map<std::string, std::unique_ptr<Zone>> zones_;
+    std::map<std::string, RefereeSettings> referees_;
 
     std::mutex sessionsMutex_;
     std::unordered_map<std::int32_t, std::shared_ptr<Session>> sessions_;
     std::int32_t nextSessionId_ = 1;
     std::size_t connectionLimit_ = 0;
-    int reserveFd_ = -1;  // given up to accept-and-close when out of descriptors
+    int reserveFd_ = -1;            // given up to accept-and-close when out of descriptors
+    std::atomic<int> refusing_{0};  // refused sockets waiting for their client to close
+    LogThrottle refusals_;
     std::atomic<bool> stopping_{false};
     std::chrono::steady_clock::time_point shutdownDeadline_;
 };

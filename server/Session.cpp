@@ -95,14 +95,15 @@ bool Session::handleFrame(const std::string& payload) {
             fail(CloseReason::ProtocolError, "request before the version handshake");
             return false;
         }
-        if (hello->version != kProtocolVersion) {
+        if (hello->version < kProtocolVersion || hello->version > kMaxProtocolVersion) {
             server_.info("connection " + std::to_string(id_) + ": protocol version " +
                          std::to_string(hello->version) + " not supported");
             fail(CloseReason::Version);
             return false;
         }
         greeted_ = true;
-        sendNow(msg::Welcome{kProtocolVersion, id_});
+        version_.store(hello->version, std::memory_order_relaxed);
+        sendNow(msg::Welcome{hello->version, id_});
         return true;
     }
     if (std::holds_alternative<msg::Hello>(decoded.value())) {

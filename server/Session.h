@@ -39,6 +39,8 @@ public:
     // Called by the server's tick: writes what deliverLater() queued.
     void writeLaterFrames();
     std::int32_t peerId() const override { return id_; }
+    int protocolVersion() const override { return version_.load(std::memory_order_relaxed); }
+    Clock::time_point lastHeard() const override { return lastActivity(); }
     // Any thread: sends a "bye" with the reason, then closes once it is written.
     void closeWithReason(CloseReason reason);
 
@@ -97,6 +99,7 @@ private:
     Clock::time_point lastRefill_;
     bool warned_ = false;
 
+    std::atomic<int> version_{kProtocolVersion};
     std::atomic<bool> loggedIn_{false};
     std::atomic<Clock::rep> lastActivity_;
     std::atomic<Clock::rep> loginStart_;

@@ -1,10 +1,13 @@
 #include "server/Zone.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <limits>
 #include <utility>
 
 #include "gameserver/protocol/Frame.h"
+#include "rules/record/Notation.h"
 
 namespace gameserver {
 namespace {
@@ -20,6 +23,47 @@ std::string foldCase(const std::string& s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
+
+constexpr std::array<const char*, 5> kMoveVariables = {"turn", "fromcol", "fromrow", "colAt",
+                                                       "rowAt"};
+
+bool namesAMove(const VarList& vars) {
+    for (const auto& [name, value] : vars)
+        for (const char* m : kMoveVariables)
+            if (name == m) return true;
+    return false;
+}
+
+// The five values; a name the request leaves out counts as 0, as the
+// clients send unused values.
+MoveRequest moveOf(const VarList& vars) {
+    MoveRequest r;
+    for (const auto& [name, value] : vars) {
+        if (name == "turn") r.code = value;
+        if (name == "fromcol") r.fromCol = value;
+        if (name == "fromrow") r.fromRow = value;
+        if (name == "colAt") r.toCol = value;
+        if (name == "rowAt") r.toRow = value;
+    }
+    return r;
+}
+
+// A connection that speaks the referee's messages gets them as they are; an
+// older one gets the same news as a warning, which it logs and acts on in
+// no way.
+void tellReferee(Peer& peer, const ServerMessage& message, const std::string& oldText) {
+    if (peer.protocolVersion() >= kRefereeProtocolVersion)
+        peer.deliver(makeFrame(message));
+    else
+        peer.deliver(makeFrame(msg::Warning{oldText}));
+}
+
+std::int32_t millisecondsOf(std::chrono::steady_clock::duration d) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    return static_cast<std::int32_t>(std::clamp<long long>(ms, 0, 2147483647));
+}
+
+std::atomic<std::uint64_t> nextMatchId{1};
 
 }  // namespace
 
@@ -390,6 +434,13 @@ void Zone::leaveRoomLocked(User& user, bool loggingOut) {
         broadcastRoomLocked(*room, left);
         user.peer->deliver(makeFrame(left));
         room->listEntry = roomListEntry(infoLocked(*room, false));
+        // A seat that leaves its game keeps it for the grace period.
+        if (Match* match = room->match.get()) {
+            const int seat = match->seatOf(user.id);
+            if (seat != 0 &&
+                match->seatAway(seat, std::chrono::steady_clock::now(), referee_.grace))
+                seatChangedLocked(*room, seat, false);
+        }
     }
     if (leavesList) becomeKnowerLocked(user);
     if (room->created && room->members.empty()) {
@@ -401,6 +452,15 @@ void Zone::leaveRoomLocked(User& user, bool loggingOut) {
 
 void Zone::removeRoomLocked(Room& room) {
     const std::int32_t id = room.id;
+    {
+        // Nobody is left to wait for: the game ends now, and the seat that
+        // went first loses it.
+        std::lock_guard roomLock(room.mutex);
+        if (room.match && !room.match->finished()) {
+            room.match->abandonNow();
+            finishMatchLocked(room);
+        }
+    }
     ++listVersion_;
     ListChange removal;
     removal.frame = makeFrame(msg::RoomRemoved{id});
@@ -482,6 +542,7 @@ void Zone::join(User& user, const std::string& roomName) {
 
     room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);
+    startMatchLocked(room);
     roomLock.unlock();
     flushIfLargeLocked();
 }
@@ -510,6 +571,7 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
     room->isGame = request.isGame;
     room->maxUsers = request.maxUsers;
     room->created = true;
+    room->refereed = referee_.codes && room->isGame && room->maxUsers == 2;
     room->listBytes = listBytes;
     listBytes_ += listBytes;
     room->owner = &user;
@@ -539,6 +601,15 @@ void Zone::createRoom(User& user, const msg::CreateRoom& request) {
 }
 
 void Zone::setVariables(User& user, const VarList& vars) {
+    if (Room* room = user.room; room && room->refereed && namesAMove(vars)) {
+        std::lock_guard roomLock(room->mutex);
+        if (!refereeStepLocked(user, *room, vars)) return;
+        ++room->seq;
+        broadcastRoomLocked(*room, msg::UserVariablesUpdate{room->id, room->seq, user.id, vars},
+                            &user);
+        if (room->match && room->match->finished()) finishMatchLocked(*room);
+        return;
+    }
     {
         std::lock_guard lock(user.varsMutex);
         const VariablesCheck check = checkVariables(user.vars, vars);
@@ -567,6 +638,117 @@ void Zone::publicMessage(User& user, const std::string& text) {
     std::lock_guard roomLock(room->mutex);
     ++room->seq;
     broadcastRoomLocked(*room, msg::PublicMessage{room->id, room->seq, user.id, cut});
+}
+
+// --- the referee
+
+void Zone::setReferee(const RefereeSettings& settings) {
+    std::lock_guard lock(mutex_);
+    referee_ = settings;
+    for (auto& room : rooms_)
+        room->refereed = referee_.codes && room->isGame && room->maxUsers == 2;
+}
+
+MatchKey Zone::keyOf(const Room& room) const {
+    return MatchKey{name_, room.name, room.id, room.matchId};
+}
+
+// True when the step is accepted and its variables applied; a refusal goes
+// to the sender alone and changes nothing.
+bool Zone::refereeStepLocked(User& user, Room& room, const VarList& vars) {
+    const MoveRequest request = moveOf(vars);
+    auto refuse = [&](const std::string& why) {
+        tellReferee(*user.peer, msg::StepRefused{room.id, request.code, why},
+                    "step " + std::to_string(request.code) + " refused: " + why);
+        return false;
+    };
+    {
+        std::lock_guard varsLock(user.varsMutex);
+        const VariablesCheck check = checkVariables(user.vars, vars);
+        if (!check) {
+            user.peer->deliver(makeFrame(msg::Warning{variablesFaultText(check.fault)}));
+            return false;
+        }
+    }
+    Match* match = room.match.get();
+    if (!match) return refuse("the game has not started: it needs two players");
+    const auto now = std::chrono::steady_clock::now();
+    // A silent seat that speaks again is back before the sweep sees it.
+    if (const int seat = match->seatOf(user.id); seat != 0 && match->seatBack(seat))
+        seatChangedLocked(room, seat, true);
+    const Match::Verdict verdict = match->play(user.id, request, now);
+    if (!verdict.accepted) return refuse(verdict.reason);
+    {
+        std::lock_guard varsLock(user.varsMutex);
+        applyVariables(user.vars, vars);
+    }
+    if (referee_.observer)
+        referee_.observer->stepAccepted(keyOf(room), *match, match->seatOf(user.id), request);
+    return true;
+}
+
+void Zone::startMatchLocked(Room& room) {
+    if (!room.refereed || room.members.size() != 2) return;
+    if (room.match && !room.match->finished()) return;
+    User& white = *room.members[0];
+    User& black = *room.members[1];
+    room.match = std::make_unique<Match>(*referee_.codes, white.id, black.id,
+                                         std::chrono::steady_clock::now(), referee_.turnLimit);
+    room.matchId = nextMatchId.fetch_add(1);
+    if (referee_.observer)
+        referee_.observer->matchStarted(keyOf(room), *room.match, white.name, black.name);
+    const msg::MatchStart start{room.id, white.id, black.id, Board::PAWN_IS_WHITE};
+    for (User* u : room.members)
+        tellReferee(*u->peer, start,
+                    std::string("game begins: you play ") + (u == &white ? "white" : "black"));
+}
+
+void Zone::finishMatchLocked(Room& room) {
+    const Match& match = *room.match;
+    if (referee_.observer) referee_.observer->matchFinished(keyOf(room), match);
+    const std::string result = writeResult(match.result());
+    const std::string reason(matchEndName(match.end()));
+    const msg::MatchEnd end{room.id, match.result().winner, reason, result, match.recordText()};
+    for (User* u : room.members)
+        tellReferee(*u->peer, end, "game over: " + result + " (" + reason + ")");
+}
+
+void Zone::seatChangedLocked(Room& room, int seat, bool connected) {
+    const Match& match = *room.match;
+    const std::int32_t user = match.userOf(seat);
+    const auto deadline = match.graceDeadline(seat);
+    const std::int32_t graceMs =
+        connected || !deadline ? 0 : millisecondsOf(*deadline - std::chrono::steady_clock::now());
+    const msg::SeatStatus status{room.id, user, connected, graceMs};
+    const std::string text = connected ? std::string("your opponent is back")
+                                       : "your opponent is away: the game is yours in " +
+                                             std::to_string((graceMs + 999) / 1000) +
+                                             " s unless they come back";
+    for (User* u : room.members)
+        if (u->id != user) tellReferee(*u->peer, status, text);
+}
+
+void Zone::sweepMatches(std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    if (!referee_.codes) return;
+    for (auto& r : rooms_) {
+        Room& room = *r;
+        if (!room.refereed) continue;
+        std::lock_guard roomLock(room.mutex);
+        Match* match = room.match.get();
+        if (!match || match->finished()) continue;
+        for (int seat = 1; seat <= 2; ++seat) {
+            User* present = nullptr;
+            for (User* u : room.members)
+                if (u->id == match->userOf(seat)) present = u;
+            const bool silent = !present || now - present->peer->lastHeard() > referee_.seatSilence;
+            if (silent && match->seatAway(seat, now, referee_.grace))
+                seatChangedLocked(room, seat, false);
+            else if (!silent && match->seatBack(seat))
+                seatChangedLocked(room, seat, true);
+        }
+        if (match->checkClocks(now)) finishMatchLocked(room);
+    }
 }
 
 }  // namespace gameserver

@@ -51,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,8 @@
 #include "gameserver/protocol/Messages.h"
 #include "gameserver/protocol/Text.h"
 #include "server/Config.h"
+#include "server/Match.h"
+#include "server/MatchObserver.h"
 
 namespace gameserver {
 
@@ -75,6 +78,22 @@ public:
     // a burst of them costs one write.
     virtual void deliverLater(const SharedFrame& frame) { deliver(frame); }
     virtual std::int32_t peerId() const = 0;
+    // The protocol version the client said it speaks (hello).
+    virtual int protocolVersion() const { return kProtocolVersion; }
+    // When the client last sent anything (a request or a keep-alive).
+    // A peer that does not tell is taken as heard now.
+    virtual std::chrono::steady_clock::time_point lastHeard() const {
+        return std::chrono::steady_clock::now();
+    }
+};
+
+// The referee of a zone's game rooms of two users; off when `codes` is empty.
+struct RefereeSettings {
+    std::optional<MoveCodes> codes;
+    std::chrono::steady_clock::duration seatSilence = std::chrono::seconds(10);
+    std::chrono::steady_clock::duration grace = std::chrono::seconds(60);
+    std::chrono::steady_clock::duration turnLimit{};  // zero: no limit
+    MatchObserver* observer = nullptr;
 };
 
 struct Room;
@@ -120,12 +139,23 @@ struct Room {
     // Changed under the zone's lock and this lock, so either lock allows reading.
     std::vector<User*> members;  // join order: the first is white
     std::uint64_t seq = 0;       // under `mutex`
+    // Refereed rooms (a game room of two in a zone with a referee): the game
+    // in progress or the last one, under `mutex`; made when the second user
+    // comes in while no game is in progress.
+    bool refereed = false;
+    std::unique_ptr<Match> match;
+    std::uint64_t matchId = 0;
 };
 
 class Zone {
 public:
     explicit Zone(const ZoneConfig& config);
     const std::string& name() const { return name_; }
+    // Before the server runs: the referee of the zone's game rooms.
+    void setReferee(const RefereeSettings& settings);
+    // Marks silent seats away and back, ends the games whose turn time or
+    // grace period has run out; the server calls it from its sweep.
+    void sweepMatches(std::chrono::steady_clock::time_point now);
 
     // Each returns what the requesting session must know; the events for the
     // other users are delivered from inside.
@@ -174,10 +204,17 @@ private:
     void broadcastRoomLocked(const Room& room, const ServerMessage& message,
                              const User* except = nullptr);
     RoomInfo infoLocked(const Room& room, bool withUsers) const;  // room lock held
+    // The referee, under the room's lock.
+    bool refereeStepLocked(User& user, Room& room, const VarList& vars);
+    void startMatchLocked(Room& room);
+    void finishMatchLocked(Room& room);
+    void seatChangedLocked(Room& room, int seat, bool connected);
+    MatchKey keyOf(const Room& room) const;
     std::string uniqueNameLocked(std::string name, std::int32_t userId) const;
 
     std::string name_;
     std::int32_t userRoomMaxUsers_;
+    RefereeSettings referee_;
     std::mutex mutex_;
     std::int32_t nextRoomId_ = 1;
     std::vector<std::unique_ptr<Room>> rooms_;  // in creation order

@@ -388,6 +388,28 @@ struct Client::Impl {
     // Answers to keep-alives need nothing; a bye is read on the network thread.
     void handle(const msg::Pong&) {}
     void handle(const msg::Bye&) {}
+    // The referee's messages come only to connections that speak version 2;
+    // this library speaks version 1 and gets them as warnings. Logged, so that
+    // a server that sends them anyway changes nothing.
+    void handle(const msg::MatchStart& m) {
+        dispatchLog(ClientLogLevel::Info, "server: game in room " + std::to_string(m.room) +
+                                              " begins, white " + std::to_string(m.white) +
+                                              ", black " + std::to_string(m.black));
+    }
+    void handle(const msg::StepRefused& m) {
+        dispatchLog(ClientLogLevel::Warning,
+                    "server: step " + std::to_string(m.code) + " refused: " + m.reason);
+    }
+    void handle(const msg::SeatStatus& m) {
+        dispatchLog(ClientLogLevel::Warning,
+                    "server: seat of user " + std::to_string(m.user) +
+                        (m.connected ? " is back"
+                                     : " is away, grace " + std::to_string(m.graceMs) + " ms"));
+    }
+    void handle(const msg::MatchEnd& m) {
+        dispatchLog(ClientLogLevel::Warning,
+                    "server: game over: " + m.result + " (" + m.reason + ")");
+    }
 };
 
 void Client::Impl::handle(const msg::Welcome&) {

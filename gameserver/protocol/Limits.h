@@ -47,6 +47,12 @@ inline constexpr std::chrono::seconds kConnectTimeout{10};
 // Server defaults (--idle-timeout, --login-timeout).
 inline constexpr double kDefaultIdleTimeoutSeconds = 300;
 inline constexpr double kDefaultLoginTimeoutSeconds = 5;
+// A seat of a game in progress that sends nothing for this long (no request,
+// no keep-alive) is marked away; the client pings every
+// kKeepAliveIntervalSeconds. Away past the grace period, it loses the game.
+inline constexpr double kDefaultSeatSilenceSeconds = 10;
+inline constexpr double kKeepAliveIntervalSeconds = 3;
+inline constexpr double kDefaultGraceSeconds = 60;
 // The largest value of a time-out option (seconds) and of --rate-limit.
 inline constexpr double kMaxOptionValue = 1e7;
 // A bye the peer does not read within this is given up and the socket closed;
@@ -66,6 +72,9 @@ inline constexpr int kMaxThreads = 64;
 // Descriptors the server keeps for itself below the open-files limit.
 inline constexpr std::size_t kSpareFiles = 32;
 inline constexpr int kListenBacklog = 4096;
+// Refused sockets kept open at once until their client has read the bye and
+// closed (within kSpareFiles); past it a refused socket is closed at once.
+inline constexpr int kMaxRefusingSockets = 16;
 
 // --- the zone config file
 inline constexpr std::size_t kMaxConfigFileBytes = 1024 * 1024;

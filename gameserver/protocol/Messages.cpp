@@ -222,6 +222,10 @@ GS_CODEC(PublicMessage, "pubMsg")
 GS_CODEC(Warning, "warning")
 GS_CODEC(Pong, "pong")
 GS_CODEC(Bye, "bye")
+GS_CODEC(MatchStart, "matchStart")
+GS_CODEC(StepRefused, "refused")
+GS_CODEC(SeatStatus, "seat")
+GS_CODEC(MatchEnd, "matchEnd")
 #undef GS_CODEC
 
 void Codec<msg::Hello>::write(const msg::Hello& m, json& j) {
@@ -442,6 +446,49 @@ void Codec<msg::Bye>::write(const msg::Bye& m, json& j) {
 }
 bool Codec<msg::Bye>::read(Reader& r, msg::Bye& m) {
     return r.str("reason", m.reason);
+}
+
+void Codec<msg::MatchStart>::write(const msg::MatchStart& m, json& j) {
+    j["room"] = m.room;
+    j["white"] = m.white;
+    j["black"] = m.black;
+    j["toMove"] = m.toMove;
+}
+bool Codec<msg::MatchStart>::read(Reader& r, msg::MatchStart& m) {
+    return r.i32("room", m.room) && r.i32("white", m.white) && r.i32("black", m.black) &&
+           r.i32("toMove", m.toMove);
+}
+
+void Codec<msg::StepRefused>::write(const msg::StepRefused& m, json& j) {
+    j["room"] = m.room;
+    j["code"] = m.code;
+    j["reason"] = m.reason;
+}
+bool Codec<msg::StepRefused>::read(Reader& r, msg::StepRefused& m) {
+    return r.i32("room", m.room) && r.i32("code", m.code) && r.str("reason", m.reason);
+}
+
+void Codec<msg::SeatStatus>::write(const msg::SeatStatus& m, json& j) {
+    j["room"] = m.room;
+    j["user"] = m.user;
+    j["connected"] = m.connected;
+    j["graceMs"] = m.graceMs;
+}
+bool Codec<msg::SeatStatus>::read(Reader& r, msg::SeatStatus& m) {
+    return r.i32("room", m.room) && r.i32("user", m.user) && r.boolean("connected", m.connected) &&
+           r.i32("graceMs", m.graceMs);
+}
+
+void Codec<msg::MatchEnd>::write(const msg::MatchEnd& m, json& j) {
+    j["room"] = m.room;
+    j["winner"] = m.winner;
+    j["reason"] = m.reason;
+    j["result"] = m.result;
+    j["record"] = m.record;
+}
+bool Codec<msg::MatchEnd>::read(Reader& r, msg::MatchEnd& m) {
+    return r.i32("room", m.room) && r.i32("winner", m.winner) && r.str("reason", m.reason) &&
+           r.str("result", m.result) && r.str("record", m.record);
 }
 
 template <class Variant>

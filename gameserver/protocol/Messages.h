@@ -14,7 +14,13 @@
 
 namespace gameserver {
 
+// The version the client library speaks. The server speaks every version up
+// to kMaxProtocolVersion; version 2 adds the referee's messages (matchStart,
+// refused, seat, matchEnd), which a version-1 connection receives as
+// `warning` texts instead.
 inline constexpr int kProtocolVersion = 1;
+inline constexpr int kMaxProtocolVersion = 2;
+inline constexpr int kRefereeProtocolVersion = 2;
 
 using VarList = std::vector<std::pair<std::string, std::int32_t>>;
 
@@ -162,6 +168,40 @@ struct Warning {
 struct Pong {
     bool operator==(const Pong&) const = default;
 };
+// The referee of a game room (version 2). The room holds two seats: the
+// first user to be in it plays white and moves first.
+struct MatchStart {
+    std::int32_t room = 0;
+    std::int32_t white = 0;  // user ids
+    std::int32_t black = 0;
+    std::int32_t toMove = 1;
+    bool operator==(const MatchStart&) const = default;
+};
+// To the sender only: its move variables were not played and reached nobody.
+struct StepRefused {
+    std::int32_t room = 0;
+    std::int32_t code = 0;  // the "turn" value of the request
+    std::string reason;
+    bool operator==(const StepRefused&) const = default;
+};
+// A seat of the room's game lost its connection, fell silent, left, or is
+// back. While away, the other seat wins by abandonment in `graceMs`.
+struct SeatStatus {
+    std::int32_t room = 0;
+    std::int32_t user = 0;
+    bool connected = false;
+    std::int32_t graceMs = 0;  // 0 when connected
+    bool operator==(const SeatStatus&) const = default;
+};
+// The server's result of the room's game, to every user of the room.
+struct MatchEnd {
+    std::int32_t room = 0;
+    std::int32_t winner = 0;  // 1 white, 2 black, 3 nobody (a draw)
+    std::string reason;       // "board", "gaveUp", "drawAgreed", "timedOut", "abandoned"
+    std::string result;       // as the record writes it: "white wins", "black gives up", ...
+    std::string record;       // the whole record in the game's notation
+    bool operator==(const MatchEnd&) const = default;
+};
 // Last frame before the server closes the connection. `reason` is one of the
 // texts of CloseReason; a client passes on any other text unchanged.
 struct Bye {
@@ -191,7 +231,8 @@ using ServerMessage =
     std::variant<msg::Welcome, msg::RoomList, msg::LoginOk, msg::LoginError, msg::LogoutOk,
                  msg::RoomAdded, msg::RoomRemoved, msg::UserCountChange, msg::RoomJoined,
                  msg::RoomJoinError, msg::RoomCreateError, msg::UserEntered, msg::UserLeft,
-                 msg::UserVariablesUpdate, msg::PublicMessage, msg::Warning, msg::Pong, msg::Bye>;
+                 msg::UserVariablesUpdate, msg::PublicMessage, msg::Warning, msg::Pong, msg::Bye,
+                 msg::MatchStart, msg::StepRefused, msg::SeatStatus, msg::MatchEnd>;
 
 // A decoded value or the reason it could not be decoded.
 template <class T>

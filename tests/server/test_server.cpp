@@ -264,8 +264,9 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     ASSERT_TRUE(c.join("Room 6"));
     ASSERT_TRUE(d.join("Room 6"));
 
+    // Not the move variables: those of a game room go through its referee.
     const gameserver::VarList move = {
-        {"turn", 0}, {"fromcol", 3}, {"fromrow", 1}, {"colAt", 4}, {"rowAt", -2147483647 - 1}};
+        {"theme", 0}, {"fromcol2", 3}, {"level", 1}, {"colour", 4}, {"score", -2147483647 - 1}};
     a.client.setUserVariables(move);
     ASSERT_TRUE(b.waitForAny<UserVariablesUpdateEvent>());
     const auto* e = b.last<UserVariablesUpdateEvent>();
@@ -274,24 +275,24 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     EXPECT_EQ(sender->name(), "A");
     EXPECT_FALSE(sender->isItMe());
     EXPECT_EQ(e->changedVars,
-              (std::vector<std::string>{"turn", "fromcol", "fromrow", "colAt", "rowAt"}));
-    EXPECT_EQ(sender->variable("fromcol"), 3);
-    EXPECT_EQ(sender->variable("rowAt"), -2147483647 - 1);
+              (std::vector<std::string>{"theme", "fromcol2", "level", "colour", "score"}));
+    EXPECT_EQ(sender->variable("fromcol2"), 3);
+    EXPECT_EQ(sender->variable("score"), -2147483647 - 1);
     EXPECT_FALSE(sender->variable("missing"));
     // The sender's own user holds the values at once.
-    EXPECT_EQ(a.client.mySelf()->variable("colAt"), 4);
+    EXPECT_EQ(a.client.mySelf()->variable("colour"), 4);
 
     // D's update reaches C; A's never did, though it was sent first.
-    d.client.setUserVariables({{"turn", 9}});
+    d.client.setUserVariables({{"theme", 9}});
     ASSERT_TRUE(c.waitForAny<UserVariablesUpdateEvent>());
     ASSERT_EQ(c.count<UserVariablesUpdateEvent>(), 1u);
     EXPECT_EQ(c.last<UserVariablesUpdateEvent>()->user->name(), "D");
 
     // A later update overwrites only the names it sets.
-    a.client.setUserVariables({{"turn", 1}});
+    a.client.setUserVariables({{"theme", 1}});
     ASSERT_TRUE(b.waitFor<UserVariablesUpdateEvent>());
-    EXPECT_EQ(sender->variable("turn"), 1);
-    EXPECT_EQ(sender->variable("fromcol"), 3);
+    EXPECT_EQ(sender->variable("theme"), 1);
+    EXPECT_EQ(sender->variable("fromcol2"), 3);
     // The sender never hears its own updates, and a bad name is refused before sending.
     a.client.setUserVariables({{"", 1}});
     EXPECT_FALSE(a.warnings.empty());
@@ -305,7 +306,7 @@ TEST_F(ServerTest, UserVariablesReachOnlyTheUsersOfTheSendersRoom) {
     auto users = late.client.getRoomByName("Room 5")->userList();
     ASSERT_EQ(users.size(), 2u);
     EXPECT_EQ(users[0]->name(), "A");
-    EXPECT_EQ(users[0]->variable("colAt"), 4);
+    EXPECT_EQ(users[0]->variable("colour"), 4);
 }
 
 TEST_F(ServerTest, PublicMessagesCarryTheirSenderToTheRoom) {
@@ -407,7 +408,7 @@ TEST_F(ServerTest, RoomEventsCarryIncreasingSequenceNumbers) {
     ASSERT_GT(b.loginAs("B", kGameZone, "Room 7"), 0);
     auto entered = a.nextOf<gameserver::msg::UserEntered>();
     ASSERT_TRUE(entered);
-    b.send(gameserver::msg::SetUserVariables{{{"turn", 1}}});
+    b.send(gameserver::msg::SetUserVariables{{{"theme", 1}}});
     b.send(gameserver::msg::SendPublicMessage{"hi"});
     auto vars = a.nextOf<gameserver::msg::UserVariablesUpdate>();
     auto text = a.nextOf<gameserver::msg::PublicMessage>();

@@ -34,6 +34,9 @@ TEST(ServerConfig, ShippedConfigHasTheGameZones) {
     EXPECT_EQ(host.rooms[0].name, "The Lobby");
     EXPECT_EQ(game.lobby, "Lobby");
     EXPECT_EQ(host.lobby, "The Lobby");
+    // Each lobby's clients write their moves with their own codes.
+    EXPECT_EQ(game.referee, "presetRooms");
+    EXPECT_EQ(host.referee, "hostRooms");
 }
 
 TEST(ServerConfig, TheLobbyIsNamedOrElseTheFirstRoomThatIsNotAGame) {
