@@ -383,6 +383,9 @@ std::string serverUsage(const std::vector<ConfigLocation>& locations) {
            "  --data-dir DIR       keep the matches in progress, the finished games and the\n"
            "                       session tokens in DIR/quillon-server.db (default: none,\n"
            "                       nothing outlives the process)\n"
+           "  --sync normal|full   how far a step is written before it is relayed: to the\n"
+           "                       system (outlives a kill of the server; default) or to\n"
+           "                       the disk (outlives a power cut too)\n"
            "  --idle-timeout S     close connections silent for S seconds (default " +
            std::to_string(static_cast<int>(kDefaultIdleTimeoutSeconds)) +
            ")\n"
@@ -462,6 +465,13 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
                 error = "--data-dir needs a folder";
                 return std::nullopt;
             }
+        } else if (arg == "--sync") {
+            if (!value(v)) return std::nullopt;
+            if (v != "normal" && v != "full") {
+                error = "--sync must be normal or full (got " + v + ")";
+                return std::nullopt;
+            }
+            o.syncFull = v == "full";
         } else if (arg == "--referee") {
             if (!value(v)) return std::nullopt;
             if (v != "on" && v != "off") {

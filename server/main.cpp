@@ -1,9 +1,11 @@
 // quillon-server: the room-based game server of Quillon.
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "server/Config.h"
 #include "server/Server.h"
+#include "server/StoreObserver.h"
 #include "server/store/ServerStore.h"
 
 int main(int argc, char** argv) {
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
         engine::Log::info(
             "no --data-dir: matches and session tokens are not kept across a restart");
     } else {
-        auto opened = gameserver::ServerStore::open(options->dataDir);
+        auto opened = gameserver::ServerStore::open(
+            options->dataDir,
+            {options->syncFull ? gameserver::Durability::Full : gameserver::Durability::Normal});
         if (!opened.store) {
             engine::Log::error("data: " + opened.error);
             return 2;
@@ -60,6 +64,11 @@ int main(int argc, char** argv) {
         engine::Log::info("data: " + store->file().string() + " (" +
                           std::to_string(store->loadInProgress().size()) + " matches in progress)");
     }
+    // Declared before the server, so that it outlives it: the rooms call it
+    // until the server is gone.
+    std::optional<gameserver::StoreObserver> keeper;
+    if (store) keeper.emplace(*store);
     gameserver::Server server(*options, *config);
+    if (keeper) server.setMatchObserver(&*keeper);
     return server.run();
 }
