@@ -2,12 +2,25 @@
 
 #include "engine/core/Log.h"
 #include "rules/record/Notation.h"
+#include "server/Server.h"
 
 namespace gameserver {
 
 namespace {
 std::int64_t millis(std::chrono::steady_clock::duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+MatchOutcome outcomeOf(const Match& match) {
+    MatchOutcome end;
+    const int winner = match.result().winner;
+    if (winner == 1) end.winner = Colour::White;
+    if (winner == 2) end.winner = Colour::Black;
+    end.how = std::string(matchEndName(match.end()));
+    end.result = writeResult(match.result());
+    end.record = match.recordText();
+    end.finishedAtMs = unixNowMs();
+    return end;
 }
 }  // namespace
 
@@ -73,22 +86,73 @@ void StoreObserver::matchFinished(const MatchKey& key, const Match& match) {
         id = it->second.id;
         matches_.erase(it);
     }
-    MatchOutcome end;
-    const int winner = match.result().winner;
-    if (winner == 1) end.winner = Colour::White;
-    if (winner == 2) end.winner = Colour::Black;
-    end.how = std::string(matchEndName(match.end()));
-    end.result = writeResult(match.result());
-    end.record = match.recordText();
-    end.finishedAtMs = unixNowMs();
-    if (!writer_.write(FinishMatchOp{id, std::move(end)}))
+    if (!writer_.write(FinishMatchOp{id, outcomeOf(match)}))
         engine::Log::error("store: the result of " + key.zone + "/" + key.room +
                            " was not written");
 }
 
-void StoreObserver::adopt(std::uint64_t runMatch, std::int64_t storeId, std::int64_t steps) {
-    std::lock_guard lock(mutex_);
-    matches_[runMatch] = {storeId, steps};
+std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& error) {
+    const auto codes = matchOptionsCodes(stored.start.options);
+    if (!codes) {
+        error = "its options name no move codes (\"" + stored.start.options + "\")";
+        return nullptr;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    auto match = std::make_unique<Match>(*codes, kRestoredWhite, kRestoredBlack, now,
+                                         std::chrono::milliseconds(stored.start.turnClockMs));
+    for (const auto& s : stored.steps) {
+        const MoveRequest request{s.move.turn, s.move.fromCol, s.move.fromRow, s.move.toCol,
+                                  s.move.toRow};
+        const auto verdict =
+            match->play(s.by == Colour::Black ? kRestoredBlack : kRestoredWhite, request, now);
+        if (!verdict.accepted) {
+            error = "step " + std::to_string(s.ply) + " is refused: " + verdict.reason;
+            return nullptr;
+        }
+    }
+    return match;
+}
+
+std::size_t StoreObserver::restore(Server& server, const std::vector<MatchInProgress>& matches) {
+    std::size_t back = 0;
+    for (const auto& stored : matches) {
+        const std::string where = stored.start.zone + "/" + stored.start.room;
+        std::string error;
+        auto match = replayMatch(stored, error);
+        if (match && match->finished()) {
+            // Its last step ended it and the server stopped before the result
+            // was written: the result is the board's.
+            writer_.write(FinishMatchOp{stored.id, outcomeOf(*match)});
+            engine::Log::info("store: the match of " + where + " had ended; its result is kept");
+            continue;
+        }
+        Zone* zone = server.zone(stored.start.zone);
+        std::optional<MatchKey> key;
+        if (match && !zone) error = "no zone " + stored.start.zone;
+        if (match && zone) {
+            key = zone->restoreMatch(stored.start.room, std::move(match), stored.start.white,
+                                     stored.start.black, error);
+            if (!key) {
+                std::string ignored;
+                match = replayMatch(stored, ignored);
+            }
+        }
+        if (key) {
+            std::lock_guard lock(mutex_);
+            matches_[key->match] = {stored.id, static_cast<std::int64_t>(stored.steps.size())};
+            ++back;
+            continue;
+        }
+        engine::Log::warning("store: the match of " + where + " cannot go on (" + error +
+                             "); kept as abandoned");
+        MatchOutcome end;
+        end.how = std::string(matchEndName(gameserver::MatchEnd::Abandoned));
+        end.result = "draw";
+        end.record = match ? match->recordText() : std::string();
+        end.finishedAtMs = unixNowMs();
+        writer_.write(FinishMatchOp{stored.id, std::move(end)});
+    }
+    return back;
 }
 
 }  // namespace gameserver

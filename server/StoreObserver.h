@@ -6,14 +6,28 @@
 // The writes of all rooms meet in one StepWriter, so steps accepted at once
 // on different network threads share a commit.
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/MatchObserver.h"
 #include "server/store/ServerStore.h"
 #include "server/store/StepWriter.h"
 
 namespace gameserver {
+
+class Server;
+
+// The users a restored match's seats hold until their players come back.
+inline constexpr std::int32_t kRestoredWhite = -1;
+inline constexpr std::int32_t kRestoredBlack = -2;
+
+// The match the stored steps lead to; nothing, with the reason, when the
+// rules refuse one of them or the options name no move codes.
+std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& error);
 
 class StoreObserver : public MatchObserver {
 public:
@@ -25,9 +39,13 @@ public:
                       const MoveRequest& request) override;
     void matchFinished(const MatchKey& key, const Match& match) override;
 
-    // A match brought back from the database at start: its steps go on from
-    // `steps` under the store's id.
-    void adopt(std::uint64_t runMatch, std::int64_t storeId, std::int64_t steps);
+    // At start, before the server runs: every match the database holds in
+    // progress goes back into its room, its position rebuilt by playing its
+    // steps through the referee, its seats away until their players come
+    // back with their tokens. A match that cannot go back (its room is gone,
+    // the rules refuse a step) is finished as abandoned, a draw, with its
+    // record so far. Returns how many went back.
+    std::size_t restore(Server& server, const std::vector<MatchInProgress>& matches);
 
     StepWriter& writer() { return writer_; }
 

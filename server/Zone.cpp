@@ -387,12 +387,14 @@ void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message, c
     }
 }
 
-Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName) {
+Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName,
+                              const std::string& provenName) {
     std::lock_guard lock(mutex_);
     auto user = std::make_shared<User>();
     user->id = userId;
     user->name = uniqueNameLocked(sanitizeName(requestedName), userId);
     user->key = foldCase(user->name);
+    if (!provenName.empty()) user->identity = foldCase(provenName);
     user->peer = &peer;
 
     // The room list goes first, in parts, then the login reply; both enter the
@@ -495,6 +497,11 @@ void Zone::join(User& user, const std::string& roomName) {
         user.peer->deliver(makeFrame(msg::RoomJoinError{echoedName(roomName), "the room is full"}));
         return;
     }
+    if (!mayJoinLocked(user, room)) {
+        user.peer->deliver(makeFrame(
+            msg::RoomJoinError{echoedName(roomName), "the room's game waits for its players"}));
+        return;
+    }
     leaveRoomLocked(user);
     if (&room == lobby_) {
         stopKnowingLocked(user);
@@ -542,7 +549,7 @@ void Zone::join(User& user, const std::string& roomName) {
 
     room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);
-    startMatchLocked(room);
+    if (!reseatLocked(user, room)) startMatchLocked(room);
     roomLock.unlock();
     flushIfLargeLocked();
 }
@@ -695,6 +702,9 @@ void Zone::startMatchLocked(Room& room) {
     room.match = std::make_unique<Match>(*referee_.codes, white.id, black.id,
                                          std::chrono::steady_clock::now(), referee_.turnLimit);
     room.matchId = nextMatchId.fetch_add(1);
+    // A seat is its player's: the name a token proved, or the name it logged in with.
+    room.seatKeys = {white.identity.empty() ? white.key : white.identity,
+                     black.identity.empty() ? black.key : black.identity};
     if (referee_.observer)
         referee_.observer->matchStarted(keyOf(room), *room.match, white.name, black.name);
     const msg::MatchStart start{room.id, white.id, black.id, Board::PAWN_IS_WHITE};
@@ -749,6 +759,73 @@ void Zone::sweepMatches(std::chrono::steady_clock::time_point now) {
         }
         if (match->checkClocks(now)) finishMatchLocked(room);
     }
+}
+
+// --- seats that come back
+
+bool Zone::mayJoinLocked(const User& user, const Room& room) const {
+    // A game brought back by a restart keeps the room for its two players:
+    // a newcomer there could leave one of them no place. (A seat away in a
+    // game of this run is the referee's: its room stays open as before.)
+    const Match* match = room.match.get();
+    if (!room.refereed || !match || match->finished()) return true;
+    bool waits = false;
+    for (int seat = 1; seat <= 2; ++seat) {
+        if (!user.identity.empty() && room.seatKeys[seat - 1] == user.identity) return true;
+        waits = waits || match->userOf(seat) < 0;
+    }
+    return !waits;
+}
+
+bool Zone::reseatLocked(User& user, Room& room) {
+    Match* match = room.match.get();
+    if (!match || match->finished() || user.identity.empty()) return false;
+    for (int seat = 1; seat <= 2; ++seat) {
+        if (room.seatKeys[seat - 1] != user.identity) continue;
+        const std::int32_t holder = match->userOf(seat);
+        const bool present =
+            std::any_of(room.members.begin(), room.members.end(),
+                        [&](const User* u) { return u != &user && u->id == holder; });
+        if (present) continue;
+        match->reseat(seat, user.id);
+        match->seatBack(seat);
+        seatChangedLocked(room, seat, true);
+        const msg::MatchState state{room.id, match->userOf(1), match->userOf(2), match->toMove(),
+                                    match->recordText()};
+        tellReferee(*user.peer, state,
+                    std::string("back in the game: you play ") + (seat == 1 ? "white" : "black"));
+        return true;
+    }
+    return false;
+}
+
+std::optional<MatchKey> Zone::restoreMatch(const std::string& roomName,
+                                           std::unique_ptr<Match> match,
+                                           const std::string& whiteName,
+                                           const std::string& blackName, std::string& error) {
+    std::lock_guard lock(mutex_);
+    auto it = roomsByName_.find(roomName);
+    if (it == roomsByName_.end()) {
+        error = "no room \"" + roomName + "\" in zone " + name_;
+        return std::nullopt;
+    }
+    Room& room = *it->second;
+    std::lock_guard roomLock(room.mutex);
+    if (!room.refereed) {
+        error = "room \"" + roomName + "\" of zone " + name_ + " is not refereed";
+        return std::nullopt;
+    }
+    if ((room.match && !room.match->finished()) || !room.members.empty()) {
+        error = "room \"" + roomName + "\" of zone " + name_ + " is in use";
+        return std::nullopt;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    room.match = std::move(match);
+    room.matchId = nextMatchId.fetch_add(1);
+    room.seatKeys = {foldCase(whiteName), foldCase(blackName)};
+    room.match->seatAway(1, now, referee_.grace);
+    room.match->seatAway(2, now, referee_.grace);
+    return keyOf(room);
 }
 
 }  // namespace gameserver

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     // server, or a file of a newer version, stops this one before any client
     // could reach it.
     std::unique_ptr<gameserver::ServerStore> store;
+    std::vector<gameserver::MatchInProgress> inProgress;
     if (options->dataDir.empty()) {
         engine::Log::info(
             "no --data-dir: matches and session tokens are not kept across a restart");
@@ -61,14 +62,21 @@ int main(int argc, char** argv) {
             return 2;
         }
         store = std::move(opened.store);
+        inProgress = store->loadInProgress();
         engine::Log::info("data: " + store->file().string() + " (" +
-                          std::to_string(store->loadInProgress().size()) + " matches in progress)");
+                          std::to_string(inProgress.size()) + " matches in progress)");
     }
     // Declared before the server, so that it outlives it: the rooms call it
     // until the server is gone.
     std::optional<gameserver::StoreObserver> keeper;
     if (store) keeper.emplace(*store);
     gameserver::Server server(*options, *config);
-    if (keeper) server.setMatchObserver(&*keeper);
+    if (keeper) {
+        server.setMatchObserver(&*keeper);
+        server.setTokenStore(store.get());
+        if (!inProgress.empty())
+            engine::Log::info("data: " + std::to_string(keeper->restore(server, inProgress)) +
+                              " matches back in their rooms, waiting for their players");
+    }
     return server.run();
 }

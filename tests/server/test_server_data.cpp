@@ -19,12 +19,30 @@ namespace {
 
 // A player on a raw connection that speaks the referee's protocol.
 struct Player {
-    Player(int port, const std::string& name) : c(port) {
+    // Logs in as `name`, or with `token` when one is given.
+    Player(int port, const std::string& name, const std::string& withToken = {}) : c(port) {
         ok = c.send(msg::Hello{gameserver::kRefereeProtocolVersion}) &&
-             c.nextOf<msg::Welcome>().has_value() && c.send(msg::Login{name, "", "quillonMMOV4"});
-        auto login = ok ? c.nextOf<msg::LoginOk>() : std::nullopt;
-        ok = login.has_value();
-        if (login) id = login->user.id;
+             c.nextOf<msg::Welcome>().has_value() &&
+             (withToken.empty() ? c.send(msg::Login{name, "", "quillonMMOV4"})
+                                : c.send(msg::Resume{withToken, "quillonMMOV4"}));
+        while (ok) {
+            auto m = c.next();
+            if (!m) ok = false;
+            if (auto* e = m ? std::get_if<msg::LoginError>(&*m) : nullptr) {
+                error = e->message;
+                ok = false;
+            }
+            if (auto* l = m ? std::get_if<msg::LoginOk>(&*m) : nullptr) {
+                id = l->user.id;
+                loggedAs = l->user.name;
+                break;
+            }
+        }
+        // A server with a data folder follows the login with the next token.
+        if (ok) {
+            auto t = c.nextOf<msg::SessionToken>();
+            if (t) token = t->token;
+        }
     }
     bool join(const std::string& room) {
         return c.send(msg::JoinRoom{room}) && c.nextOf<msg::RoomJoined>().has_value();
@@ -37,6 +55,7 @@ struct Player {
     RawConnection c;
     bool ok = false;
     std::int32_t id = 0;
+    std::string loggedAs, token, error;
 };
 
 struct Folder {
@@ -135,6 +154,88 @@ TEST(ServerData, AMatchAndItsAcceptedStepsOutliveAKilledServer) {
     ServerProcess again({"--data-dir", data});
     ASSERT_TRUE(again.running()) << again.output();
     EXPECT_TRUE(again.waitForLine("(1 matches in progress)", 5s)) << again.output();
+}
+
+TEST(ServerData, AfterARestartThePlayersComeBackWithTheirTokensAndTheGameGoesOn) {
+    Folder dir;
+    const std::string data = (dir.path / "data").string();
+    std::string anaToken, boToken;
+    {
+        ServerProcess server({"--data-dir", data, "--quiet"});
+        ASSERT_TRUE(server.running()) << server.output();
+        Player white(server.port(), "Ana"), black(server.port(), "Bo");
+        ASSERT_TRUE(white.ok && black.ok) << white.error << black.error;
+        ASSERT_EQ(white.token.size(), 64u);
+        EXPECT_NE(white.token, black.token);
+        anaToken = white.token;
+        boToken = black.token;
+        ASSERT_TRUE(white.join("Room 3") && black.join("Room 3"));
+        ASSERT_TRUE(black.c.nextOf<msg::MatchStart>());
+        for (const auto& step : {std::array{0, 4, 3, 4, 2}, std::array{1, 0, 0, 0, 0}}) {
+            ASSERT_TRUE(white.play(step[0], step[1], step[2], step[3], step[4]));
+            ASSERT_TRUE(black.c.nextOf<msg::UserVariablesUpdate>());
+        }
+        server.stop(SIGKILL);
+    }
+    ServerProcess server({"--data-dir", data, "--quiet"});
+    ASSERT_TRUE(server.running()) << server.output();
+    EXPECT_TRUE(server.waitForLine("1 matches back in their rooms", 5s)) << server.output();
+
+    // Nobody else takes a seat that waits for its player.
+    Player stranger(server.port(), "Cy");
+    ASSERT_TRUE(stranger.ok);
+    ASSERT_TRUE(stranger.c.send(msg::JoinRoom{"Room 3"}));
+    auto refused = stranger.c.nextOf<msg::RoomJoinError>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message, "the room's game waits for its players");
+
+    Player white(server.port(), "", anaToken);
+    ASSERT_TRUE(white.ok) << white.error;
+    EXPECT_EQ(white.loggedAs, "Ana");
+    EXPECT_EQ(white.token.size(), 64u);
+    EXPECT_NE(white.token, anaToken) << "a new token for each login";
+    {
+        Player again(server.port(), "", anaToken);
+        EXPECT_FALSE(again.ok) << "a token serves once";
+        EXPECT_EQ(again.error, "the session token is unknown, used or expired");
+    }
+    ASSERT_TRUE(white.join("Room 3"));
+    auto state = white.c.nextOf<msg::MatchState>();
+    ASSERT_TRUE(state) << server.output();
+    EXPECT_EQ(state->white, white.id);
+    EXPECT_EQ(state->toMove, 2) << "black to move, as before the kill";
+    EXPECT_NE(state->record.find("e2-e3A"), std::string::npos) << state->record;
+
+    Player black(server.port(), "", boToken);
+    ASSERT_TRUE(black.ok) << black.error;
+    ASSERT_TRUE(black.join("Room 3"));
+    state = black.c.nextOf<msg::MatchState>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->white, white.id);
+    EXPECT_EQ(state->black, black.id);
+    auto back = white.c.nextOf<msg::SeatStatus>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->user, black.id);
+    EXPECT_TRUE(back->connected);
+
+    // The game goes on from its last step (e4 and e5 are gone): d4 to e5
+    // takes c3, b2 and a1 by withdrawal.
+    ASSERT_TRUE(black.play(0, 3, 1, 4, 0));
+    auto relayed = white.c.nextOf<msg::UserVariablesUpdate>();
+    if (!relayed) {
+        auto why = black.c.nextOf<msg::StepRefused>(1s);
+        FAIL() << "not relayed: " << (why ? why->reason : "no answer");
+    }
+    EXPECT_EQ(relayed->user, black.id);
+    server.stop(SIGKILL);
+
+    auto opened = gameserver::ServerStore::open(data);
+    ASSERT_NE(opened.store, nullptr) << opened.error;
+    const auto matches = opened.store->loadInProgress();
+    ASSERT_EQ(matches.size(), 1u);
+    ASSERT_EQ(matches[0].steps.size(), 3u);
+    EXPECT_EQ(matches[0].steps[2].by, gameserver::Colour::Black);
+    EXPECT_EQ(matches[0].steps[2].move, (gameserver::StepValues{0, 3, 1, 4, 0}));
 }
 
 TEST(ServerData, AnEmptyFolderNameIsRefused) {
