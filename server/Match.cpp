@@ -75,8 +75,8 @@ std::string moveFault(int code) {
     if (code & Board::MOVE_OUT_BOARD) return "the step leaves the board";
     if (code & Board::MOVE_ON_WAITING_CAPTURE) return "a capture choice is pending";
     if (code & Board::MOVE_INACTIVE_PAWN) return "that pawn cannot move now";
-    if (code & Board::MOVE_ON_ILLEGAL_PATH) return "no line joins the two points";
     if (code & Board::MOVE_ON_OCCUPIED_POSITION) return "the point is taken";
+    if (code & Board::MOVE_ON_ILLEGAL_PATH) return "no line joins the two points";
     if (code & Board::MOVE_ON_DIRTY_POSITION) return "the pawn was on that point in this turn";
     if (code & Board::MOVE_ON_DIRTY_DIRECTION) return "the pawn went that way in this turn";
     if (code & Board::MOVE_TWICE_WITH_NO_CAPTURE) return "a step without capture ends the turn";
@@ -188,6 +188,10 @@ Match::Verdict Match::play(std::int32_t user, const MoveRequest& r, Clock::time_
 
 Match::Verdict Match::step(int seat, const MoveRequest& r) {
     const int other = ~seat & 3;
+    if ((board_.getPawnAt(r.fromCol, r.fromRow) & Board::MASK_PAWN) != static_cast<uint32_t>(seat))
+        return refused("no pawn of yours on that point");
+    if (Board::computeDirection(r.fromCol, r.fromRow, r.toCol, r.toRow) == 0)
+        return refused("a step goes to a neighbouring point");
     const int before = board_.countPawn(other);
     const bool first = board_.moveCount == 0;
     const uint32_t beyond = [&] {

@@ -278,8 +278,10 @@ void Server::sessionEnded(std::int32_t id) {
 void Server::sweep() {
     // The seats' silence is watched at a quarter of its length too, so a seat
     // is seen away at most a quarter late.
-    const double shortest = std::min({options_.idleTimeoutSeconds, options_.loginTimeoutSeconds,
-                                      options_.seatSilenceSeconds, options_.graceSeconds});
+    const double shortest =
+        std::min({options_.idleTimeoutSeconds, options_.loginTimeoutSeconds,
+                  options_.seatSilenceSeconds, options_.graceSeconds,
+                  options_.turnTimeSeconds > 0 ? options_.turnTimeSeconds : options_.graceSeconds});
     const double interval = std::clamp(shortest / 4, 0.02, 1.0);
     sweepTimer_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(interval)));

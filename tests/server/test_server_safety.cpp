@@ -32,14 +32,14 @@ TEST_F(SafetyTest, ASenderCannotPoseAsAnotherUser) {
     ASSERT_GT(malloryId, 0);
     // Claimed senders are extra fields the server ignores.
     mallory.sendJson(R"({"t":"setVars","user":)" + std::to_string(victimId) + R"(,"sender":)" +
-                     std::to_string(victimId) + R"(,"vars":[["turn",8]]})");
+                     std::to_string(victimId) + R"(,"vars":[["theme",8]]})");
     mallory.sendJson(R"({"t":"pubMsg","sender":)" + std::to_string(victimId) +
                      R"(,"text":"I resign"})");
     ASSERT_TRUE(victim.waitForAny<UserVariablesUpdateEvent>());
     ASSERT_TRUE(victim.waitForAny<PublicMessageEvent>());
     EXPECT_EQ(victim.last<UserVariablesUpdateEvent>()->user->id(), malloryId);
     EXPECT_EQ(victim.last<PublicMessageEvent>()->sender->id(), malloryId);
-    EXPECT_FALSE(victim.client.mySelf()->variable("turn"));
+    EXPECT_FALSE(victim.client.mySelf()->variable("theme"));
 
     // Logging in under a name in use gives another name, never the same user.
     RawConnection impostor(server.port());
