@@ -1,5 +1,6 @@
 // quillon-server with --data-dir: the folder it holds, the file it sets aside.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <array>
@@ -236,6 +237,53 @@ TEST(ServerData, AfterARestartThePlayersComeBackWithTheirTokensAndTheGameGoesOn)
     ASSERT_EQ(matches[0].steps.size(), 3u);
     EXPECT_EQ(matches[0].steps[2].by, gameserver::Colour::Black);
     EXPECT_EQ(matches[0].steps[2].move, (gameserver::StepValues{0, 3, 1, 4, 0}));
+}
+
+// The finished game of a running server's database, read beside it; waits
+// up to `timeout` for one to be there.
+std::optional<std::pair<std::string, std::string>> finishedGame(const fs::path& file,
+                                                                Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        sqlite3* db = nullptr;
+        std::optional<std::pair<std::string, std::string>> found;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT how, result FROM finished_games", -1, &st,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                found.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                              reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        if (found) return found;
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+TEST(ServerData, ARestoredGameNobodyComesBackToEndsAbandonedWithoutAWinner) {
+    Folder dir;
+    const std::string data = (dir.path / "data").string();
+    {
+        ServerProcess server({"--data-dir", data, "--quiet"});
+        ASSERT_TRUE(server.running()) << server.output();
+        Player white(server.port(), "Ana"), black(server.port(), "Bo");
+        ASSERT_TRUE(white.ok && black.ok);
+        ASSERT_TRUE(white.join("Room 4") && black.join("Room 4"));
+        ASSERT_TRUE(white.play(0, 4, 3, 4, 2));
+        ASSERT_TRUE(black.c.nextOf<msg::UserVariablesUpdate>());
+        server.stop(SIGKILL);
+    }
+    // Both seats have been away since the same moment: neither left first.
+    ServerProcess server({"--data-dir", data, "--quiet", "--grace", "0.2"});
+    ASSERT_TRUE(server.running()) << server.output();
+    const auto game = finishedGame(fs::path(data) / "quillon-server.db", 20s);
+    ASSERT_TRUE(game) << server.output();
+    EXPECT_EQ(game->first, "abandoned");
+    EXPECT_EQ(game->second, "draw");
 }
 
 TEST(ServerData, AnEmptyFolderNameIsRefused) {
