@@ -11,6 +11,10 @@
 // peer saw and the server could forget. Calls for one room come in the order
 // of its events; calls for different rooms may run at once on different
 // threads. The observer must not call back into the zone or the room.
+// matchStarted(), and matchFinished() when a leave, a room's removal or the
+// sweep (clock, grace) ends the game, also run under the zone's lock: what
+// they take holds up the zone's joins and leaves, so a slow write belongs
+// there less than in stepAccepted(), which holds up only its room.
 #include <cstdint>
 #include <string>
 

@@ -64,6 +64,7 @@ Server::Server(ServerOptions options, const ServerConfig& config)
         referee.seatSilence = seconds(options_.seatSilenceSeconds);
         referee.grace = seconds(options_.graceSeconds);
         referee.turnLimit = seconds(options_.turnTimeSeconds);
+        referee.logResults = !options_.quiet;
         zone->setReferee(referee);
         referees_[z.name] = referee;
         zones_[z.name] = std::move(zone);

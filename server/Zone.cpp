@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "gameserver/protocol/Frame.h"
 #include "rules/record/Notation.h"
 
@@ -719,6 +720,9 @@ void Zone::finishMatchLocked(Room& room) {
     const std::string result = writeResult(match.result());
     const std::string reason(matchEndName(match.end()));
     const msg::MatchEnd end{room.id, match.result().winner, reason, result, match.recordText()};
+    if (referee_.logResults)
+        engine::Log::info("game " + std::to_string(room.matchId) + " over in " + name_ + "/" +
+                          room.name + ": " + result + " (" + reason + ")");
     for (User* u : room.members)
         tellReferee(*u->peer, end, "game over: " + result + " (" + reason + ")");
 }

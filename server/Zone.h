@@ -95,6 +95,7 @@ struct RefereeSettings {
     std::chrono::steady_clock::duration grace = std::chrono::seconds(60);
     std::chrono::steady_clock::duration turnLimit{};  // zero: no limit
     MatchObserver* observer = nullptr;
+    bool logResults = true;  // an info line per finished game (off with --quiet)
 };
 
 struct Room;

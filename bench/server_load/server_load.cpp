@@ -10,6 +10,13 @@
 // each pair creates (--host-rooms of them) and the users left over watch the
 // zone's lobby, whose view of every room is checked; --via-lobby 1 makes the
 // pairs pass through the lobby after their login, as the game's clients do.
+//
+// --refereed 1 makes the zones' game rooms refereed (as the shipped zones
+// are): the busy pairs play whole legal games, prepared beforehand on the
+// rules' board, one request in flight per room (each sent once the peer has
+// received the one before), and start a new game in the same room when one
+// ends (the black seat steps out to a lounge and back). Every step is
+// checked by the server's referee; a refused one counts as a failure.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -29,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +45,7 @@
 
 #include "gameserver/protocol/Frame.h"
 #include "gameserver/protocol/Messages.h"
+#include "rules/board/Board.h"
 
 extern char** environ;
 namespace gs = gameserver;
@@ -56,11 +65,92 @@ struct Options {
     int zoneUsers = 0;     // > 0: one zone of host rooms, and `clients` is this
     int hostRooms = -1;    // default: as many as the users make pairs
     bool viaLobby = false;
-    std::string serverCpus;                   // runs the server on these CPUs only (taskset's list)
+    bool refereed = false;   // game rooms checked by the server's referee; whole games played
+    std::string serverCpus;  // runs the server on these CPUs only (taskset's list)
     std::string server = QUILLON_SERVER_BIN;  // another build of it, to compare
 };
 
 const char* const kLobby = "The Lobby";
+const char* const kLounge = "lounge";
+
+// One request of a prepared game: who sends it and the five move variables.
+struct ScriptStep {
+    int seat = 0;  // 1 white, 2 black
+    gs::VarList vars;
+};
+using Script = std::vector<ScriptStep>;
+
+gs::VarList moveVars(int code, int fc = 0, int fr = 0, int tc = 0, int tr = 0) {
+    return {{"turn", code}, {"fromcol", fc}, {"fromrow", fr}, {"colAt", tc}, {"rowAt", tr}};
+}
+
+// A whole legal game: each side plays the step that captures most (ties by
+// the seed), goes on with a chain while it captures, chooses the first
+// pawn of a choice, and ends its turn; until one side has no pawn or no step.
+Script prepareGame(unsigned seed) {
+    std::mt19937 random(seed);
+    Board b;
+    b.board = Board::INITIAL_POSITION;
+    b.map = Board::LINK_MAP;
+    b.updateBoard();
+    b.switchPlayer(Board::PAWN_IS_WHITE);
+    Script script;
+    for (int guard = 0; guard < 4000; ++guard) {
+        const int player = b.currentPlayer, other = ~player & 3;
+        if (b.countPawn(other) == 0) break;
+        if (b.isWaitingCapture) {
+            bool chosen = false;
+            for (int r = 0; r < Board::rowsCount && !chosen; ++r)
+                for (int c = 0; c < Board::colsCount && !chosen; ++c)
+                    if (b.board[r][c] & Board::POSITION_IS_WAITING_CAPTURE) {
+                        Board copy = b;
+                        if (copy.chooseCapture(c, r) != 0) continue;
+                        b = copy;
+                        script.push_back({player, moveVars(2, 0, 0, c, r)});
+                        chosen = true;
+                    }
+            continue;
+        }
+        int best = -1;
+        Board after;
+        gs::VarList vars;
+        for (int r = 0; r < Board::rowsCount; ++r)
+            for (int c = 0; c < Board::colsCount; ++c) {
+                if ((b.board[r][c] & Board::MASK_PAWN) != static_cast<uint32_t>(player)) continue;
+                for (int k = 0; k < 8; ++k) {
+                    Board copy = b;
+                    const Vector2 to =
+                        Board::computeInverseDirection(c, r, static_cast<uint8_t>(1 << k));
+                    const int tc = static_cast<int>(to.x), tr = static_cast<int>(to.y);
+                    if (copy.move(c, r, tc, tr) != 0) continue;
+                    const int taken = b.countPawn(other) - copy.countPawn(other) +
+                                      (copy.isWaitingCapture ? 1 : 0);
+                    const int score = taken * 100 + static_cast<int>(random() % 100);
+                    if (score > best) {
+                        best = score;
+                        after = copy;
+                        vars = moveVars(0, c, r, tc, tr);
+                    }
+                }
+            }
+        if (best >= 0 && !(b.moveCount > 0 && best < 100)) {
+            b = after;
+            script.push_back({player, vars});
+            continue;
+        }
+        if (b.moveCount == 0) break;  // no step at a turn's start: the game was over
+        b.switchPlayer();
+        script.push_back({player, moveVars(1)});
+        bool any = false;
+        for (int r = 0; r < Board::rowsCount; ++r)
+            for (int c = 0; c < Board::colsCount; ++c)
+                if ((b.board[r][c] & Board::MASK_PAWN) == b.currentPlayer && b.canStepFrom(c, r))
+                    any = true;
+        if (!any) break;
+    }
+    return script;
+}
+std::vector<Script> gScripts;
 
 // CPU seconds (user + system) used by a process so far.
 double cpuSeconds(pid_t pid) {
@@ -111,6 +201,13 @@ struct Conn {
     std::int32_t lobbyId = 0;
     int fullRooms = 0;  // rooms other than the lobby seen with two users
     bool settled = false;
+    // --refereed: the pair's game, kept by its even-numbered connection.
+    std::string gameRoom;
+    int seat = 0;  // from the game's start
+    int startsSeen = 0;
+    const Script* script = nullptr;
+    std::size_t pos = 0;
+    std::int64_t stepSentAt = 0;
 };
 
 struct Worker {
@@ -124,6 +221,8 @@ struct Worker {
     std::atomic<bool> busyPhase{false};
     std::atomic<bool> stop{false};
     std::atomic<int> settled{0};  // watchers that see every room full
+    std::atomic<long> refused{0};
+    std::atomic<long> games{0};
     int roomsToSee = 0;
     double rate = 0;  // this worker's share of the offered load
 };
@@ -185,17 +284,72 @@ void watch(Worker& w, Conn& c, const gs::ServerMessage& m) {
     }
 }
 
+// The pair's next prepared request, from the seat that plays it.
+void sendScripted(Worker& w, std::vector<Conn>& all, Conn& c) {
+    Conn& pair = all[static_cast<std::size_t>(c.index & ~1)];
+    Conn& other = all[static_cast<std::size_t>(c.index ^ 1)];
+    const ScriptStep& step = (*pair.script)[pair.pos];
+    Conn& sender = c.seat == step.seat ? c : other;
+    pair.stepSentAt = nowNs();
+    sender.out += gs::encodeFrame(gs::ClientMessage{gs::msg::SetUserVariables{step.vars}});
+    flush(w, sender);
+}
+
+void startGame(Worker& w, std::vector<Conn>& all, Conn& c) {
+    Conn& pair = all[static_cast<std::size_t>(c.index & ~1)];
+    if (pair.startsSeen < 2 || !w.busyPhase.load() || w.stop.load()) return;
+    pair.pos = 0;
+    sendScripted(w, all, c);
+}
+
 void onMessage(Worker& w, std::vector<Conn>& all, Conn& c, const gs::ServerMessage& m, int window) {
     if (c.watcher) watch(w, c, m);
+    if (c.busy && !gScripts.empty()) {
+        Conn& pair = all[static_cast<std::size_t>(c.index & ~1)];
+        if (auto* start = std::get_if<gs::msg::MatchStart>(&m)) {
+            c.seat = start->white == c.userId ? 1 : 2;
+            if (++pair.startsSeen == 2) startGame(w, all, c);
+            return;
+        }
+        if (auto* r = std::get_if<gs::msg::StepRefused>(&m)) {
+            if (w.refused.fetch_add(1) == 0)
+                std::fprintf(stderr, "step refused: %s\n", r->reason.c_str());
+            return;
+        }
+        if (auto* u = std::get_if<gs::msg::UserVariablesUpdate>(&m)) {
+            if (u->user == c.userId) return;
+            if (w.measuring.load(std::memory_order_relaxed)) {
+                w.latencies.push_back(nowNs() - pair.stepSentAt);
+                w.relayed.fetch_add(1, std::memory_order_relaxed);
+            }
+            if (++pair.pos < pair.script->size()) {
+                if (!w.stop.load(std::memory_order_relaxed)) sendScripted(w, all, c);
+                return;
+            }
+            // Over: black steps out and back in, and the room starts a new game.
+            w.games.fetch_add(1, std::memory_order_relaxed);
+            pair.startsSeen = 0;
+            Conn& black = c.seat == 2 ? c : all[static_cast<std::size_t>(c.index ^ 1)];
+            black.out += gs::encodeFrame(gs::ClientMessage{gs::msg::JoinRoom{kLounge}}) +
+                         gs::encodeFrame(gs::ClientMessage{gs::msg::JoinRoom{c.gameRoom}});
+            flush(w, black);
+            return;
+        }
+        if (auto* j = std::get_if<gs::msg::RoomJoined>(&m)) {
+            if (c.joined) return;  // back in after a game: its start follows
+            (void)j;
+        }
+    }
+    if (auto* j = std::get_if<gs::msg::RoomJoined>(&m); j && j->room.name == kLounge) return;
     if (auto* ok = std::get_if<gs::msg::LoginOk>(&m)) {
         c.userId = ok->user.id;
     } else if (auto* j = std::get_if<gs::msg::RoomJoined>(&m)) {
         // In a zone of host rooms, the pair's room counts (not the lobby on the way).
         if (!c.room.empty() && j->room.name != c.room) return;
         if (c.watcher && j->room.name != kLobby) return;
+        if (!c.joined) w.joined.fetch_add(1);
         c.joined = true;
         c.partnerIn = j->room.users.size() == 2;
-        w.joined.fetch_add(1);
         if (c.host) {
             // The room exists and its creator is in: the partner may come.
             Conn& guest = all[static_cast<std::size_t>(c.index ^ 1)];
@@ -236,13 +390,17 @@ void runWorker(Worker& w, std::vector<Conn>& all, int window) {
         if (w.busyPhase.load() && !started) {
             started = true;
             lastPace = Clock::now();
+            // Refereed: each pair opens its game.
+            if (!gScripts.empty())
+                for (Conn* c : senders)
+                    if ((c->index % 2) == 0) startGame(w, all, *c);
             // Closed loop: the first of each busy pair opens `window` exchanges.
-            if (w.rate == 0)
+            if (w.rate == 0 && gScripts.empty())
                 for (Conn* c : senders)
                     if ((c->index % 2) == 0)
                         for (int k = 0; k < window; ++k) sendUpdate(w, *c);
         }
-        if (started && w.rate > 0 && !senders.empty() && !w.stop.load()) {
+        if (started && w.rate > 0 && gScripts.empty() && !senders.empty() && !w.stop.load()) {
             // Open loop: updates go out at the offered rate, both partners in turn.
             const auto now = Clock::now();
             owed += std::chrono::duration<double>(now - lastPace).count() * w.rate;
@@ -256,7 +414,7 @@ void runWorker(Worker& w, std::vector<Conn>& all, int window) {
         // Paced in steps of a millisecond at most: polling without a wait would
         // take a core from the server when the two share few of them.
         const int n = epoll_wait(w.epfd, events.data(), static_cast<int>(events.size()),
-                                 started && w.rate > 0 ? 1 : 20);
+                                 started && w.rate > 0 && gScripts.empty() ? 1 : 20);
         for (int i = 0; i < n; ++i) {
             Conn& c = *static_cast<Conn*>(events[i].data.ptr);
             if (events[i].events & EPOLLOUT) flush(w, c);
@@ -331,6 +489,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.hostRooms = static_cast<int>(v);
         else if (k == "--via-lobby")
             o.viaLobby = v != 0;
+        else if (k == "--refereed")
+            o.refereed = v != 0;
         else if (k == "--server-cpus")
             o.serverCpus = argv[i + 1];
         else if (k == "--server")
@@ -364,6 +524,8 @@ int main(int argc, char** argv) {
                      "--window W]\n"
                      "       server_load --zone-users N [--host-rooms H] [--via-lobby 0|1] "
                      "[the options above but --clients and --zone-size]\n"
+                     "       --refereed 1: the game rooms are refereed and whole games are "
+                     "played, one request in flight per room\n"
                      "       --server-cpus LIST runs the server on those CPUs only (as taskset "
                      "-c LIST); --server PATH runs another build of it\n");
         return 2;
@@ -395,9 +557,14 @@ int main(int argc, char** argv) {
                 << "\",\"isGame\":false,\"maxUsers\":" << o.clients << "}]}";
         }
         for (int z = 0; !oneZone && z < zones; ++z) {
-            cfg << (z ? "," : "") << "{\"name\":\"z" << z << "\",\"rooms\":[";
+            cfg << (z ? "," : "") << "{\"name\":\"z" << z << "\","
+                << (o.refereed ? "\"referee\":\"presetRooms\",\"lobby\":\"\"," : "")
+                << "\"rooms\":[";
             for (int r = 0; r < o.zoneSize / 2; ++r)
                 cfg << (r ? "," : "") << "{\"name\":\"r" << r << "\",\"maxUsers\":2}";
+            if (o.refereed)
+                cfg << ",{\"name\":\"" << kLounge
+                    << "\",\"isGame\":false,\"maxUsers\":" << o.zoneSize << "}";
             cfg << "]}";
         }
         cfg << "]}";
@@ -462,6 +629,15 @@ int main(int argc, char** argv) {
     }
     const long baseKb = residentKb(pid);
 
+    if (o.refereed) {
+        o.rate = 0;  // a game's next request waits for the last one
+        o.window = 1;
+        if (oneZone) {
+            std::fprintf(stderr, "--refereed plays in zones of preset rooms, not --zone-users\n");
+            return 2;
+        }
+        for (unsigned seed = 1; seed <= 64; ++seed) gScripts.push_back(prepareGame(seed));
+    }
     std::vector<Conn> all(static_cast<std::size_t>(o.clients));
     std::vector<Worker> workers(static_cast<std::size_t>(o.threads));
     for (auto& w : workers) {
@@ -473,6 +649,8 @@ int main(int argc, char** argv) {
         Conn& c = all[static_cast<std::size_t>(i)];
         c.index = i;
         c.busy = i / 2 < o.busyRooms && i < pairUsers;
+        if (!gScripts.empty())
+            c.script = &gScripts[static_cast<std::size_t>(i / 2) % gScripts.size()];
         if (oneZone && i < pairUsers) {
             c.room = "h" + std::to_string(i / 2);
             c.host = i % 2 == 0;
@@ -502,10 +680,11 @@ int main(int argc, char** argv) {
         }
         auto frame = [](const gs::ClientMessage& m) { return gs::encodeFrame(m); };
         const int zone = oneZone ? 0 : i / o.zoneSize;
-        c.out = frame(gs::msg::Hello{}) +
+        c.out = frame(gs::msg::Hello{o.refereed ? gs::kRefereeProtocolVersion : 1}) +
                 frame(gs::msg::Login{"u" + std::to_string(i), "", "z" + std::to_string(zone)});
         if (!oneZone) {
-            c.out += frame(gs::msg::JoinRoom{"r" + std::to_string((i % o.zoneSize) / 2)});
+            c.gameRoom = "r" + std::to_string((i % o.zoneSize) / 2);
+            c.out += frame(gs::msg::JoinRoom{c.gameRoom});
         } else {
             if (c.watcher || o.viaLobby) c.out += frame(gs::msg::JoinRoom{kLobby});
             if (c.host)
@@ -568,8 +747,10 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
 
     std::vector<std::int64_t> lat;
-    long relayed = 0;
+    long relayed = 0, refused = 0, games = 0;
     for (auto& w : workers) {
+        refused += w.refused.load();
+        games += w.games.load();
         lat.insert(lat.end(), w.latencies.begin(), w.latencies.end());
         relayed += w.relayed.load();
     }
@@ -585,9 +766,9 @@ int main(int argc, char** argv) {
                       std::to_string(watchers) + " lobby watchers"
                 : std::to_string(zones) + " zones of " + std::to_string(o.zoneSize);
     std::printf(
-        "server_load: %d clients (%s), %d busy rooms, %s, "
+        "server_load: %d clients (%s), %d busy rooms%s, %s, "
         "%d server threads, %d generator threads\n",
-        o.clients, layout.c_str(), o.busyRooms,
+        o.clients, layout.c_str(), o.busyRooms, o.refereed ? " playing refereed games" : "",
         o.rate > 0
             ? ("open loop at " + std::to_string(static_cast<long>(o.rate)) + " updates/s offered")
                   .c_str()
@@ -604,6 +785,8 @@ int main(int argc, char** argv) {
                 joined > 0 ? (idleKb - baseKb) * 1024.0 / joined : 0.0);
     std::printf("  relayed updates: %ld in %.2f s = %.0f updates/s\n", relayed, elapsed,
                 relayed / elapsed);
+    if (o.refereed)
+        std::printf("  refereed: whole games, %ld finished, %ld steps refused\n", games, refused);
     std::printf("  server CPU while busy: %.2f cores\n", serverCpu);
     std::printf("  latency (send to partner's receipt): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 pct(0.50), pct(0.99), lat.empty() ? 0.0 : lat.back() / 1e6);
@@ -615,5 +798,5 @@ int main(int argc, char** argv) {
     waitpid(pid, &status, 0);
     drain.join();
     unlink(configPath);
-    return failed == 0 && joined == o.clients && settled == watchers ? 0 : 1;
+    return failed == 0 && refused == 0 && joined == o.clients && settled == watchers ? 0 : 1;
 }

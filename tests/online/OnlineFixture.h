@@ -101,7 +101,10 @@ protected:
                                      std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::vector<std::unique_ptr<Peer>> peers;
 
-    explicit OnlineFixture(std::vector<std::string> serverArgs = {}) : server(serverArgs) {
+    // The scripted peers send codes out of turn and markers no game has, to
+    // see how the device reads them: the server relays them unchecked.
+    explicit OnlineFixture(std::vector<std::string> serverArgs = {})
+        : server(withRelay(std::move(serverArgs))) {
         std::filesystem::remove_all(dataDir);
         engine::StorageFolders::setDataDir(dataDir);
         engine::Settings::useFile(file).deleteAll();
@@ -111,6 +114,10 @@ protected:
         board.nonHumanPlayer = 0;
         board.velaMasterPlayer = 0;
         board.reset();
+    }
+    static std::vector<std::string> withRelay(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--referee", "off"});
+        return args;
     }
     ~OnlineFixture() override {
         engine.world().clear();

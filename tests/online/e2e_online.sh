@@ -89,6 +89,21 @@ echo "digest a: $(printf '%s' "$position_a" | sha256sum | cut -c1-16)"
 echo "digest b: $(printf '%s' "$position_b" | sha256sum | cut -c1-16)"
 [ "$position_a" = "$position_b" ] || fail "the two final boards differ"
 [ "$result_a" = "$result_b" ] || fail "the two games disagree on the winner"
+# The server referees the game: a game won on the two boards is the server's
+# result too. (A draw here is the autoplay's own end after --max-turns,
+# which the server does not hear of.)
+winner=${result_a#winner }
+winner=${winner%%,*}
+case $winner in
+  1) expected="white wins" ;;
+  2) expected="black wins" ;;
+  *) expected= ;;
+esac
+if [ -n "$expected" ]; then
+  grep -q "game [0-9]* over in .*: $expected (board)" "$work/server.log" ||
+    fail "the server did not decide the game the boards ended ($expected)"
+  echo "server: $(grep -m1 -o "game [0-9]* over in .*" "$work/server.log")"
+fi
 colour_a=$(grep -m1 -o 'plays \(white\|black\)' "$work/a.log")
 colour_b=$(grep -m1 -o 'plays \(white\|black\)' "$work/b.log")
 [ "$colour_a" != "$colour_b" ] || fail "both sides played the same colour ($colour_a)"

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "gameserver/protocol/Frame.h"
+#include "rules/record/Notation.h"
 #include "server/Config.h"
 #include "server/Zone.h"
 
@@ -553,6 +554,85 @@ TEST(ServerConfig, TheDefaultConfigIsTheFirstThatExists) {
     EXPECT_EQ(places[1].where, "in the installed data folder");
     EXPECT_EQ(places[2].where, "in the installed data folder");
     EXPECT_EQ(places[3].path, QUILLON_SERVER_CONFIG);
+}
+
+// The store of matches relies on this order: whoever observes the referee
+// has every accepted move and every result before any user hears of it.
+class OrderObserver : public MatchObserver {
+public:
+    explicit OrderObserver(const RecordingPeer& peer) : peer_(peer) {}
+    void matchStarted(const MatchKey& key, const Match&, const std::string& white,
+                      const std::string& black) override {
+        calls.push_back("start " + key.room + " " + white + "-" + black + " " +
+                        std::to_string(relayedSoFar()));
+    }
+    void stepAccepted(const MatchKey&, const Match& match, int seat,
+                      const MoveRequest& request) override {
+        calls.push_back("step " + std::to_string(seat) + " " + std::to_string(request.code) + " " +
+                        std::to_string(relayedSoFar()) + " " +
+                        std::to_string(match.acceptedSteps()));
+    }
+    void matchFinished(const MatchKey&, const Match& match) override {
+        calls.push_back("end " + writeResult(match.result()) + " " + std::to_string(endsSoFar()));
+    }
+    std::vector<std::string> calls;
+
+private:
+    std::size_t relayedSoFar() const {
+        std::size_t n = 0;
+        for (const auto& m : peer_.messages())
+            n += std::holds_alternative<msg::UserVariablesUpdate>(m);
+        return n;
+    }
+    std::size_t endsSoFar() const {
+        std::size_t n = 0;
+        for (const auto& m : peer_.messages())
+            if (auto* w = std::get_if<msg::Warning>(&m)) n += w->message.rfind("game over", 0) == 0;
+        return n;
+    }
+    const RecordingPeer& peer_;
+};
+
+TEST(Referee, TheObserverHasEveryMoveAndResultBeforeThePeer) {
+    ZoneConfig config;
+    config.name = "z";
+    config.rooms = {{"g", true, 2}};
+    Zone zone(config);
+    RecordingPeer whitePeer, blackPeer;
+    OrderObserver observer(blackPeer);
+    RefereeSettings referee;
+    referee.codes = MoveCodes::PresetRooms;
+    referee.observer = &observer;
+    referee.logResults = false;
+    zone.setReferee(referee);
+    auto white = zone.login(whitePeer, 1, "W").user;
+    auto black = zone.login(blackPeer, 2, "B").user;
+    zone.join(*white, "g");
+    zone.join(*black, "g");
+    auto move = [](int code, int fc = 0, int fr = 0, int tc = 0, int tr = 0) {
+        return VarList{
+            {"turn", code}, {"fromcol", fc}, {"fromrow", fr}, {"colAt", tc}, {"rowAt", tr}};
+    };
+    zone.setVariables(*white, move(0, 4, 3, 4, 2));  // accepted, relayed to black
+    zone.setVariables(*black, move(0, 4, 1, 4, 2));  // out of turn: not observed
+    zone.setVariables(*white, move(8));              // "black wins": white gives up
+    // The counts are what black had heard at each call: version-1 peers get
+    // the result as a warning.
+    const std::vector<std::string> expected = {"start g W-B 0", "step 1 0 0 1", "step 1 8 1 2",
+                                               "end white gives up 0"};
+    EXPECT_EQ(observer.calls, expected);
+    // Black heard both accepted moves and the result, after the observer.
+    std::size_t vars = 0;
+    bool ended = false;
+    for (const auto& m : blackPeer.messages()) {
+        vars += std::holds_alternative<msg::UserVariablesUpdate>(m);
+        if (auto* w = std::get_if<msg::Warning>(&m))
+            ended = ended || w->message.find("game over: white gives up") != std::string::npos;
+    }
+    EXPECT_EQ(vars, 2u);
+    EXPECT_TRUE(ended);
+    zone.logout(*white);
+    zone.logout(*black);
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ TEST(Messages, EveryMessageRoundTrips) {
         msg::Warning{"slow down"},
         msg::Pong{},
         msg::Bye{"idle"},
+        msg::MatchStart{2, 4, 5, 1},
+        msg::StepRefused{2, 0, "not your turn"},
+        msg::SeatStatus{2, 5, false, 60000},
+        msg::MatchEnd{2, 1, "board", "white wins", "1. e2-e3A\nwhite wins"},
         msg::SessionToken{std::string(64, 'f')},
         msg::MatchState{2, 7, -2, 2, "1. e2-e3A\n"}};
     for (const auto& m : replies) {
