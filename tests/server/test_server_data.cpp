@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "ServerProcess.h"
 #include "server/store/ServerStore.h"
@@ -237,6 +238,42 @@ TEST(ServerData, AfterARestartThePlayersComeBackWithTheirTokensAndTheGameGoesOn)
     ASSERT_EQ(matches[0].steps.size(), 3u);
     EXPECT_EQ(matches[0].steps[2].by, gameserver::Colour::Black);
     EXPECT_EQ(matches[0].steps[2].move, (gameserver::StepValues{0, 3, 1, 4, 0}));
+}
+
+TEST(ServerData, APlayerWhoseConnectionEndsComesBackToItsSeatWithItsToken) {
+    Folder dir;
+    ServerProcess server({"--data-dir", dir.path.string(), "--quiet"});
+    ASSERT_TRUE(server.running()) << server.output();
+    Player white(server.port(), "Ana");
+    auto black = std::make_unique<Player>(server.port(), "Bo");
+    ASSERT_TRUE(white.ok && black->ok);
+    ASSERT_TRUE(white.join("Room 5") && black->join("Room 5"));
+    ASSERT_TRUE(white.play(0, 4, 3, 4, 2));
+    ASSERT_TRUE(black->c.nextOf<msg::UserVariablesUpdate>());
+    ASSERT_TRUE(white.play(1, 0, 0, 0, 0));
+    ASSERT_TRUE(black->c.nextOf<msg::UserVariablesUpdate>());
+    const std::string token = black->token;
+    black.reset();  // the device is gone
+    auto away = white.c.nextOf<msg::SeatStatus>();
+    ASSERT_TRUE(away);
+    EXPECT_FALSE(away->connected);
+
+    Player back(server.port(), "", token);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.loggedAs, "Bo");
+    ASSERT_TRUE(back.join("Room 5"));
+    auto state = back.c.nextOf<msg::MatchState>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->black, back.id);
+    EXPECT_EQ(state->toMove, 2);
+    auto seated = white.c.nextOf<msg::SeatStatus>();
+    ASSERT_TRUE(seated);
+    EXPECT_TRUE(seated->connected);
+    EXPECT_EQ(seated->user, back.id);
+    ASSERT_TRUE(back.play(0, 3, 1, 4, 0));
+    auto relayed = white.c.nextOf<msg::UserVariablesUpdate>();
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->user, back.id);
 }
 
 // The finished game of a running server's database, read beside it; waits
