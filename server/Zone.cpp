@@ -440,9 +440,9 @@ void Zone::leaveRoomLocked(User& user, bool loggingOut) {
         // A seat that leaves its game keeps it for the grace period.
         if (Match* match = room->match.get()) {
             const int seat = match->seatOf(user.id);
-            if (seat != 0 &&
-                match->seatAway(seat, std::chrono::steady_clock::now(), referee_.grace))
-                seatChangedLocked(*room, seat, false);
+            const auto now = std::chrono::steady_clock::now();
+            if (seat != 0 && match->seatAway(seat, now, referee_.grace))
+                seatChangedLocked(*room, seat, false, now);
         }
     }
     if (leavesList) becomeKnowerLocked(user);
@@ -683,7 +683,7 @@ bool Zone::refereeStepLocked(User& user, Room& room, const VarList& vars) {
     const auto now = std::chrono::steady_clock::now();
     // A silent seat that speaks again is back before the sweep sees it.
     if (const int seat = match->seatOf(user.id); seat != 0 && match->seatBack(seat))
-        seatChangedLocked(room, seat, true);
+        seatChangedLocked(room, seat, true, now);
     const Match::Verdict verdict = match->play(user.id, request, now);
     if (!verdict.accepted) return refuse(verdict.reason);
     {
@@ -727,12 +727,12 @@ void Zone::finishMatchLocked(Room& room) {
         tellReferee(*u->peer, end, "game over: " + result + " (" + reason + ")");
 }
 
-void Zone::seatChangedLocked(Room& room, int seat, bool connected) {
+void Zone::seatChangedLocked(Room& room, int seat, bool connected,
+                             std::chrono::steady_clock::time_point now) {
     const Match& match = *room.match;
     const std::int32_t user = match.userOf(seat);
     const auto deadline = match.graceDeadline(seat);
-    const std::int32_t graceMs =
-        connected || !deadline ? 0 : millisecondsOf(*deadline - std::chrono::steady_clock::now());
+    const std::int32_t graceMs = connected || !deadline ? 0 : millisecondsOf(*deadline - now);
     const msg::SeatStatus status{room.id, user, connected, graceMs};
     const std::string text = connected ? std::string("your opponent is back")
                                        : "your opponent is away: the game is yours in " +
@@ -757,9 +757,9 @@ void Zone::sweepMatches(std::chrono::steady_clock::time_point now) {
                 if (u->id == match->userOf(seat)) present = u;
             const bool silent = !present || now - present->peer->lastHeard() > referee_.seatSilence;
             if (silent && match->seatAway(seat, now, referee_.grace))
-                seatChangedLocked(room, seat, false);
+                seatChangedLocked(room, seat, false, now);
             else if (!silent && match->seatBack(seat))
-                seatChangedLocked(room, seat, true);
+                seatChangedLocked(room, seat, true, now);
         }
         if (match->checkClocks(now)) finishMatchLocked(room);
     }
@@ -793,7 +793,7 @@ bool Zone::reseatLocked(User& user, Room& room) {
         if (present) continue;
         match->reseat(seat, user.id);
         match->seatBack(seat);
-        seatChangedLocked(room, seat, true);
+        seatChangedLocked(room, seat, true, std::chrono::steady_clock::now());
         const msg::MatchState state{room.id, match->userOf(1), match->userOf(2), match->toMove(),
                                     match->recordText()};
         tellReferee(*user.peer, state,

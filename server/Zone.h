@@ -225,7 +225,8 @@ private:
     bool refereeStepLocked(User& user, Room& room, const VarList& vars);
     void startMatchLocked(Room& room);
     void finishMatchLocked(Room& room);
-    void seatChangedLocked(Room& room, int seat, bool connected);
+    void seatChangedLocked(Room& room, int seat, bool connected,
+                           std::chrono::steady_clock::time_point now);
     // The joiner takes back the seat its token proved it holds; false when it has none.
     bool reseatLocked(User& user, Room& room);
     // Whether the user may come into the room: not while the room's game,

@@ -635,4 +635,97 @@ TEST(Referee, TheObserverHasEveryMoveAndResultBeforeThePeer) {
     zone.logout(*black);
 }
 
+// A peer whose last word the test sets, so that the sweep's time is the test's.
+class QuietPeer : public RecordingPeer {
+public:
+    std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastHeard() const override { return heard; }
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        for (const auto& m : messages())
+            if (auto* w = std::get_if<msg::Warning>(&m)) out.push_back(w->message);
+        return out;
+    }
+    bool heardOf(const std::string& part) const {
+        for (const auto& w : warnings())
+            if (w.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+class ResultObserver : public MatchObserver {
+public:
+    void matchStarted(const MatchKey&, const Match&, const std::string&,
+                      const std::string&) override {}
+    void stepAccepted(const MatchKey&, const Match&, int, const MoveRequest&) override {}
+    void matchFinished(const MatchKey&, const Match& match) override {
+        results.push_back(writeResult(match.result()) + " (" +
+                          std::string(matchEndName(match.end())) + ")");
+    }
+    std::vector<std::string> results;
+};
+
+TEST(Referee, SeatsAwayComeBackOrLoseOnTheSweepsClock) {
+    using namespace std::chrono_literals;
+    ZoneConfig config;
+    config.name = "z";
+    config.rooms = {{"g", true, 2}};
+    config.userRoomMaxUsers = 2;
+    Zone zone(config);
+    ResultObserver observer;
+    RefereeSettings referee;
+    referee.codes = MoveCodes::PresetRooms;
+    referee.seatSilence = 10s;
+    referee.grace = 60s;
+    referee.observer = &observer;
+    referee.logResults = false;
+    zone.setReferee(referee);
+    const auto t0 = std::chrono::steady_clock::now();
+
+    {
+        // Silent, then heard again within the grace: back, and the game goes on.
+        QuietPeer wp, bp;
+        auto w = zone.login(wp, 1, "W").user;
+        auto b = zone.login(bp, 2, "B").user;
+        zone.join(*w, "g");
+        zone.join(*b, "g");
+        wp.heard = bp.heard = t0;
+        zone.sweepMatches(t0 + 9s);
+        EXPECT_FALSE(wp.heardOf("away"));
+        wp.heard = t0 + 11s;
+        zone.sweepMatches(t0 + 11s);
+        EXPECT_TRUE(wp.heardOf("your opponent is away: the game is yours in 60 s"));
+        EXPECT_FALSE(bp.heardOf("away")) << "white spoke within the silence";
+        bp.heard = wp.heard = t0 + 30s;
+        zone.sweepMatches(t0 + 30s);
+        EXPECT_TRUE(wp.heardOf("your opponent is back"));
+        // Silent again: a new grace, counted from then.
+        wp.heard = t0 + 100s;
+        zone.sweepMatches(t0 + 41s);
+        zone.sweepMatches(t0 + 100s);
+        EXPECT_TRUE(observer.results.empty());
+        zone.sweepMatches(t0 + 102s);
+        EXPECT_EQ(observer.results, std::vector<std::string>{"white wins (abandoned)"});
+        EXPECT_TRUE(bp.heardOf("game over: white wins (abandoned)"));
+        zone.logout(*w);
+        zone.logout(*b);
+    }
+    observer.results.clear();
+    {
+        // Both seats gone from a created room: it goes, and the seat that
+        // left first has lost.
+        QuietPeer hp, gp;
+        auto host = zone.login(hp, 3, "H").user;
+        auto guest = zone.login(gp, 4, "G").user;
+        zone.createRoom(*host, msg::CreateRoom{"h", true, 2, 0});
+        zone.join(*host, "h");
+        zone.join(*guest, "h");
+        zone.logout(*guest);
+        EXPECT_TRUE(hp.heardOf("your opponent is away"));
+        EXPECT_TRUE(observer.results.empty());
+        zone.logout(*host);
+        EXPECT_EQ(observer.results, std::vector<std::string>{"white wins (abandoned)"});
+    }
+}
+
 }  // namespace
