@@ -91,7 +91,8 @@ void StoreObserver::matchFinished(const MatchKey& key, const Match& match) {
                            " was not written");
 }
 
-std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& error) {
+std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& error,
+                                   std::unique_ptr<Match>* upTo) {
     const auto codes = matchOptionsCodes(stored.start.options);
     if (!codes) {
         error = "its options name no move codes (\"" + stored.start.options + "\")";
@@ -107,6 +108,7 @@ std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& e
             match->play(s.by == Colour::Black ? kRestoredBlack : kRestoredWhite, request, now);
         if (!verdict.accepted) {
             error = "step " + std::to_string(s.ply) + " is refused: " + verdict.reason;
+            if (upTo) *upTo = std::move(match);
             return nullptr;
         }
     }
@@ -118,7 +120,8 @@ std::size_t StoreObserver::restore(Server& server, const std::vector<MatchInProg
     for (const auto& stored : matches) {
         const std::string where = stored.start.zone + "/" + stored.start.room;
         std::string error;
-        auto match = replayMatch(stored, error);
+        std::unique_ptr<Match> upTo;
+        auto match = replayMatch(stored, error, &upTo);
         if (match && match->finished()) {
             // Its last step ended it and the server stopped before the result
             // was written: the result is the board's.
@@ -148,6 +151,7 @@ std::size_t StoreObserver::restore(Server& server, const std::vector<MatchInProg
         MatchOutcome end;
         end.how = std::string(matchEndName(gameserver::MatchEnd::Abandoned));
         end.result = "draw";
+        if (!match) match = std::move(upTo);
         end.record = match ? match->recordText() : std::string();
         end.finishedAtMs = unixNowMs();
         writer_.write(FinishMatchOp{stored.id, std::move(end)});

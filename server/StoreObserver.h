@@ -26,8 +26,11 @@ inline constexpr std::int32_t kRestoredWhite = -1;
 inline constexpr std::int32_t kRestoredBlack = -2;
 
 // The match the stored steps lead to; nothing, with the reason, when the
-// rules refuse one of them or the options name no move codes.
-std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& error);
+// rules refuse one of them or the options name no move codes. With `upTo`,
+// a refused step leaves there the match as the steps before it made it, so
+// that the record of what was played is not lost with the match.
+std::unique_ptr<Match> replayMatch(const MatchInProgress& stored, std::string& error,
+                                   std::unique_ptr<Match>* upTo = nullptr);
 
 class StoreObserver : public MatchObserver {
 public:

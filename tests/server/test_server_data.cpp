@@ -323,6 +323,47 @@ TEST(ServerData, ARestoredGameNobodyComesBackToEndsAbandonedWithoutAWinner) {
     EXPECT_EQ(game->second, "draw");
 }
 
+// A match whose stored steps the rules refuse part way (a file edited by
+// hand, or rules changed since) cannot go on; its finished game keeps the
+// steps that still replay, so nothing the players saw accepted is lost.
+TEST(ServerData, AMatchWhoseStoredStepIsRefusedKeepsTheStepsBeforeIt) {
+    Folder dir;
+    {
+        auto opened = gameserver::ServerStore::open(dir.path);
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        auto& store = *opened.store;
+        const std::int64_t id = store.newMatchId();
+        ASSERT_TRUE(store.createMatch(id, {"quillonMMOV4", "Room 3", "Ana", "Bo",
+                                           gameserver::unixNowMs(), 0, "codes=presetRooms"}));
+        const gameserver::StepValues steps[] = {
+            {0, 4, 3, 4, 2}, {1, 0, 0, 0, 0}, {0, 4, 2, 4, 1}};  // the last: white again
+        for (std::int64_t ply = 0; ply < 3; ++ply)
+            ASSERT_TRUE(store.appendStep(
+                {id, ply, gameserver::Colour::White, steps[ply], "", gameserver::unixNowMs(), -1}));
+    }
+    ServerProcess server({"--data-dir", dir.path.string()});
+    ASSERT_TRUE(server.running()) << server.output();
+    EXPECT_TRUE(server.waitForLine("cannot go on", 5s)) << server.output();
+    const auto game = finishedGame(dir.path / "quillon-server.db", 20s);
+    ASSERT_TRUE(game) << server.output();
+    EXPECT_EQ(game->first, "abandoned");
+    std::string record;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((dir.path / "quillon-server.db").c_str(), &db,
+                                  SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT record FROM finished_games", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            record = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    EXPECT_NE(record.find("e2-e3A"), std::string::npos) << "record: [" << record << "]";
+}
+
 TEST(ServerData, AnEmptyFolderNameIsRefused) {
     ServerProcess server(std::vector<std::string>{"--data-dir", ""});
     EXPECT_EQ(server.waitForExit(), 2);
