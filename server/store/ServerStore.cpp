@@ -264,6 +264,14 @@ ServerStore::Opened ServerStore::open(const fs::path& folder, StoreOptions optio
         return out;
     }
 
+    // SQLite opens a file it may not write read-only, without a word: the
+    // server would then run, accept every game and keep none.
+    if (sqlite3_db_readonly(store->db_.handle(), "main") == 1) {
+        out.status = OpenStatus::Refused;
+        out.error = store->file_.string() + " is read-only for this server: it could keep nothing";
+        return out;
+    }
+
     std::string error;
     const char* sync = options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
                                                               : "PRAGMA synchronous=NORMAL";

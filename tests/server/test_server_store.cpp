@@ -374,6 +374,45 @@ TEST_F(StoreTest, ADatabaseOfANewerServerIsLeftUntouched) {
         EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
 }
 
+// A file the server may read but not write (its owner's mode, a copy kept
+// read-only) must stop it at the start: a server that ran on it would accept
+// every game and keep none of them.
+TEST_F(StoreTest, AFileTheServerCannotWriteIsRefusedAtTheStart) {
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->createMatch(store->newMatchId(), startOf("Room 1", "Ana", "Bo")));
+    }
+    // Another user than the file's owner, so that the mode holds for root too.
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(
+        dir_ / "quillon-server.lock",
+        fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        auto opened = ServerStore::open(dir_);
+        const std::string line = (opened.store ? "opened: " : "refused: ") + opened.error;
+        [[maybe_unused]] auto n = ::write(report[1], line.data(), line.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string line;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) line.append(buf, n);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(line.rfind("refused: ", 0), 0u) << line;
+    EXPECT_NE(line.find("read-only"), std::string::npos) << line;
+}
+
 TEST_F(StoreTest, OneServerAtATimeHoldsTheFolder) {
     auto first = open();
     ASSERT_TRUE(first);
