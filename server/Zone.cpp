@@ -396,6 +396,7 @@ Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string
     user->name = uniqueNameLocked(sanitizeName(requestedName), userId);
     user->key = foldCase(user->name);
     if (!provenName.empty()) user->identity = foldCase(provenName);
+    user->player = provenName.empty() ? user->name : provenName;
     user->peer = &peer;
 
     // The room list goes first, in parts, then the login reply; both enter the
@@ -707,7 +708,7 @@ void Zone::startMatchLocked(Room& room) {
     room.seatKeys = {white.identity.empty() ? white.key : white.identity,
                      black.identity.empty() ? black.key : black.identity};
     if (referee_.observer)
-        referee_.observer->matchStarted(keyOf(room), *room.match, white.name, black.name);
+        referee_.observer->matchStarted(keyOf(room), *room.match, white.player, black.player);
     const msg::MatchStart start{room.id, white.id, black.id, Board::PAWN_IS_WHITE};
     for (User* u : room.members)
         tellReferee(*u->peer, start,

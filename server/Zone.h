@@ -112,6 +112,9 @@ struct User {
     // differ from `key` while an old connection still holds the name); empty
     // for a login without a token. Only such a user takes a seat back.
     std::string identity;
+    // The player this user is: the name the token proved, as it was given,
+    // or the login's name. Its games are kept and listed under it.
+    std::string player;
     std::mutex varsMutex;
     VarList vars;               // under varsMutex
     Room* room = nullptr;       // the one room the user is in, if any

@@ -276,6 +276,51 @@ TEST(ServerData, APlayerWhoseConnectionEndsComesBackToItsSeatWithItsToken) {
     EXPECT_EQ(relayed->user, back.id);
 }
 
+// A player back with its token while its old connection still held the
+// name plays under a "_2" name; the game is still that player's. Kept under
+// the other name, the seat could not be proved after a restart, and the
+// finished game would be listed for a player that does not exist.
+TEST(ServerData, AGamePlayedUnderASecondNameIsTheTokensPlayersAfterARestart) {
+    Folder dir;
+    const std::string data = (dir.path / "data").string();
+    std::string boToken;
+    {
+        ServerProcess server({"--data-dir", data, "--quiet"});
+        ASSERT_TRUE(server.running()) << server.output();
+        auto old = std::make_unique<Player>(server.port(), "Bo");
+        ASSERT_TRUE(old->ok);
+        Player bo(server.port(), "", old->token);
+        ASSERT_TRUE(bo.ok) << bo.error;
+        ASSERT_EQ(bo.loggedAs, "Bo_2");
+        boToken = bo.token;
+        old.reset();
+        Player ana(server.port(), "Ana");
+        ASSERT_TRUE(ana.ok);
+        ASSERT_TRUE(ana.join("Room 3") && bo.join("Room 3"));
+        ASSERT_TRUE(bo.c.nextOf<msg::MatchStart>());
+        ASSERT_TRUE(ana.play(0, 4, 3, 4, 2));
+        ASSERT_TRUE(bo.c.nextOf<msg::UserVariablesUpdate>());
+        server.stop(SIGKILL);
+    }
+    {
+        auto opened = gameserver::ServerStore::open(data);
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        const auto matches = opened.store->loadInProgress();
+        ASSERT_EQ(matches.size(), 1u);
+        EXPECT_EQ(matches[0].start.black, "Bo");
+    }
+    ServerProcess server({"--data-dir", data, "--quiet"});
+    ASSERT_TRUE(server.running()) << server.output();
+    Player bo(server.port(), "", boToken);
+    ASSERT_TRUE(bo.ok) << bo.error;
+    EXPECT_EQ(bo.loggedAs, "Bo");
+    ASSERT_TRUE(bo.c.send(msg::JoinRoom{"Room 3"}));
+    ASSERT_TRUE(bo.c.nextOf<msg::RoomJoined>()) << "the seat is Bo's";
+    auto state = bo.c.nextOf<msg::MatchState>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->black, bo.id);
+}
+
 // The finished game of a running server's database, read beside it; waits
 // up to `timeout` for one to be there.
 std::optional<std::pair<std::string, std::string>> finishedGame(const fs::path& file,
