@@ -36,13 +36,37 @@ std::optional<MoveCodes> matchOptionsCodes(const std::string& text) {
 
 StoreObserver::StoreObserver(ServerStore& store) : store_(store), writer_(store) {}
 
+bool StoreObserver::catchUp(std::uint64_t match) {
+    for (;;) {
+        StoreOp op;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = matches_.find(match);
+            if (it == matches_.end()) return false;
+            Kept& kept = it->second;
+            if (kept.unwrittenStart)
+                op = CreateMatchOp{kept.id, *kept.unwrittenStart};
+            else if (!kept.unwritten.empty())
+                op = kept.unwritten.front();
+            else
+                return true;
+        }
+        if (!writer_.write(std::move(op))) return false;
+        // Calls for one match come one at a time (its room's lock): nothing
+        // else took from the backlog meanwhile.
+        std::lock_guard lock(mutex_);
+        auto it = matches_.find(match);
+        if (it == matches_.end()) return false;
+        if (it->second.unwrittenStart)
+            it->second.unwrittenStart.reset();
+        else
+            it->second.unwritten.pop_front();
+    }
+}
+
 void StoreObserver::matchStarted(const MatchKey& key, const Match& match,
                                  const std::string& whiteName, const std::string& blackName) {
     const std::int64_t id = store_.newMatchId();
-    {
-        std::lock_guard lock(mutex_);
-        matches_[key.match] = {id, 0};
-    }
     MatchStart start{key.zone,
                      key.room,
                      whiteName,
@@ -50,21 +74,21 @@ void StoreObserver::matchStarted(const MatchKey& key, const Match& match,
                      unixNowMs(),
                      millis(match.turnLimit()),
                      matchOptionsText(match.codes())};
-    if (!writer_.write(CreateMatchOp{id, std::move(start)}))
+    {
+        std::lock_guard lock(mutex_);
+        Kept& kept = matches_[key.match];
+        kept = {};
+        kept.id = id;
+        kept.unwrittenStart = std::move(start);
+    }
+    if (!catchUp(key.match))
         engine::Log::error("store: the match of " + key.zone + "/" + key.room +
-                           " was not written; it will not outlive a restart");
+                           " was not written; it is tried again with its next step");
 }
 
 void StoreObserver::stepAccepted(const MatchKey& key, const Match& match, int seat,
                                  const MoveRequest& request) {
     StoredStep step;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = matches_.find(key.match);
-        if (it == matches_.end()) return;  // its start could not be written
-        step.matchId = it->second.id;
-        step.ply = it->second.steps++;
-    }
     step.by = seat == 2 ? Colour::Black : Colour::White;
     step.move = {request.code, request.fromCol, request.fromRow, request.toCol, request.toRow};
     step.atMs = unixNowMs();
@@ -72,12 +96,22 @@ void StoreObserver::stepAccepted(const MatchKey& key, const Match& match, int se
         step.clockLeftMs = std::max<std::int64_t>(
             0,
             millis(match.turnLimit() - (std::chrono::steady_clock::now() - match.turnStartedAt())));
-    if (!writer_.write(step))
+    {
+        std::lock_guard lock(mutex_);
+        auto it = matches_.find(key.match);
+        if (it == matches_.end()) return;
+        step.matchId = it->second.id;
+        step.ply = it->second.steps++;
+        it->second.unwritten.push_back(step);
+    }
+    if (!catchUp(key.match))
         engine::Log::error("store: step " + std::to_string(step.ply) + " of " + key.zone + "/" +
-                           key.room + " was not written");
+                           key.room + " was not written; it is tried again with the next");
 }
 
 void StoreObserver::matchFinished(const MatchKey& key, const Match& match) {
+    // The steps still owed first: the finished game counts them.
+    catchUp(key.match);
     std::int64_t id = 0;
     {
         std::lock_guard lock(mutex_);
@@ -142,7 +176,9 @@ std::size_t StoreObserver::restore(Server& server, const std::vector<MatchInProg
         }
         if (key) {
             std::lock_guard lock(mutex_);
-            matches_[key->match] = {stored.id, static_cast<std::int64_t>(stored.steps.size())};
+            Kept& kept = matches_[key->match];
+            kept.id = stored.id;
+            kept.steps = static_cast<std::int64_t>(stored.steps.size());
             ++back;
             continue;
         }

@@ -6,6 +6,7 @@
 // The writes of all rooms meet in one StepWriter, so steps accepted at once
 // on different network threads share a commit.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,7 +57,14 @@ private:
     struct Kept {
         std::int64_t id = 0;
         std::int64_t steps = 0;
+        // What a failed write left behind, oldest first: written before
+        // anything newer of the match, so that its log has no gap.
+        std::optional<MatchStart> unwrittenStart;
+        std::deque<StoredStep> unwritten;
     };
+    // Writes what the match still owes the database; false at the first
+    // write that fails (the rest waits for the match's next call).
+    bool catchUp(std::uint64_t match);
 
     ServerStore& store_;
     StepWriter writer_;

@@ -276,6 +276,45 @@ TEST(ServerData, APlayerWhoseConnectionEndsComesBackToItsSeatWithItsToken) {
     EXPECT_EQ(relayed->user, back.id);
 }
 
+// A write that fails for a while (another program holding the database's
+// lock past the wait, a full disk) must not cost the match every later
+// step: the steps it could not write go with the next that can be.
+TEST(ServerData, StepsAFailedWriteLeftBehindAreWrittenWithTheNextOne) {
+    Folder dir;
+    const std::string data = (dir.path / "data").string();
+    ServerProcess server({"--data-dir", data, "--quiet"});
+    ASSERT_TRUE(server.running()) << server.output();
+    Player white(server.port(), "Ana"), black(server.port(), "Bo");
+    ASSERT_TRUE(white.ok && black.ok);
+    ASSERT_TRUE(white.join("Room 3") && black.join("Room 3"));
+    ASSERT_TRUE(black.c.nextOf<msg::MatchStart>());
+    ASSERT_TRUE(white.play(0, 4, 3, 4, 2));
+    ASSERT_TRUE(black.c.nextOf<msg::UserVariablesUpdate>());
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((fs::path(data) / "quillon-server.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The end of white's turn waits out the server's patience, is not
+    // written, and is relayed all the same.
+    ASSERT_TRUE(white.play(1, 0, 0, 0, 0));
+    ASSERT_TRUE(black.c.nextOf<msg::UserVariablesUpdate>(30s)) << server.output();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    ASSERT_TRUE(black.play(0, 3, 1, 4, 0));
+    ASSERT_TRUE(white.c.nextOf<msg::UserVariablesUpdate>(30s)) << server.output();
+    server.stop(SIGKILL);
+
+    auto opened = gameserver::ServerStore::open(data);
+    ASSERT_NE(opened.store, nullptr) << opened.error;
+    const auto matches = opened.store->loadInProgress();
+    ASSERT_EQ(matches.size(), 1u);
+    ASSERT_EQ(matches[0].steps.size(), 3u);
+    EXPECT_EQ(matches[0].steps[1].move, (gameserver::StepValues{1, 0, 0, 0, 0}));
+    EXPECT_EQ(matches[0].steps[2].by, gameserver::Colour::Black);
+    EXPECT_EQ(matches[0].steps[2].move, (gameserver::StepValues{0, 3, 1, 4, 0}));
+}
+
 // A player back with its token while its old connection still held the
 // name plays under a "_2" name; the game is still that player's. Kept under
 // the other name, the seat could not be proved after a restart, and the
