@@ -81,7 +81,7 @@ void MatchSetter::initMe() {
                 break;
         }
     }
-    board.velaMasterPlayer = velaMasterFor(VelaRegistration::stored(), white, black);
+    board.velaMasterPlayer = velaMasterFor(VelaRegistration::forThisGame(), white, black);
 }
 
 void MatchSetter::pawnSurvey() {

@@ -6,6 +6,11 @@ std::string VelaRegistration::stored() {
     return engine::Settings::instance().getString(kKey);
 }
 
+std::string VelaRegistration::forThisGame() {
+    if (engine::Settings::instance().getInt("isOnline") == 1) return kNobody;
+    return stored();
+}
+
 bool VelaRegistration::store(std::string value) {
     engine::Settings& settings = engine::Settings::instance();
     settings.setString(kKey, std::move(value));

@@ -13,6 +13,12 @@ struct VelaRegistration {
 
     // The stored text; empty when never registered.
     static std::string stored();
+    // The registration that applies to the game being set up: the stored one,
+    // or nobody in an online game (stored "isOnline" 1). The handicap belongs
+    // to a local series; the server's board plays an online game without it,
+    // and a device that applied it would refuse or send steps the server's
+    // board does not allow.
+    static std::string forThisGame();
     // Stores `value` and saves the settings; false when the file could not be written.
     static bool store(std::string value);
     // True for a text that registers nobody: "Riatra", or nothing at all (an

@@ -6,7 +6,7 @@
 
 void VelaSetter::start() {
     Board4& board = Board4::getInstance();
-    if (!VelaRegistration::namesMainPlayer(VelaRegistration::stored())) {
+    if (!VelaRegistration::namesMainPlayer(VelaRegistration::forThisGame())) {
         board.velaMasterPlayer = 0;
         return;
     }

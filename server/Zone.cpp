@@ -515,6 +515,15 @@ void Zone::join(User& user, const std::string& roomName) {
         room.visitors.push_back(user.id);
 
     std::unique_lock roomLock(room.mutex);
+    // A newcomer in a room whose game waits for an away seat takes that
+    // seat's place: the game ends at once, lost by the seat that left, and a
+    // new one begins with the newcomer. Left going, the newcomer would sit in
+    // a game it has no seat in, and the seat could not come back to a full
+    // room. The newcomer is not told of the old game's end.
+    if (room.match && !room.match->finished() && room.match->seatOf(user.id) == 0) {
+        room.match->abandonNow();
+        finishMatchLocked(room);
+    }
     room.members.push_back(&user);
     user.room = &room;
     ++room.seq;

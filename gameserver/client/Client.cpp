@@ -61,6 +61,8 @@ struct Client::Impl {
     std::shared_ptr<asio::ip::tcp::socket> socket;
     asio::ip::tcp::resolver resolver{io};
     asio::steady_timer connectTimer{io};
+    asio::steady_timer keepAliveTimer{io};
+    std::chrono::steady_clock::duration keepAliveInterval{};  // zero: none
     FrameDecoder decoder;
     std::array<char, 16 * 1024> readBuffer{};
     std::deque<std::string> out;
@@ -139,6 +141,7 @@ struct Client::Impl {
         asio::error_code ec;
         resolver.cancel();
         connectTimer.cancel();
+        keepAliveTimer.cancel();
         if (socket) {
             socket->shutdown(asio::ip::tcp::socket::shutdown_both, ec);
             socket->close(ec);
@@ -161,8 +164,23 @@ struct Client::Impl {
             push({Incoming::Type::ConnectFailed, msg::Pong{}, reason});
     }
 
-    void start(std::string host, int port, std::uint64_t attemptNumber) {
+    // Pings while the connection of `gen` lasts, whatever the caller does: the
+    // server counts a seat silent for a few seconds as away, and a waiting
+    // player sends nothing else.
+    void keepAlive(std::uint64_t gen) {
+        if (keepAliveInterval <= std::chrono::steady_clock::duration::zero()) return;
+        keepAliveTimer.expires_after(keepAliveInterval);
+        keepAliveTimer.async_wait([this, gen](const asio::error_code& ec) {
+            if (ec || gen != generation || !connected() || !socket) return;
+            write(encodeFrame(ClientMessage{msg::Ping{}}));
+            keepAlive(gen);
+        });
+    }
+
+    void start(std::string host, int port, std::chrono::steady_clock::duration keepAliveEvery,
+               std::uint64_t attemptNumber) {
         attempt = attemptNumber;
+        keepAliveInterval = keepAliveEvery;
         const std::uint64_t gen = generation;
         // A flush the last disconnect() left running is abandoned: its frames
         // must not go out on the new connection.
@@ -222,8 +240,10 @@ struct Client::Impl {
                         expected != (attempt << 2 | kConnected))
                         return;  // the caller closed this attempt meanwhile
                     connectTimer.cancel();
+                    keepAlive(gen);
                 }
-                if (verbose)
+                // The answers to the keep-alive are not worth a line each.
+                if (verbose && !std::holds_alternative<msg::Pong>(decoded.value()))
                     log(ClientLogLevel::Info, "received " + std::string(typeName(decoded.value())));
                 push({Incoming::Type::Message,
                       std::move(decoded.value()),
@@ -608,8 +628,14 @@ void Client::connect(const ConfigData& config) {
     if (impl_->verbose)
         impl_->dispatchLog(ClientLogLevel::Info,
                            "connecting to " + config.host + ":" + std::to_string(config.port));
-    asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port,
-                           n = Impl::attemptOf(next)] { impl->start(host, port, n); });
+    // NaN and values past a day mean no keep-alive, like 0.
+    const double every = config.keepAliveSeconds;
+    const auto keepAlive = every > 0 && every <= 86400
+                               ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(every))
+                               : std::chrono::steady_clock::duration::zero();
+    asio::post(impl_->io, [impl = impl_.get(), host = config.host, port = config.port, keepAlive,
+                           n = Impl::attemptOf(next)] { impl->start(host, port, keepAlive, n); });
 }
 
 void Client::connect(const std::string& host, int port) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gameserver/protocol/Limits.h"
 #include "gameserver/protocol/Messages.h"
 
 namespace gameserver {
@@ -76,6 +77,10 @@ struct ConfigData {
     int port = 9933;
     std::string zone;
     bool debug = false;
+    // While connected the client pings the server this often by itself, so
+    // that a player who only waits (in the lobby, or on the opponent's turn)
+    // keeps its seat and its connection. 0 or less: no keep-alive.
+    double keepAliveSeconds = kKeepAliveIntervalSeconds;
 };
 
 }  // namespace gameserver

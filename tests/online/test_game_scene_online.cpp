@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "online/RoomInfoDisplay.h"
 #include "rules/TakeBack.h"
+#include "rules/VelaRegistration.h"
 #include "rules/record/GameRecorder.h"
 #include "rules/record/GameStore.h"
 #include "scenes/GameRecording.h"
@@ -31,7 +32,10 @@ void press(engine::Button* b) {
 
 class GameSceneOnline : public OnlineFixture {
 protected:
-    GameSceneOnline() { registerGameScenes(engine.scenes()); }
+    explicit GameSceneOnline(std::vector<std::string> serverArgs = {})
+        : OnlineFixture(std::move(serverArgs)) {
+        registerGameScenes(engine.scenes());
+    }
 
     GameSceneController& scene() { return *engine.scenes().findComponent<GameSceneController>(); }
     // A game saved by a test belongs in a temporary folder, never the user's.
@@ -226,6 +230,106 @@ TEST_P(GameSceneOnlineColours, ATakeBackIsRefusedInARealOnlineGame) {
 INSTANTIATE_TEST_SUITE_P(Online, GameSceneOnlineColours, ::testing::Bool(), [](const auto& info) {
     return info.param ? "DeviceWhite" : "DeviceBlack";
 });
+
+// The vela handicap belongs to a local series: the server's board never
+// applies it, so a device that did would refuse, or send, steps the other
+// board does not allow. Whatever a local series left registered (the main
+// player, or a name the online players also bear), an online game starts,
+// and stays after a reset of its board, with no vela master; a local game
+// still applies the registration.
+struct VelaLeftOver {
+    const char* registration;
+    int playerMain;
+};
+
+class GameSceneOnlineVela : public GameSceneOnline,
+                            public ::testing::WithParamInterface<VelaLeftOver> {};
+
+TEST_P(GameSceneOnlineVela, AnOnlineGameNeverAppliesTheLocalSeriesVela) {
+    const VelaLeftOver v = GetParam();
+    settings().setString(VelaRegistration::kKey, v.registration);
+    settings().setInt("playerMain", v.playerMain);
+    startOnline();
+    frames(3);
+    EXPECT_EQ(board().velaMasterPlayer, 0u) << v.registration;
+    board().reset();
+    frames(3);
+    EXPECT_EQ(board().velaMasterPlayer, 0u) << v.registration << " after a reset";
+    EXPECT_EQ(settings().getString(VelaRegistration::kKey), v.registration)
+        << "the local series keeps its registration";
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, GameSceneOnlineVela,
+                         ::testing::Values(VelaLeftOver{"Vela", 1}, VelaLeftOver{"Vela", 2},
+                                           VelaLeftOver{"Dev", 1}, VelaLeftOver{"Peer", 1}),
+                         [](const auto& info) {
+                             return std::string(info.param.registration) +
+                                    std::to_string(info.param.playerMain);
+                         });
+
+TEST_F(GameSceneOnline, ALocalGameStillAppliesTheRegisteredVela) {
+    settings().setInt("isOnline", 0);
+    settings().setString(VelaRegistration::kKey, "Blanc");  // white's name in French
+    engine.scenes().loadScene("SIMPLEWOOD");
+    ASSERT_TRUE(runUntil([&] { return board().currentPlayer != 0; }));
+    frames(3);
+    EXPECT_EQ(board().velaMasterPlayer, static_cast<uint32_t>(Board::PAWN_IS_WHITE));
+}
+
+// The real scene against a server that referees: the result the device
+// reaches through its own dialogs (an agreed draw, a give-up) is the one the
+// server decides and logs.
+class GameSceneRefereed : public GameSceneOnline {
+protected:
+    GameSceneRefereed() : GameSceneOnline({"--referee", "on"}) {}
+    // As startOnline, without the marker (the referee refuses codes no
+    // game has).
+    Peer& start() {
+        SmartFoxManager& dev = deviceInLobby("Dev");
+        Peer& peer = addPeer("Peer");
+        settings().setInt("isOnline", 1);
+        deviceJoins(dev, "Room 1");
+        peerJoins(peer, "Room 1");
+        EXPECT_TRUE(runUntil([&] { return dev.currentRoom->userList().size() == 2; }));
+        RoomInfoDisplay::launchGame(*dev.currentRoom);
+        EXPECT_TRUE(runUntil(
+            [&] { return engine.scenes().isLoaded("SIMPLEWOOD") && board().currentPlayer != 0; }));
+        return peer;
+    }
+    bool serverLogged(const std::string& line) {
+        return runUntil([&] { return server.output().find(line) != std::string::npos; });
+    }
+};
+
+TEST_F(GameSceneRefereed, TheDevicesDrawOfferAndThePeersAcceptanceAreTheServersDraw) {
+    Peer& peer = start();
+    press(scene().pauseButton[0].get());
+    press(scene().drawButton.get());
+    ASSERT_TRUE(scene().drawOffer[0]->activeInHierarchy());
+    // The peer's acceptance only after the offer has reached the server.
+    ASSERT_TRUE(runUntil([&] { return peer.codes().size() >= 2; })) << "the offer never came";
+    peer.send(SmartFoxManager::CODE_ACCEPT_DRAW_BLACK);
+    EXPECT_TRUE(serverLogged("over in quillonMMOV4/Room 1: draw agreed (drawAgreed)"))
+        << server.output();
+    ASSERT_TRUE(runUntil([&] { return !scene().recorder->savedFile().empty(); }));
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(writeResult(games[0].game.game.result), "draw agreed");
+}
+
+TEST_F(GameSceneRefereed, TheDevicesGiveUpIsTheServersResult) {
+    start();
+    press(scene().pauseButton[0].get());
+    press(scene().giveUpButton.get());
+    frame();
+    press(scene().confirmGiveUp[0].get());
+    EXPECT_TRUE(serverLogged("over in quillonMMOV4/Room 1: white gives up (gaveUp)"))
+        << server.output();
+    ASSERT_TRUE(runUntil([&] { return !scene().recorder->savedFile().empty(); }));
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(writeResult(games[0].game.game.result), "white gives up");
+}
 
 TEST_F(GameSceneOnline, MenuLeavesTheGameRoomAndOnlinePlay) {
     Peer& peer = startOnline();

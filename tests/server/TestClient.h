@@ -50,6 +50,7 @@ public:
         gameserver::ConfigData config;
         config.port = port;
         config.zone = zone;
+        config.keepAliveSeconds = keepAliveSeconds;
         client.connect(config);
         return waitFor<gameserver::ConnectionEvent>() &&
                last<gameserver::ConnectionEvent>()->success;
@@ -92,6 +93,7 @@ public:
     }
 
     gameserver::Client client;
+    double keepAliveSeconds = gameserver::kKeepAliveIntervalSeconds;  // for the next connect()
     std::vector<AnyEvent> events;
     std::vector<std::string> warnings;
     engine::SubscriptionSet subscriptions;

@@ -422,6 +422,86 @@ TEST(RefereeLiveness, ASeatWhoseConnectionEndsLosesAfterTheGrace) {
     EXPECT_EQ(end->result, "white wins");
 }
 
+// A seat that leaves its game mid-way and comes back finds it as it stands.
+// A newcomer who enters while a seat is away takes that seat's place: the
+// game ends as abandoned by the away seat, a new one begins with the
+// newcomer seated, and the newcomer hears nothing of the old game.
+TEST(RefereeLiveness, ASeatThatLeavesComesBackToItsGameOrANewcomerTakesItsPlace) {
+    ServerProcess server({"--grace", "600"});
+    ASSERT_TRUE(server.running());
+    for (const char* zone : {kGameZone, kHostZone}) {
+        SCOPED_TRACE(zone);
+        const bool host = zone == std::string(kHostZone);
+        const std::string room = host ? "Host room" : "Room 1";
+        Seat white(server.port()), black(server.port());
+        ASSERT_GT(white.enter("White", zone, room, host), 0);
+        ASSERT_GT(black.enter("Black", zone, room), 0);
+        ASSERT_TRUE(white.c.nextOf<msg::MatchStart>());
+        white.play(move(kStep, 4, 3, 4, 2));
+        auto first = black.nextGameMessage();
+        ASSERT_TRUE(first && std::holds_alternative<msg::UserVariablesUpdate>(*first));
+
+        // Black goes to the lobby (a host room's zone has none: it leaves by
+        // joining a room of its own) and comes back.
+        int left = 0;
+        auto leave = [&] {
+            if (host) {
+                // The room it made last time went when it left it.
+                const std::string own = "Black's room " + std::to_string(++left);
+                black.c.send(msg::CreateRoom{own, true, 2, 0});
+                ASSERT_TRUE(black.c.nextOf<msg::RoomAdded>());
+                black.c.send(msg::JoinRoom{own});
+            } else {
+                black.c.send(msg::JoinRoom{"Lobby"});
+            }
+            ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>());
+            auto away = white.c.nextOf<msg::SeatStatus>();
+            ASSERT_TRUE(away);
+            EXPECT_FALSE(away->connected);
+        };
+        leave();
+        black.c.send(msg::JoinRoom{room});
+        ASSERT_TRUE(black.c.nextOf<msg::RoomJoined>());
+        auto back = white.c.nextOf<msg::SeatStatus>(30s);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->connected);
+        white.play(move(kEndTurn));
+        auto relayed = black.nextGameMessage();
+        ASSERT_TRUE(relayed);
+        EXPECT_TRUE(std::holds_alternative<msg::UserVariablesUpdate>(*relayed))
+            << gameserver::typeName(*relayed);
+
+        // Away again, and a newcomer enters.
+        leave();
+        Seat newcomer(server.port());
+        ASSERT_GT(newcomer.enter("Newcomer", zone, room), 0);
+        auto end = white.c.nextOf<msg::MatchEnd>();
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->reason, "abandoned");
+        EXPECT_EQ(end->winner, 1);
+        // The newcomer's first news of the room's game is its own start.
+        std::optional<msg::MatchStart> start;
+        while (auto m = newcomer.c.next()) {
+            ASSERT_FALSE(std::holds_alternative<msg::MatchEnd>(*m)) << "the old game's end";
+            ASSERT_FALSE(std::holds_alternative<msg::SeatStatus>(*m)) << "the old game's seat";
+            if (auto* s = std::get_if<msg::MatchStart>(&*m)) {
+                start = *s;
+                break;
+            }
+        }
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->white, white.id);
+        EXPECT_EQ(start->black, newcomer.id);
+        ASSERT_TRUE(white.c.nextOf<msg::MatchStart>());
+        // A new game: white's opening step again, and it reaches the newcomer.
+        white.play(move(kStep, 4, 3, 4, 2));
+        auto step = newcomer.nextGameMessage();
+        ASSERT_TRUE(step);
+        EXPECT_TRUE(std::holds_alternative<msg::UserVariablesUpdate>(*step))
+            << gameserver::typeName(*step);
+    }
+}
+
 TEST(ServerFull, EveryRefusedSocketGetsTheByeAndOneWarningLineASecond) {
     ServerProcess server({"--max-connections", "1"});
     ASSERT_TRUE(server.running());
@@ -430,6 +510,7 @@ TEST(ServerFull, EveryRefusedSocketGetsTheByeAndOneWarningLineASecond) {
     // Clients that speak at once, as the game's do: their hello waits unread
     // in the refused socket.
     constexpr int kRefused = 40;
+    const auto began = Clock::now();
     int byes = 0;
     for (int i = 0; i < kRefused; ++i) {
         RawConnection c(server.port());
@@ -464,7 +545,13 @@ TEST(ServerFull, EveryRefusedSocketGetsTheByeAndOneWarningLineASecond) {
     };
     ASSERT_TRUE(waitUntil([&] { return counted().second == 2 * kRefused; }, {}, 10s))
         << server.output();
-    EXPECT_LT(counted().first, kRefused / 4) << server.output();
+    // One line a second, whatever the pace of the refusals on a loaded
+    // machine: the first at once, then at most one per second that passed
+    // (and the flush of the last one).
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count();
+    EXPECT_LE(counted().first, seconds + 2) << server.output();
+    EXPECT_LT(counted().first, 2 * kRefused) << server.output();
     holder.send(msg::Ping{});
     EXPECT_TRUE(holder.nextOf<msg::Pong>());
 }
