@@ -520,7 +520,10 @@ void Zone::join(User& user, const std::string& roomName) {
     // new one begins with the newcomer. Left going, the newcomer would sit in
     // a game it has no seat in, and the seat could not come back to a full
     // room. The newcomer is not told of the old game's end.
-    if (room.match && !room.match->finished() && room.match->seatOf(user.id) == 0) {
+    // A player who proves an away seat with its token is no newcomer: it
+    // takes that seat back below.
+    if (room.match && !room.match->finished() && room.match->seatOf(user.id) == 0 &&
+        awaySeatOfLocked(user, room) == 0) {
         room.match->abandonNow();
         finishMatchLocked(room);
     }
@@ -791,26 +794,32 @@ bool Zone::mayJoinLocked(const User& user, const Room& room) const {
     return !waits;
 }
 
-bool Zone::reseatLocked(User& user, Room& room) {
-    Match* match = room.match.get();
-    if (!match || match->finished() || user.identity.empty()) return false;
+int Zone::awaySeatOfLocked(const User& user, const Room& room) const {
+    const Match* match = room.match.get();
+    if (!match || match->finished() || user.identity.empty()) return 0;
     for (int seat = 1; seat <= 2; ++seat) {
         if (room.seatKeys[seat - 1] != user.identity) continue;
         const std::int32_t holder = match->userOf(seat);
         const bool present =
             std::any_of(room.members.begin(), room.members.end(),
                         [&](const User* u) { return u != &user && u->id == holder; });
-        if (present) continue;
-        match->reseat(seat, user.id);
-        match->seatBack(seat);
-        seatChangedLocked(room, seat, true, std::chrono::steady_clock::now());
-        const msg::MatchState state{room.id, match->userOf(1), match->userOf(2), match->toMove(),
-                                    match->recordText()};
-        tellReferee(*user.peer, state,
-                    std::string("back in the game: you play ") + (seat == 1 ? "white" : "black"));
-        return true;
+        if (!present) return seat;
     }
-    return false;
+    return 0;
+}
+
+bool Zone::reseatLocked(User& user, Room& room) {
+    const int seat = awaySeatOfLocked(user, room);
+    if (seat == 0) return false;
+    Match* match = room.match.get();
+    match->reseat(seat, user.id);
+    match->seatBack(seat);
+    seatChangedLocked(room, seat, true, std::chrono::steady_clock::now());
+    const msg::MatchState state{room.id, match->userOf(1), match->userOf(2), match->toMove(),
+                                match->recordText()};
+    tellReferee(*user.peer, state,
+                std::string("back in the game: you play ") + (seat == 1 ? "white" : "black"));
+    return true;
 }
 
 std::optional<MatchKey> Zone::restoreMatch(const std::string& roomName,

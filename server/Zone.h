@@ -230,6 +230,9 @@ private:
     void finishMatchLocked(Room& room);
     void seatChangedLocked(Room& room, int seat, bool connected,
                            std::chrono::steady_clock::time_point now);
+    // The seat (1 white, 2 black) that the user's token proves and whose
+    // holder is not in the room; 0 when none.
+    int awaySeatOfLocked(const User& user, const Room& room) const;
     // The joiner takes back the seat its token proved it holds; false when it has none.
     bool reseatLocked(User& user, Room& room);
     // Whether the user may come into the room: not while the room's game,
