@@ -838,6 +838,12 @@ std::optional<MatchKey> Zone::restoreMatch(const std::string& roomName,
         error = "room \"" + roomName + "\" of zone " + name_ + " is not refereed";
         return std::nullopt;
     }
+    // The zone's clients now write their moves in other codes: the players'
+    // requests would be read as other moves than they meant.
+    if (!referee_.codes || match->codes() != *referee_.codes) {
+        error = "zone " + name_ + " reads other move codes than the game was played with";
+        return std::nullopt;
+    }
     if ((room.match && !room.match->finished()) || !room.members.empty()) {
         error = "room \"" + roomName + "\" of zone " + name_ + " is in use";
         return std::nullopt;

@@ -385,6 +385,29 @@ std::optional<std::pair<std::string, std::string>> finishedGame(const fs::path& 
     return std::nullopt;
 }
 
+// A zone whose clients' move codes changed between the runs (its config
+// edited) reads the players' requests another way: a "no" to a draw would
+// be a give-up. Its stored games cannot go on and are kept as abandoned.
+TEST(ServerData, AMatchOfMoveCodesTheZoneNoLongerSpeaksDoesNotGoBack) {
+    Folder dir;
+    {
+        auto opened = gameserver::ServerStore::open(dir.path);
+        ASSERT_NE(opened.store, nullptr) << opened.error;
+        auto& store = *opened.store;
+        const std::int64_t id = store.newMatchId();
+        ASSERT_TRUE(store.createMatch(id, {"quillonMMOV4", "Room 3", "Ana", "Bo",
+                                           gameserver::unixNowMs(), 0, "codes=hostRooms"}));
+        ASSERT_TRUE(store.appendStep(
+            {id, 0, gameserver::Colour::White, {0, 4, 3, 4, 2}, "", gameserver::unixNowMs(), -1}));
+    }
+    ServerProcess server({"--data-dir", dir.path.string()});
+    ASSERT_TRUE(server.running()) << server.output();
+    EXPECT_TRUE(server.waitForLine("0 matches back in their rooms", 5s)) << server.output();
+    const auto game = finishedGame(dir.path / "quillon-server.db", 20s);
+    ASSERT_TRUE(game) << server.output();
+    EXPECT_EQ(game->first, "abandoned");
+}
+
 TEST(ServerData, ARestoredGameNobodyComesBackToEndsAbandonedWithoutAWinner) {
     Folder dir;
     const std::string data = (dir.path / "data").string();
