@@ -293,6 +293,7 @@ TEST(ServerData, StepsAFailedWriteLeftBehindAreWrittenWithTheNextOne) {
 
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open((fs::path(data) / "quillon-server.db").c_str(), &holder), SQLITE_OK);
+    sqlite3_busy_timeout(holder, 10000);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     // The end of white's turn waits out the server's patience, is not
     // written, and is relayed all the same.
