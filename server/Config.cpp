@@ -379,7 +379,14 @@ std::string serverUsage(const std::vector<ConfigLocation>& locations) {
            " bytes; without it the first\n"
            "                       zones.json found beside the executable, in the installed\n"
            "                       data folder or in the source tree\n" +
-           config + "  --idle-timeout S     close connections silent for S seconds (default " +
+           config +
+           "  --data-dir DIR       keep the matches in progress, the finished games and the\n"
+           "                       session tokens in DIR/quillon-server.db (default: none,\n"
+           "                       nothing outlives the process)\n"
+           "  --sync normal|full   how far a step is written before it is relayed: to the\n"
+           "                       system (outlives a kill of the server; default) or to\n"
+           "                       the disk (outlives a power cut too)\n"
+           "  --idle-timeout S     close connections silent for S seconds (default " +
            std::to_string(static_cast<int>(kDefaultIdleTimeoutSeconds)) +
            ")\n"
            "  --login-timeout S    close sockets not logged in after S seconds (default " +
@@ -452,6 +459,19 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
                 error = "--config needs a file name";
                 return std::nullopt;
             }
+        } else if (arg == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+        } else if (arg == "--sync") {
+            if (!value(v)) return std::nullopt;
+            if (v != "normal" && v != "full") {
+                error = "--sync must be normal or full (got " + v + ")";
+                return std::nullopt;
+            }
+            o.syncFull = v == "full";
         } else if (arg == "--referee") {
             if (!value(v)) return std::nullopt;
             if (v != "on" && v != "off") {

@@ -56,6 +56,8 @@ struct ServerOptions {
     std::string bind = "127.0.0.1";  // an address, or a host name that resolves to one
     std::uint16_t port = 9933;       // 0: any free port, printed at start
     std::string configPath;          // empty: the first of defaultConfigLocations() found
+    std::string dataDir;             // the database's folder; empty: no database
+    bool syncFull = false;           // --sync full: each commit synced to the disk
     double idleTimeoutSeconds = kDefaultIdleTimeoutSeconds;
     double loginTimeoutSeconds = kDefaultLoginTimeoutSeconds;
     int maxConnections = kDefaultMaxConnections;

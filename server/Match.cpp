@@ -303,10 +303,16 @@ bool Match::checkClocks(Clock::time_point now) {
     if (finished()) return false;
     // The seat whose grace ran out first loses; with both gone past their
     // grace the game has no winner.
-    int gone = 0;
+    int gone = 0, goneCount = 0;
     for (int seat = 1; seat <= 2; ++seat) {
         const auto& until = awayUntil_[seat - 1];
-        if (until && now >= *until && (gone == 0 || *until < *awayUntil_[gone - 1])) gone = seat;
+        if (!until || now < *until) continue;
+        ++goneCount;
+        if (gone == 0 || *until < *awayUntil_[gone - 1]) gone = seat;
+    }
+    if (goneCount == 2) {
+        finish(MatchEnd::Abandoned, GameResult::draw());
+        return true;
     }
     if (gone != 0) {
         finish(MatchEnd::Abandoned, GameResult{~gone & 3, EndReason::Won});

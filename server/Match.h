@@ -68,6 +68,9 @@ public:
     std::int32_t userOf(int seat) const { return seat == 1 ? white_ : seat == 2 ? black_ : 0; }
 
     Verdict play(std::int32_t user, const MoveRequest& request, Clock::time_point now);
+    // The seat passes to another user: its player came back on a new
+    // connection (or to a server restarted since), as a session token proved.
+    void reseat(int seat, std::int32_t user) { (seat == 1 ? white_ : black_) = user; }
 
     // A seat left the room, lost its connection or fell silent: the other
     // seat wins at `now + grace` unless the seat is back before. False when

@@ -20,6 +20,7 @@
 namespace gameserver {
 
 class Session;
+class ServerStore;
 
 // How long a frame given to Session::deliverLater() may wait for its write.
 inline constexpr std::chrono::milliseconds kLaterWriteInterval{5};
@@ -34,6 +35,10 @@ public:
     // Before run(): who is told of every game's start, accepted step and result
     // (see MatchObserver.h); not owned, must outlive the server.
     void setMatchObserver(MatchObserver* observer);
+    // Before run(): where session tokens are issued and redeemed (the
+    // database of --data-dir); without it logins get no token.
+    void setTokenStore(ServerStore* store) { tokens_ = store; }
+    ServerStore* tokenStore() const { return tokens_; }
 
     // For sessions.
     Zone* zone(const std::string& name);
@@ -74,6 +79,7 @@ private:
     asio::signal_set signals_;
     std::map<std::string, std::unique_ptr<Zone>> zones_;
     std::map<std::string, RefereeSettings> referees_;
+    ServerStore* tokens_ = nullptr;
 
     std::mutex sessionsMutex_;
     std::unordered_map<std::int32_t, std::shared_ptr<Session>> sessions_;

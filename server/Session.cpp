@@ -3,6 +3,7 @@
 #include <array>
 
 #include "server/Server.h"
+#include "server/store/ServerStore.h"
 
 namespace gameserver {
 namespace {
@@ -136,23 +137,51 @@ bool Session::admitRequest() {
     return true;
 }
 
+void Session::login(Zone& zone, const std::string& name, const std::string& proven) {
+    auto result = zone.login(*this, id_, name, proven);
+    if (!result.user) return sendNow(msg::LoginError{result.error});
+    user_ = std::move(result.user);
+    zone_ = &zone;
+    loggedIn_.store(true);
+    server_.info("connection " + std::to_string(id_) + " logged in as \"" + user_->name + "\" in " +
+                 zone.name() + (proven.empty() ? "" : " with a session token"));
+    // Each login gets a token for the next: the name a token proved is kept
+    // even when an old connection still held it and this one got another.
+    ServerStore* tokens = server_.tokenStore();
+    if (!tokens || protocolVersion() < kRefereeProtocolVersion) return;
+    const std::string player = proven.empty() ? user_->name : proven;
+    if (auto token = tokens->issueToken(player, zone.name(), unixNowMs(), kSessionTokenLifeMs))
+        sendNow(msg::SessionToken{*token});
+    else
+        server_.warning("no session token for connection " + std::to_string(id_) + ": " +
+                        tokens->lastError());
+}
+
 void Session::handle(const ClientMessage& message) {
     std::visit(
         [this](const auto& m) {
             using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, msg::Login>) {
+            if constexpr (std::is_same_v<T, msg::Login> || std::is_same_v<T, msg::Resume>) {
                 if (user_) return sendNow(msg::LoginError{"already logged in"});
                 Zone* zone = server_.zone(m.zone);
                 if (!zone)
                     return sendNow(msg::LoginError{"no zone named \"" + echoedName(m.zone) + "\""});
-                // The password is not checked: zones are open to guests.
-                auto result = zone->login(*this, id_, m.name);
-                if (!result.user) return sendNow(msg::LoginError{result.error});
-                user_ = std::move(result.user);
-                zone_ = zone;
-                loggedIn_.store(true);
-                server_.info("connection " + std::to_string(id_) + " logged in as \"" +
-                             user_->name + "\" in " + zone->name());
+                // The password is not checked: zones are open to guests. A
+                // session token brings back the name of the login it was
+                // given to, and with it that player's seat.
+                ServerStore* tokens = server_.tokenStore();
+                std::string name, proven;
+                if constexpr (std::is_same_v<T, msg::Resume>) {
+                    const auto owner =
+                        tokens ? tokens->redeemToken(m.token, unixNowMs()) : std::nullopt;
+                    if (!owner || owner->zone != zone->name())
+                        return sendNow(
+                            msg::LoginError{"the session token is unknown, used or expired"});
+                    name = proven = owner->player;
+                } else {
+                    name = m.name;
+                }
+                login(*zone, name, proven);
             } else if constexpr (std::is_same_v<T, msg::Logout>) {
                 if (user_) {
                     zone_->logout(*user_);

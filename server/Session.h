@@ -62,6 +62,8 @@ private:
     void onReadable(const asio::error_code& ec);
     bool handleFrame(const std::string& payload);  // false: the session is closing
     void handle(const ClientMessage& message);
+    // Logs in as `name`; `proven` when a session token proved it (Resume).
+    void login(Zone& zone, const std::string& name, const std::string& proven);
     void sendNow(const ServerMessage& message);
     void enqueue(const SharedFrame& frame, bool now);
     bool admitRequest();

@@ -388,12 +388,15 @@ void Zone::broadcastRoomLocked(const Room& room, const ServerMessage& message, c
     }
 }
 
-Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName) {
+Zone::LoginResult Zone::login(Peer& peer, std::int32_t userId, const std::string& requestedName,
+                              const std::string& provenName) {
     std::lock_guard lock(mutex_);
     auto user = std::make_shared<User>();
     user->id = userId;
     user->name = uniqueNameLocked(sanitizeName(requestedName), userId);
     user->key = foldCase(user->name);
+    if (!provenName.empty()) user->identity = foldCase(provenName);
+    user->player = provenName.empty() ? user->name : provenName;
     user->peer = &peer;
 
     // The room list goes first, in parts, then the login reply; both enter the
@@ -496,6 +499,11 @@ void Zone::join(User& user, const std::string& roomName) {
         user.peer->deliver(makeFrame(msg::RoomJoinError{echoedName(roomName), "the room is full"}));
         return;
     }
+    if (!mayJoinLocked(user, room)) {
+        user.peer->deliver(makeFrame(
+            msg::RoomJoinError{echoedName(roomName), "the room's game waits for its players"}));
+        return;
+    }
     leaveRoomLocked(user);
     if (&room == lobby_) {
         stopKnowingLocked(user);
@@ -512,7 +520,10 @@ void Zone::join(User& user, const std::string& roomName) {
     // new one begins with the newcomer. Left going, the newcomer would sit in
     // a game it has no seat in, and the seat could not come back to a full
     // room. The newcomer is not told of the old game's end.
-    if (room.match && !room.match->finished() && room.match->seatOf(user.id) == 0) {
+    // A player who proves an away seat with its token is no newcomer: it
+    // takes that seat back below.
+    if (room.match && !room.match->finished() && room.match->seatOf(user.id) == 0 &&
+        awaySeatOfLocked(user, room) == 0) {
         room.match->abandonNow();
         finishMatchLocked(room);
     }
@@ -552,7 +563,7 @@ void Zone::join(User& user, const std::string& roomName) {
 
     room.listEntry = roomListEntry(infoLocked(room, false));
     countChangedLocked(room);
-    startMatchLocked(room);
+    if (!reseatLocked(user, room)) startMatchLocked(room);
     roomLock.unlock();
     flushIfLargeLocked();
 }
@@ -705,8 +716,11 @@ void Zone::startMatchLocked(Room& room) {
     room.match = std::make_unique<Match>(*referee_.codes, white.id, black.id,
                                          std::chrono::steady_clock::now(), referee_.turnLimit);
     room.matchId = nextMatchId.fetch_add(1);
+    // A seat is its player's: the name a token proved, or the name it logged in with.
+    room.seatKeys = {white.identity.empty() ? white.key : white.identity,
+                     black.identity.empty() ? black.key : black.identity};
     if (referee_.observer)
-        referee_.observer->matchStarted(keyOf(room), *room.match, white.name, black.name);
+        referee_.observer->matchStarted(keyOf(room), *room.match, white.player, black.player);
     const msg::MatchStart start{room.id, white.id, black.id, Board::PAWN_IS_WHITE};
     for (User* u : room.members)
         tellReferee(*u->peer, start,
@@ -762,6 +776,85 @@ void Zone::sweepMatches(std::chrono::steady_clock::time_point now) {
         }
         if (match->checkClocks(now)) finishMatchLocked(room);
     }
+}
+
+// --- seats that come back
+
+bool Zone::mayJoinLocked(const User& user, const Room& room) const {
+    // A game brought back by a restart keeps the room for its two players:
+    // a newcomer there could leave one of them no place. (A seat away in a
+    // game of this run is the referee's: its room stays open as before.)
+    const Match* match = room.match.get();
+    if (!room.refereed || !match || match->finished()) return true;
+    bool waits = false;
+    for (int seat = 1; seat <= 2; ++seat) {
+        if (!user.identity.empty() && room.seatKeys[seat - 1] == user.identity) return true;
+        waits = waits || match->userOf(seat) < 0;
+    }
+    return !waits;
+}
+
+int Zone::awaySeatOfLocked(const User& user, const Room& room) const {
+    const Match* match = room.match.get();
+    if (!match || match->finished() || user.identity.empty()) return 0;
+    for (int seat = 1; seat <= 2; ++seat) {
+        if (room.seatKeys[seat - 1] != user.identity) continue;
+        const std::int32_t holder = match->userOf(seat);
+        const bool present =
+            std::any_of(room.members.begin(), room.members.end(),
+                        [&](const User* u) { return u != &user && u->id == holder; });
+        if (!present) return seat;
+    }
+    return 0;
+}
+
+bool Zone::reseatLocked(User& user, Room& room) {
+    const int seat = awaySeatOfLocked(user, room);
+    if (seat == 0) return false;
+    Match* match = room.match.get();
+    match->reseat(seat, user.id);
+    match->seatBack(seat);
+    seatChangedLocked(room, seat, true, std::chrono::steady_clock::now());
+    const msg::MatchState state{room.id, match->userOf(1), match->userOf(2), match->toMove(),
+                                match->recordText()};
+    tellReferee(*user.peer, state,
+                std::string("back in the game: you play ") + (seat == 1 ? "white" : "black"));
+    return true;
+}
+
+std::optional<MatchKey> Zone::restoreMatch(const std::string& roomName,
+                                           std::unique_ptr<Match> match,
+                                           const std::string& whiteName,
+                                           const std::string& blackName, std::string& error) {
+    std::lock_guard lock(mutex_);
+    auto it = roomsByName_.find(roomName);
+    if (it == roomsByName_.end()) {
+        error = "no room \"" + roomName + "\" in zone " + name_;
+        return std::nullopt;
+    }
+    Room& room = *it->second;
+    std::lock_guard roomLock(room.mutex);
+    if (!room.refereed) {
+        error = "room \"" + roomName + "\" of zone " + name_ + " is not refereed";
+        return std::nullopt;
+    }
+    // The zone's clients now write their moves in other codes: the players'
+    // requests would be read as other moves than they meant.
+    if (!referee_.codes || match->codes() != *referee_.codes) {
+        error = "zone " + name_ + " reads other move codes than the game was played with";
+        return std::nullopt;
+    }
+    if ((room.match && !room.match->finished()) || !room.members.empty()) {
+        error = "room \"" + roomName + "\" of zone " + name_ + " is in use";
+        return std::nullopt;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    room.match = std::move(match);
+    room.matchId = nextMatchId.fetch_add(1);
+    room.seatKeys = {foldCase(whiteName), foldCase(blackName)};
+    room.match->seatAway(1, now, referee_.grace);
+    room.match->seatAway(2, now, referee_.grace);
+    return keyOf(room);
 }
 
 }  // namespace gameserver

@@ -46,6 +46,7 @@
 //
 // A user's own requests arrive on one thread (its session's), one at a time;
 // User::room is changed only by them, so that thread reads it without a lock.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -107,6 +108,13 @@ struct User {
     std::string name;
     std::string key;  // case-folded name, unique in the zone
     Peer* peer = nullptr;
+    // The case-folded name a session token proved this user to be (it may
+    // differ from `key` while an old connection still holds the name); empty
+    // for a login without a token. Only such a user takes a seat back.
+    std::string identity;
+    // The player this user is: the name the token proved, as it was given,
+    // or the login's name. Its games are kept and listed under it.
+    std::string player;
     std::mutex varsMutex;
     VarList vars;               // under varsMutex
     Room* room = nullptr;       // the one room the user is in, if any
@@ -146,6 +154,7 @@ struct Room {
     bool refereed = false;
     std::unique_ptr<Match> match;
     std::uint64_t matchId = 0;
+    std::array<std::string, 2> seatKeys;  // the case-folded names of white and black
 };
 
 class Zone {
@@ -164,12 +173,22 @@ public:
         std::shared_ptr<User> user;  // null when refused
         std::string error;
     };
-    LoginResult login(Peer& peer, std::int32_t userId, const std::string& requestedName);
+    // `provenName`: the name of the session token the login came with.
+    LoginResult login(Peer& peer, std::int32_t userId, const std::string& requestedName,
+                      const std::string& provenName = {});
     void logout(User& user);
     void join(User& user, const std::string& roomName);
     void createRoom(User& user, const msg::CreateRoom& request);
     void setVariables(User& user, const VarList& vars);
     void publicMessage(User& user, const std::string& text);
+
+    // At start, before any client: the game of a room of the config brought
+    // back from the database, its seats away (each has the grace period to
+    // come back with its token). Nothing, with the reason, when the room is
+    // not a refereed room of this zone or already holds a game.
+    std::optional<MatchKey> restoreMatch(const std::string& roomName, std::unique_ptr<Match> match,
+                                         const std::string& whiteName, const std::string& blackName,
+                                         std::string& error);
 
     std::size_t userCount();
     // Sends the room list's viewers what changed in it since the last call
@@ -211,6 +230,14 @@ private:
     void finishMatchLocked(Room& room);
     void seatChangedLocked(Room& room, int seat, bool connected,
                            std::chrono::steady_clock::time_point now);
+    // The seat (1 white, 2 black) that the user's token proves and whose
+    // holder is not in the room; 0 when none.
+    int awaySeatOfLocked(const User& user, const Room& room) const;
+    // The joiner takes back the seat its token proved it holds; false when it has none.
+    bool reseatLocked(User& user, Room& room);
+    // Whether the user may come into the room: not while the room's game,
+    // brought back by a restart, waits for a seat that is not the user's.
+    bool mayJoinLocked(const User& user, const Room& room) const;
     MatchKey keyOf(const Room& room) const;
     std::string uniqueNameLocked(std::string name, std::int32_t userId) const;
 

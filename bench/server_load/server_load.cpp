@@ -67,6 +67,8 @@ struct Options {
     bool viaLobby = false;
     bool refereed = false;   // game rooms checked by the server's referee; whole games played
     std::string serverCpus;  // runs the server on these CPUs only (taskset's list)
+    std::string dataDir;     // the server keeps its games there (--data-dir)
+    std::string sync;        // --sync of the server
     std::string server = QUILLON_SERVER_BIN;  // another build of it, to compare
 };
 
@@ -493,6 +495,10 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.refereed = v != 0;
         else if (k == "--server-cpus")
             o.serverCpus = argv[i + 1];
+        else if (k == "--data-dir")
+            o.dataDir = argv[i + 1];
+        else if (k == "--sync")
+            o.sync = argv[i + 1];
         else if (k == "--server")
             o.server = argv[i + 1];
         else
@@ -527,7 +533,9 @@ int main(int argc, char** argv) {
                      "       --refereed 1: the game rooms are refereed and whole games are "
                      "played, one request in flight per room\n"
                      "       --server-cpus LIST runs the server on those CPUs only (as taskset "
-                     "-c LIST); --server PATH runs another build of it\n");
+                     "-c LIST); --server PATH runs another build of it\n"
+                     "       --data-dir DIR [--sync normal|full]: the server writes its games "
+                     "to DIR as it plays them\n");
         return 2;
     }
     rlimit lim{};
@@ -591,6 +599,8 @@ int main(int argc, char** argv) {
                                      "120",
                                      "--threads",
                                      std::to_string(o.serverThreads)};
+    if (!o.dataDir.empty()) args.insert(args.end(), {"--data-dir", o.dataDir});
+    if (!o.sync.empty()) args.insert(args.end(), {"--sync", o.sync});
     if (!o.serverCpus.empty()) args.insert(args.begin(), {"taskset", "-c", o.serverCpus});
     std::vector<char*> argvServer;
     for (auto& a : args) argvServer.push_back(a.data());

@@ -430,6 +430,9 @@ struct Client::Impl {
         dispatchLog(ClientLogLevel::Warning,
                     "server: game over: " + m.result + " (" + m.reason + ")");
     }
+    // Sent to connections of version 2 only; this library speaks version 1.
+    void handle(const msg::SessionToken&) {}
+    void handle(const msg::MatchState&) {}
 };
 
 void Client::Impl::handle(const msg::Welcome&) {

@@ -53,6 +53,9 @@ inline constexpr double kDefaultLoginTimeoutSeconds = 5;
 inline constexpr double kDefaultSeatSilenceSeconds = 10;
 inline constexpr double kKeepAliveIntervalSeconds = 3;
 inline constexpr double kDefaultGraceSeconds = 60;
+// How long a session token may wait to be redeemed. Longer than any game:
+// the grace period, not the token, bounds how long a seat is kept.
+inline constexpr std::int64_t kSessionTokenLifeMs = 24LL * 3600 * 1000;
 // The largest value of a time-out option (seconds) and of --rate-limit.
 inline constexpr double kMaxOptionValue = 1e7;
 // A bye the peer does not read within this is given up and the socket closed;

@@ -226,6 +226,9 @@ GS_CODEC(MatchStart, "matchStart")
 GS_CODEC(StepRefused, "refused")
 GS_CODEC(SeatStatus, "seat")
 GS_CODEC(MatchEnd, "matchEnd")
+GS_CODEC(Resume, "resume")
+GS_CODEC(SessionToken, "token")
+GS_CODEC(MatchState, "matchState")
 #undef GS_CODEC
 
 void Codec<msg::Hello>::write(const msg::Hello& m, json& j) {
@@ -242,6 +245,14 @@ void Codec<msg::Login>::write(const msg::Login& m, json& j) {
 }
 bool Codec<msg::Login>::read(Reader& r, msg::Login& m) {
     return r.str("name", m.name) && r.optStr("password", m.password) && r.str("zone", m.zone);
+}
+
+void Codec<msg::Resume>::write(const msg::Resume& m, json& j) {
+    j["token"] = m.token;
+    j["zone"] = m.zone;
+}
+bool Codec<msg::Resume>::read(Reader& r, msg::Resume& m) {
+    return r.str("token", m.token) && r.str("zone", m.zone);
 }
 
 void Codec<msg::Logout>::write(const msg::Logout&, json&) {}
@@ -489,6 +500,25 @@ void Codec<msg::MatchEnd>::write(const msg::MatchEnd& m, json& j) {
 bool Codec<msg::MatchEnd>::read(Reader& r, msg::MatchEnd& m) {
     return r.i32("room", m.room) && r.i32("winner", m.winner) && r.str("reason", m.reason) &&
            r.str("result", m.result) && r.str("record", m.record);
+}
+
+void Codec<msg::SessionToken>::write(const msg::SessionToken& m, json& j) {
+    j["token"] = m.token;
+}
+bool Codec<msg::SessionToken>::read(Reader& r, msg::SessionToken& m) {
+    return r.str("token", m.token);
+}
+
+void Codec<msg::MatchState>::write(const msg::MatchState& m, json& j) {
+    j["room"] = m.room;
+    j["white"] = m.white;
+    j["black"] = m.black;
+    j["toMove"] = m.toMove;
+    j["record"] = m.record;
+}
+bool Codec<msg::MatchState>::read(Reader& r, msg::MatchState& m) {
+    return r.i32("room", m.room) && r.i32("white", m.white) && r.i32("black", m.black) &&
+           r.i32("toMove", m.toMove) && r.str("record", m.record);
 }
 
 template <class Variant>

@@ -53,6 +53,13 @@ struct Login {
     std::string name, password, zone;
     bool operator==(const Login&) const = default;
 };
+// A login as the player of a session token an earlier login was given
+// (version 2): the same name, and with it that player's seat in a game in
+// progress. Answered as a login is.
+struct Resume {
+    std::string token, zone;
+    bool operator==(const Resume&) const = default;
+};
 struct Logout {
     bool operator==(const Logout&) const = default;
 };
@@ -193,6 +200,23 @@ struct SeatStatus {
     std::int32_t graceMs = 0;  // 0 when connected
     bool operator==(const SeatStatus&) const = default;
 };
+// After a login (version 2, a server with a data folder): the token that
+// lets a later connection come back as this player (Resume). Each
+// token serves once; every login brings a new one.
+struct SessionToken {
+    std::string token;
+    bool operator==(const SessionToken&) const = default;
+};
+// To a player who came back to its seat: the room's game as the server holds
+// it, for its client to rebuild the board from (version 2).
+struct MatchState {
+    std::int32_t room = 0;
+    std::int32_t white = 0;  // user ids, the returning player's new id included
+    std::int32_t black = 0;
+    std::int32_t toMove = 1;
+    std::string record;  // the record so far in the game's notation
+    bool operator==(const MatchState&) const = default;
+};
 // The server's result of the room's game, to every user of the room.
 struct MatchEnd {
     std::int32_t room = 0;
@@ -226,13 +250,14 @@ msg::Bye byeFor(CloseReason reason);
 
 using ClientMessage =
     std::variant<msg::Hello, msg::Login, msg::Logout, msg::JoinRoom, msg::CreateRoom,
-                 msg::SetUserVariables, msg::SendPublicMessage, msg::Ping>;
+                 msg::SetUserVariables, msg::SendPublicMessage, msg::Ping, msg::Resume>;
 using ServerMessage =
     std::variant<msg::Welcome, msg::RoomList, msg::LoginOk, msg::LoginError, msg::LogoutOk,
                  msg::RoomAdded, msg::RoomRemoved, msg::UserCountChange, msg::RoomJoined,
                  msg::RoomJoinError, msg::RoomCreateError, msg::UserEntered, msg::UserLeft,
                  msg::UserVariablesUpdate, msg::PublicMessage, msg::Warning, msg::Pong, msg::Bye,
-                 msg::MatchStart, msg::StepRefused, msg::SeatStatus, msg::MatchEnd>;
+                 msg::MatchStart, msg::StepRefused, msg::SeatStatus, msg::MatchEnd,
+                 msg::SessionToken, msg::MatchState>;
 
 // A decoded value or the reason it could not be decoded.
 template <class T>

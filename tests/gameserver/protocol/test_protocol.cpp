@@ -68,7 +68,8 @@ TEST(Messages, EveryMessageRoundTrips) {
         msg::CreateRoom{"Ana", true, 2, 0},
         msg::SetUserVariables{{{"turn", 1}, {"fromcol", 2}}},
         msg::SendPublicMessage{"salama \"you\"\n"},
-        msg::Ping{}};
+        msg::Ping{},
+        msg::Resume{std::string(64, 'a'), "quillonMMOV4"}};
     for (const auto& m : requests) {
         auto d = decodeClientMessage(encode(m));
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
@@ -96,7 +97,9 @@ TEST(Messages, EveryMessageRoundTrips) {
         msg::MatchStart{2, 4, 5, 1},
         msg::StepRefused{2, 0, "not your turn"},
         msg::SeatStatus{2, 5, false, 60000},
-        msg::MatchEnd{2, 1, "board", "white wins", "1. e2-e3A\nwhite wins"}};
+        msg::MatchEnd{2, 1, "board", "white wins", "1. e2-e3A\nwhite wins"},
+        msg::SessionToken{std::string(64, 'f')},
+        msg::MatchState{2, 7, -2, 2, "1. e2-e3A\n"}};
     for (const auto& m : replies) {
         auto d = decodeServerMessage(encode(m));
         ASSERT_TRUE(d.ok()) << typeName(m) << ": " << d.error();
