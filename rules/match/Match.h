@@ -128,7 +128,9 @@ public:
     Match& operator=(Match&&) noexcept = default;
 
     // Writes the facts that differ from the stored ones; false when nothing
-    // needed writing. Saving is the caller's choice.
+    // needed writing. A match read from the settings writes only the facts it
+    // changed since: a newer value someone else stored meanwhile stays.
+    // Saving is the caller's choice.
     bool writeTo(engine::Settings& settings) const;
 
     const MatchFacts& facts() const { return facts_; }
@@ -148,6 +150,7 @@ public:
 
 private:
     MatchFacts facts_;
+    std::optional<MatchFacts> read_;  // as fromSettings read them
     Board* board_;
     std::array<std::unique_ptr<Seat>, 2> local_;   // what plays each colour here
     std::array<std::unique_ptr<Seat>, 2> remote_;  // online: the peer's seat per colour
