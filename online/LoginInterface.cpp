@@ -19,7 +19,6 @@ constexpr double kOtherPlayerLabelDelay = 2.0;
 
 }  // namespace
 
-
 gameserver::Client* LoginInterface::client() const {
     SmartFoxConnection* h = holder_.get();
     if (!h || h->smartFox.get() != mySmartFoxConnection) return nullptr;
@@ -314,6 +313,8 @@ void LoginInterface::SetOtherPlayerLabel() {
         settings.setString("nameJBlack", opponent);
         settings.save();
     }
+    // The game's match was made before the opponent came.
+    if (Match* match = findMatch()) match->playerNamed(Board::PAWN_IS_BLACK, opponent);
     engine::GameObject* label = scenes().find("nameJ2");
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (text) text->setText(opponent);

@@ -121,6 +121,15 @@ const Seat& Match::seat(int colour) const {
     return *local_[i];
 }
 
+void Match::playerNamed(int colour, std::string name) {
+    const int i = index(colour);
+    (i ? facts_.blackName : facts_.whiteName) = name;
+    // Stored by whoever named it: not a change of the match's to write back.
+    if (read_) (i ? read_->blackName : read_->whiteName) = name;
+    local_[i]->name_ = name;
+    remote_[i]->name_ = std::move(name);
+}
+
 void Match::leaveOnline() {
     if (!online()) return;
     facts_.kind = localKind(facts_);

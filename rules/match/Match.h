@@ -54,6 +54,7 @@ protected:
     Seat(int colour, std::string name) : colour_(colour), name_(std::move(name)) {}
 
 private:
+    friend class Match;  // names the player the room announces later
     int colour_;
     std::string name_;
 };
@@ -143,6 +144,11 @@ public:
     // The seat of a colour (Board::PAWN_IS_WHITE or PAWN_IS_BLACK; anything
     // else is white's).
     const Seat& seat(int colour) const;
+
+    // The player of `colour` was named after the match was made, and stored
+    // under that name (the host-room lobby, as the opponent enters the room
+    // the host already plays in): the match and its seat follow.
+    void playerNamed(int colour, std::string name);
 
     // The online game ended on this device (the lobby was rejoined): the
     // match is played on no further, and is no longer online.
