@@ -145,6 +145,10 @@ public:
     // else is white's).
     const Seat& seat(int colour) const;
 
+    // The match is played on the scene of this theme, whatever the store
+    // names (a scene started without the set-up).
+    void playedOn(std::string theme) { facts_.theme = std::move(theme); }
+
     // The player of `colour` was named after the match was made, and stored
     // under that name (the host-room lobby, as the opponent enters the room
     // the host already plays in): the match and its seat follow.
