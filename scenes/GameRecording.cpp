@@ -8,7 +8,6 @@
 #include "engine/storage/Settings.h"
 #include "engine/storage/StorageFolders.h"
 #include "rules/GameController.h"
-#include "rules/TakeBack.h"
 #include "rules/VelaRegistration.h"
 #include "rules/board/Board.h"
 #include "rules/match/Match.h"
@@ -94,7 +93,10 @@ void GameRecording::leave() {
 }
 
 bool GameRecording::local() const {
-    return !TakeBack::onlineGame();
+    // Leaving an online game ends online play before the game is left: it
+    // stays the peer's game, and the file of a local game is not its own.
+    const Match* match = findMatch();
+    return !(match && match->playedOnline());
 }
 
 void GameRecording::onEnable() {

@@ -101,7 +101,8 @@ Match Match::fromSettings(const engine::Settings& settings, const ComputerName& 
     return m;
 }
 
-Match::Match(MatchFacts facts, Board& board) : facts_(std::move(facts)), board_(&board) {
+Match::Match(MatchFacts facts, Board& board)
+    : facts_(std::move(facts)), playedOnline_(facts_.online()), board_(&board) {
     if (facts_.online()) facts_.computer = {false, false};
     for (int i = 0; i < 2; ++i) {
         const int colour = i + 1;

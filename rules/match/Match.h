@@ -137,6 +137,9 @@ public:
     const MatchFacts& facts() const { return facts_; }
     MatchKind kind() const { return facts_.kind; }
     bool online() const { return facts_.online(); }
+    // Made as an online match, even after leaving online play since: the
+    // game it holds was played with the peer.
+    bool playedOnline() const { return playedOnline_; }
     // No computer and no remote player: both colours are played here by people.
     bool twoPeople() const { return facts_.kind == MatchKind::TwoPeople; }
     Board& board() const { return *board_; }
@@ -161,6 +164,7 @@ public:
 private:
     MatchFacts facts_;
     std::optional<MatchFacts> read_;  // as fromSettings read them
+    bool playedOnline_ = false;
     Board* board_;
     std::array<std::unique_ptr<Seat>, 2> local_;   // what plays each colour here
     std::array<std::unique_ptr<Seat>, 2> remote_;  // online: the peer's seat per colour

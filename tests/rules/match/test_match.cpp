@@ -239,8 +239,10 @@ TEST_F(MatchFromSettings, OnlineTheRemoteSeatFollowsTheColourTheRoomGaveThePeer)
         EXPECT_TRUE(here.playsHere());
         EXPECT_EQ(peer.name(), remote == 1 ? "Host" : "Guest");
     }
+    EXPECT_TRUE(match.playedOnline());
     match.leaveOnline();
     EXPECT_FALSE(match.online());
+    EXPECT_TRUE(match.playedOnline()) << "the game it holds is still the peer's";
     EXPECT_EQ(match.kind(), MatchKind::TwoPeople);
     EXPECT_EQ(match.seat(board.nonHumanPlayer).kind(), SeatKind::Person);
 }
