@@ -6,9 +6,11 @@
 #include "rules/match/Match.h"
 #include "setup/NotifyName.h"
 
-MatchOwner& addGameMatch(engine::GameObject& canvas) {
-    return canvas.addComponent<MatchOwner>([] {
-        return Match::fromSettings(engine::Settings::instance(), &NotifyName::marksComputer,
-                                   Board4::getInstance());
+MatchOwner& addGameMatch(engine::GameObject& canvas, const std::string& theme) {
+    return canvas.addComponent<MatchOwner>([theme] {
+        Match match = Match::fromSettings(engine::Settings::instance(), &NotifyName::marksComputer,
+                                          Board4::getInstance());
+        match.playedOn(theme);
+        return match;
     });
 }

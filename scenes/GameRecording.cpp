@@ -108,7 +108,10 @@ void GameRecording::leave() {
 }
 
 bool GameRecording::local() const {
-    return !TakeBack::onlineGame();
+    // Leaving an online game ends online play before the game is left: it
+    // stays the peer's game, and the file of a local game is not its own.
+    const Match* match = findMatch();
+    return !(match && match->playedOnline());
 }
 
 void GameRecording::onEnable() {

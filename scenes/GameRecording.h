@@ -4,7 +4,8 @@
 // folder of finished games; the end reasons the board does not report (an
 // agreed draw, the referee's time limit) are told to it before it hears the
 // game over; and a local game is written to the game-in-progress file after
-// every turn, removed when the game ends or the player leaves it.
+// every turn, removed when the game ends or the player leaves it (an online
+// game, even once online play has ended, has no such file).
 //
 // On the Rules object, before the recorder: its game-over handler must run
 // first. A game to resume (resumeNext) is replayed through the main board

@@ -795,7 +795,7 @@ GameSceneController& gameCanvas(const std::string& theme) {
     canvas.addComponent<GameInit>();
     auto& ctl = canvas.addComponent<GameSceneController>();
     ctl.theme = theme;
-    addGameMatch(canvas);  // after the controller, which names the players by default
+    addGameMatch(canvas, theme);  // after the controller, which names the players by default
     return ctl;
 }
 

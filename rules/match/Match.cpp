@@ -98,6 +98,7 @@ MatchFacts Match::readFacts(const engine::Settings& s, const ComputerName& isCom
 Match Match::fromSettings(const engine::Settings& settings, const ComputerName& isComputer,
                           Board& board) {
     Match m(readFacts(settings, isComputer), board);
+    m.read_ = m.facts_;
     engine::Log::info(std::string("Match: ") + matchKindName(m.kind()) + ", white " +
                       seatKindName(m.seat(Board::PAWN_IS_WHITE).kind()) + " \"" +
                       m.facts().whiteName + "\", black " +
@@ -106,7 +107,8 @@ Match Match::fromSettings(const engine::Settings& settings, const ComputerName& 
     return m;
 }
 
-Match::Match(MatchFacts facts, Board& board) : facts_(std::move(facts)), board_(&board) {
+Match::Match(MatchFacts facts, Board& board)
+    : facts_(std::move(facts)), playedOnline_(facts_.online()), board_(&board) {
     if (facts_.online()) facts_.computer = {false, false};
     for (int i = 0; i < 2; ++i) {
         const int colour = i + 1;
@@ -135,6 +137,8 @@ void Match::setName(int colour, std::string name) {
     const int i = index(colour);
     std::string& fact = i == 1 ? facts_.blackName : facts_.whiteName;
     if (fact == name) return;
+    // Stored by whoever named it: not a change of the match's to write back.
+    if (read_) (i == 1 ? read_->blackName : read_->whiteName) = name;
     fact = std::move(name);
     local_[i]->name_ = fact;
     remote_[i]->name_ = fact;
@@ -142,31 +146,39 @@ void Match::setName(int colour, std::string name) {
 }
 
 void Match::setVela(std::string registration) {
+    if (read_) read_->vela = registration;  // stored by whoever registered it
     facts_.vela = std::move(registration);
 }
 
 bool Match::writeTo(engine::Settings& s) const {
     const Stored v = readStored(s);
+    // A fact the match has kept as it was read is left to whoever stored a
+    // newer value since (the vela registered at the end dialog, the
+    // opponent named by the host-room lobby): only the match's own changes
+    // go back. A match made from facts, not read, compares with the store.
+    const MatchFacts* was = read_ ? &*read_ : nullptr;
     bool wrote = false;
-    auto text = [&](const char* key, const std::string& stored, const std::string& value) {
-        if (stored == value) return;
+    auto text = [&](const char* key, const std::string& stored, const std::string& value,
+                    const std::string* read) {
+        if ((read && *read == value) || stored == value) return;
         s.setString(key, value);
         wrote = true;
     };
-    auto number = [&](const char* key, int stored, int value) {
-        if (stored == value) return;
+    auto number = [&](const char* key, int stored, int value, const int* read) {
+        if ((read && *read == value) || stored == value) return;
         s.setInt(key, value);
         wrote = true;
     };
-    text(MatchFacts::kWhiteKey, v.white, facts_.whiteName);
-    text(MatchFacts::kBlackKey, v.black, facts_.blackName);
-    number(MatchFacts::kFirstKey, v.first, facts_.firstPlayer);
-    text(MatchFacts::kThemeKey, v.theme, facts_.theme);
-    text(MatchFacts::kVelaKey, v.vela, facts_.vela);
-    number(MatchFacts::kSeriesKey, v.games, facts_.gamesInSeries);
+    text(MatchFacts::kWhiteKey, v.white, facts_.whiteName, was ? &was->whiteName : nullptr);
+    text(MatchFacts::kBlackKey, v.black, facts_.blackName, was ? &was->blackName : nullptr);
+    number(MatchFacts::kFirstKey, v.first, facts_.firstPlayer, was ? &was->firstPlayer : nullptr);
+    text(MatchFacts::kThemeKey, v.theme, facts_.theme, was ? &was->theme : nullptr);
+    text(MatchFacts::kVelaKey, v.vela, facts_.vela, was ? &was->vela : nullptr);
+    number(MatchFacts::kSeriesKey, v.games, facts_.gamesInSeries,
+           was ? &was->gamesInSeries : nullptr);
     // Any stored value but 1 reads as a game on this device: only the kind
     // changing across that line is written.
-    if ((v.online == 1) != online()) {
+    if ((!was || was->online() != online()) && (v.online == 1) != online()) {
         s.setInt(MatchFacts::kOnlineKey, online() ? 1 : 0);
         wrote = true;
     }

@@ -130,12 +130,17 @@ public:
     Match& operator=(Match&&) noexcept = default;
 
     // Writes the facts that differ from the stored ones; false when nothing
-    // needed writing. Saving is the caller's choice.
+    // needed writing. A match read from the settings writes only the facts it
+    // changed since: a newer value someone else stored meanwhile stays.
+    // Saving is the caller's choice.
     bool writeTo(engine::Settings& settings) const;
 
     const MatchFacts& facts() const { return facts_; }
     MatchKind kind() const { return facts_.kind; }
     bool online() const { return facts_.online(); }
+    // Made as an online match, even after leaving online play since: the
+    // game it holds was played with the peer.
+    bool playedOnline() const { return playedOnline_; }
     // No computer and no remote player: both colours are played here by people.
     bool twoPeople() const { return facts_.kind == MatchKind::TwoPeople; }
     Board& board() const { return *board_; }
@@ -143,6 +148,10 @@ public:
     // The seat of a colour (Board::PAWN_IS_WHITE or PAWN_IS_BLACK; anything
     // else is white's).
     const Seat& seat(int colour) const;
+
+    // The match is played on the scene of this theme, whatever the store
+    // names (a scene started without the set-up).
+    void playedOn(std::string theme) { facts_.theme = std::move(theme); }
 
     // The online game ended on this device (the lobby was rejoined): the
     // match is played on no further, and is no longer online.
@@ -158,6 +167,8 @@ public:
 
 private:
     MatchFacts facts_;
+    std::optional<MatchFacts> read_;  // as fromSettings read them
+    bool playedOnline_ = false;
     Board* board_;
     std::array<std::unique_ptr<Seat>, 2> local_;   // what plays each colour here
     std::array<std::unique_ptr<Seat>, 2> remote_;  // online: the peer's seat per colour

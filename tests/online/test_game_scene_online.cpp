@@ -3,6 +3,8 @@
 // buttons telling the peer its answer, and "Menu" leaving online play.
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -330,6 +332,28 @@ TEST_F(GameSceneOnline, MenuLeavesTheGameRoomAndOnlinePlay) {
     })) << "back in the lobby room";
     EXPECT_EQ(settings().getInt("isOnline"), 0);
     ASSERT_TRUE(runUntil([&] { return peer.client.getRoomByName("Room 1")->userCount() == 1; }));
+}
+
+// A local game left unfinished (its resume question put off with Cancel)
+// outlives an online game played meanwhile: leaving that game by "Menu" ends
+// online play first, and the recording of the online game must not take the
+// local game's file for its own.
+TEST_F(GameSceneOnline, LeavingAnOnlineGameKeepsTheLocalGameInProgress) {
+    const std::filesystem::path inProgress = GameRecording::inProgressFile();
+    ASSERT_TRUE(temporary(inProgress)) << inProgress;
+    std::filesystem::create_directories(inProgress.parent_path());
+    {
+        std::ofstream out(inProgress);
+        out << "a local game left unfinished\n";
+    }
+    startOnline();
+    press(scene().pauseButton[0].get());
+    frame();
+    press(scene().menuButton.get());
+    frames(3);
+    EXPECT_EQ(settings().getInt("isOnline"), 0);
+    EXPECT_TRUE(std::filesystem::exists(inProgress)) << "the local game in progress was removed";
+    std::filesystem::remove(inProgress);
 }
 
 TEST_F(GameSceneOnline, ALocalGameKeepsTheOnlineObjectOffAndMakesNoConnection) {

@@ -16,6 +16,7 @@
 #include "online/OnlineUIManager.h"
 #include "online/SmartFoxConnection.h"
 #include "online/SmartFoxInterface.h"
+#include "rules/match/Match.h"
 
 namespace online_test {
 namespace {
@@ -131,6 +132,8 @@ TEST_F(HostRooms, AHostOpensItsRoomAndSeesItsOpponentArrive) {
     EXPECT_EQ(settings().getInt("isOnline"), 1);
     EXPECT_TRUE(ui->lobbyLayout->activeSelf());
     EXPECT_EQ(settings().getString("nameJWhite"), host.playerName);
+    // Left from an earlier game: the opponent is not known yet.
+    settings().setString("nameJBlack", "Noir");
 
     host.CreateRoomORJoinRoom();
     EXPECT_FALSE(host.imClient);
@@ -147,10 +150,13 @@ TEST_F(HostRooms, AHostOpensItsRoomAndSeesItsOpponentArrive) {
     EXPECT_EQ(nameJ2.text(), "<b>Bo");
     EXPECT_FALSE(nameJ2.richText()) << "a name is shown as typed";
     EXPECT_EQ(settings().getString("nameJBlack"), "<b>Bo");
-    // The match was made as the scene opened, before the opponent came.
-    ASSERT_NE(findMatch(), nullptr);
-    EXPECT_EQ(findMatch()->facts().blackName, "<b>Bo");
-    EXPECT_EQ(findMatch()->seat(Board::PAWN_IS_BLACK).name(), "<b>Bo");
+    // The game's match knows its opponent too: the remote seat bears the name shown.
+    const Match* match = findMatch();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->seat(Board::PAWN_IS_BLACK).kind(), SeatKind::Remote);
+    EXPECT_EQ(match->seat(Board::PAWN_IS_BLACK).name(), "<b>Bo");
+    EXPECT_EQ(match->facts().blackName, "<b>Bo");
+    EXPECT_EQ(match->seat(Board::PAWN_IS_WHITE).name(), host.playerName);
 
     // Two seconds later the label is set again, whatever happened to it.
     nameJ2.setText("Black");

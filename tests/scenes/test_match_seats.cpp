@@ -175,4 +175,17 @@ TEST_F(MatchSeats, TheSceneNamesThePlayersAsTheMatchHasThem) {
     EXPECT_EQ(VelaRegistration::stored(), "Ravo");
 }
 
+// A scene started without the set-up (on the command line) plays its own
+// theme whatever the store names: the match's theme is the scene's.
+TEST_F(MatchSeats, TheMatchsThemeIsTheScenesWhenTheStoreNamesAnother) {
+    sides("Ana", "Bako");
+    for (const char* stored : {"HOLYWOOD", ""}) {
+        SCOPED_TRACE(stored);
+        engine::Settings::instance().setString("miniName", stored);
+        load("SIMPLEWOOD");
+        ASSERT_NE(findMatch(), nullptr);
+        EXPECT_EQ(findMatch()->facts().theme, "SIMPLEWOOD");
+    }
+}
+
 }  // namespace

@@ -185,6 +185,39 @@ TEST_F(MatchFromSettings, ChangedFactsAreWrittenWhereTheyWereReadAndReadBackTheS
     }
 }
 
+// What others store while the match is in play (the winner registering the
+// vela at the end dialog, the host-room lobby naming the opponent, the
+// scene's theme before playing again) is theirs: a match that changed none
+// of those facts writes none of them back over the newer values. A fact the
+// match did change is still written.
+TEST_F(MatchFromSettings, FactsStoredByOthersAfterTheReadingAreNotWrittenBack) {
+    engine::Settings& s = stored([](engine::Settings& st) {
+        st.setString("nameJWhite", "Ana");
+        st.setString("nameJBlack", "Noir");
+        st.setString("miniName", "HOLYWOOD");
+        st.setString("velaActive", "Nobody");
+        st.setInt("playerMain", 1);
+        st.setInt("NbManches", 3);
+        st.setInt("isOnline", 1);
+    });
+    Match match = Match::fromSettings(s, setUp(), board);
+    s.setString("velaActive", "Ana");
+    s.setString("nameJBlack", "Bako");
+    s.setString("miniName", "SIMPLEWOOD");
+    s.setInt("NbManches", 5);
+    EXPECT_FALSE(match.writeTo(s));
+    EXPECT_EQ(s.getString("velaActive"), "Ana");
+    EXPECT_EQ(s.getString("nameJBlack"), "Bako");
+    EXPECT_EQ(s.getString("miniName"), "SIMPLEWOOD");
+    EXPECT_EQ(s.getInt("NbManches"), 5);
+    // Leaving online play is the match's own change: it is written, and only it.
+    match.leaveOnline();
+    EXPECT_TRUE(match.writeTo(s));
+    EXPECT_EQ(s.getInt("isOnline"), 0);
+    EXPECT_EQ(s.getString("velaActive"), "Ana");
+    EXPECT_EQ(s.getString("nameJBlack"), "Bako");
+}
+
 // Online, the seat the room gave the peer is the remote one; leaving the game
 // room ends the online match, and the seats are this device's again.
 TEST_F(MatchFromSettings, OnlineTheRemoteSeatFollowsTheColourTheRoomGaveThePeer) {
@@ -206,8 +239,10 @@ TEST_F(MatchFromSettings, OnlineTheRemoteSeatFollowsTheColourTheRoomGaveThePeer)
         EXPECT_TRUE(here.playsHere());
         EXPECT_EQ(peer.name(), remote == 1 ? "Host" : "Guest");
     }
+    EXPECT_TRUE(match.playedOnline());
     match.leaveOnline();
     EXPECT_FALSE(match.online());
+    EXPECT_TRUE(match.playedOnline()) << "the game it holds is still the peer's";
     EXPECT_EQ(match.kind(), MatchKind::TwoPeople);
     EXPECT_EQ(match.seat(board.nonHumanPlayer).kind(), SeatKind::Person);
 }
