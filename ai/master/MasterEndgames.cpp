@@ -405,10 +405,11 @@ void removeUnfinished(const std::filesystem::path& file) {
 }  // namespace
 
 std::string MasterEndgames::write(const std::filesystem::path& file) const {
-    std::error_code ec;
+    // The folder is not made here: one removed while the tables were built
+    // (a run's temporary data folder, taken away once it is done) must stay
+    // gone. shared() makes the data folder before it starts.
     const std::filesystem::path folder =
         file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    std::filesystem::create_directories(folder, ec);
     removeUnfinished(file);
 
     if (partial_) return "tables of one class only are not written to " + file.string();
@@ -574,6 +575,8 @@ const MasterEndgames* MasterEndgames::shared() {
                     "\", not 4 or 5; it is ignored");
         }
         const std::filesystem::path folder = engine::StorageFolders::dataDir();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
         s.loader = std::thread([&s, folder] {
             const auto say = [](const std::string& line) {
                 engine::Log::info("Master endgame tables: " + line);

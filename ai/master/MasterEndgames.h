@@ -122,7 +122,8 @@ public:
     static int backgroundThreads();
 
 private:
-    // Writes the file; empty when done, else why not.
+    // Writes the file into its folder, which must be there; empty when done,
+    // else why not.
     std::string write(const std::filesystem::path& file) const;
 
     int pawns_ = kBasePawns;
