@@ -563,6 +563,10 @@ void MasterEndgames::setSharedLimit(int pawns, int threads, bool oneAgainstFour)
     s.oneAgainstFour = oneAgainstFour;
 }
 
+int MasterEndgames::sharedLimit() {
+    return sharedState().limit;
+}
+
 const MasterEndgames* MasterEndgames::shared() {
     Shared& s = sharedState();
     std::call_once(s.started, [&s] {

@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "ai/master/MasterEndgames.h"
+#include "app/App.h"
 #include "app/AppOptions.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "rules/record/GameInProgress.h"
 #include "scenes/SceneRegistry.h"
+#include "startup/DeviceFacts.h"
 
 namespace fs = std::filesystem;
 
@@ -495,3 +499,30 @@ TEST(AppOptions, ReplayTakesAFileAndAStepAndNoScene) {
     EXPECT_NE(parseOptions({"--replay-step", "x"}).error.find("not 'x'"), std::string::npos);
     EXPECT_NE(parseOptions({"--replay"}).error.find("needs a value FILE"), std::string::npos);
 }
+
+namespace {
+
+// The 5-pawn endgame tables take about 93 MiB while they are built: a device
+// of little memory keeps to the 4-pawn ones, with a log line saying why; one
+// that does not tell its memory is not taken for a small one.
+TEST(EndgameTablesOnTheDevice, SmallMemoryKeepsToTheFourPawnTables) {
+    struct Case {
+        int memoryMB, pawns;
+    };
+    for (const Case c : {Case{512, 4}, Case{1023, 4}, Case{1024, 5}, Case{16384, 5}, Case{0, 5}}) {
+        SCOPED_TRACE(c.memoryMB);
+        DeviceFacts::setSource([&] {
+            engine::DeviceInfo d;
+            d.systemMemoryMB = c.memoryMB;
+            return d;
+        });
+        engine::LogCapture log;
+        chooseEndgameTables();
+        EXPECT_EQ(MasterEndgames::sharedLimit(), c.pawns);
+        EXPECT_EQ(log.contains(engine::LogLevel::Info, "not built on this device"), c.pawns == 4);
+    }
+    DeviceFacts::setSource({});
+    MasterEndgames::setSharedLimit(MasterEndgames::kBasePawns);
+}
+
+}  // namespace
