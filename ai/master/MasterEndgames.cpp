@@ -586,8 +586,11 @@ const MasterEndgames* MasterEndgames::shared() {
                 engine::Log::info("Master endgame tables: " + line);
             };
             lowerPriority();
-            s.tables.loadOrBuild(folder / kFileName, say);
-            const bool more = s.limit > kBasePawns && !s.cancel;
+            // A run that ends meanwhile stops this build too rather than wait
+            // for it at exit (the tables, not ready, then answer nothing).
+            const bool built4 =
+                s.tables.loadOrBuild(folder / kFileName, say, {1, nullptr, &s.cancel});
+            const bool more = built4 && s.limit > kBasePawns && !s.cancel;
             s.publish(&s.tables, !more);
             if (!more) return;
             idlePriority();

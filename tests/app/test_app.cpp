@@ -307,6 +307,27 @@ TEST_F(AppRun, AGameKilledBetweenTwoTurnsContinuesFromItsLastSave) {
     ASSERT_TRUE(again.waitFor(next)) << again.output();
 }
 
+// A run that ends while the master's endgame tables are still being built
+// (they take about a second of a core) stops the build instead of waiting
+// for it at exit; nothing of them is written, the next run builds them.
+TEST_F(AppRun, ARunThatEndsWhileTheEndgameTablesAreBuiltStopsTheBuild) {
+    {
+        engine::Settings s(dir / "config" / "settings.json");
+        s.setString("nameJWhite", "Glutton(AI)");
+        s.setString("nameJBlack", "Master(AI)");
+        s.setString("miniName", "SIMPLEWOOD");
+        s.setInt("playerMain", 2);
+        s.setInt("isOnline", 0);
+        ASSERT_TRUE(s.save());
+    }
+    const GameRun r =
+        runGame("--headless --frames 1 --scene SIMPLEWOOD " + folders(), "QUILLON_ENDGAME_PAWNS=4");
+    EXPECT_EQ(r.code, 0) << r.output;
+    ASSERT_NE(r.output.find("Master(AI) wakes for black"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("4 pawns built"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "data" / MasterEndgames::kFileName));
+}
+
 TEST_F(AppRun, VersionIsTheProjectVersion) {
     const GameRun r = runGame("--version");
     EXPECT_EQ(r.code, 0);
