@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ai/master/MasterEndgames.h"
 #include "app/AppOptions.h"
 #include "app/AssetsFolder.h"
 #include "app/Backends.h"
@@ -19,6 +20,8 @@
 #include "scenes/GameViewer.h"
 #include "scenes/GamesScene.h"
 #include "scenes/SceneRegistry.h"
+#include "startup/AutoQualitySettings.h"
+#include "startup/DeviceFacts.h"
 
 namespace {
 
@@ -52,6 +55,17 @@ bool importReplay(const std::string& program, const AppOptions& options) {
 }
 
 }  // namespace
+
+void chooseEndgameTables() {
+    const int memoryMB = DeviceFacts::read().systemMemoryMB;
+    if (memoryMB > 0 && AutoQualitySettings::levelFor(memoryMB) < 3) {
+        engine::Log::info("Master endgame tables: " + std::to_string(memoryMB) +
+                          " MB of memory; the tables of 5 pawns are not built on this device");
+        MasterEndgames::setSharedLimit(MasterEndgames::kBasePawns);
+        return;
+    }
+    MasterEndgames::setSharedLimit(MasterEndgames::kMaxPawns);
+}
 
 int runGame(const std::string& program, const std::vector<std::string>& args) {
     const ParsedOptions parsed = parseOptions(args);

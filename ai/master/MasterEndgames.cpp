@@ -405,10 +405,11 @@ void removeUnfinished(const std::filesystem::path& file) {
 }  // namespace
 
 std::string MasterEndgames::write(const std::filesystem::path& file) const {
-    std::error_code ec;
+    // The folder is not made here: one removed while the tables were built
+    // (a run's temporary data folder, taken away once it is done) must stay
+    // gone. shared() makes the data folder before it starts.
     const std::filesystem::path folder =
         file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    std::filesystem::create_directories(folder, ec);
     removeUnfinished(file);
 
     if (partial_) return "tables of one class only are not written to " + file.string();
@@ -562,6 +563,10 @@ void MasterEndgames::setSharedLimit(int pawns, int threads, bool oneAgainstFour)
     s.oneAgainstFour = oneAgainstFour;
 }
 
+int MasterEndgames::sharedLimit() {
+    return sharedState().limit;
+}
+
 const MasterEndgames* MasterEndgames::shared() {
     Shared& s = sharedState();
     std::call_once(s.started, [&s] {
@@ -574,13 +579,18 @@ const MasterEndgames* MasterEndgames::shared() {
                     "\", not 4 or 5; it is ignored");
         }
         const std::filesystem::path folder = engine::StorageFolders::dataDir();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
         s.loader = std::thread([&s, folder] {
             const auto say = [](const std::string& line) {
                 engine::Log::info("Master endgame tables: " + line);
             };
             lowerPriority();
-            s.tables.loadOrBuild(folder / kFileName, say);
-            const bool more = s.limit > kBasePawns && !s.cancel;
+            // A run that ends meanwhile stops this build too rather than wait
+            // for it at exit (the tables, not ready, then answer nothing).
+            const bool built4 =
+                s.tables.loadOrBuild(folder / kFileName, say, {1, nullptr, &s.cancel});
+            const bool more = built4 && s.limit > kBasePawns && !s.cancel;
             s.publish(&s.tables, !more);
             if (!more) return;
             idlePriority();

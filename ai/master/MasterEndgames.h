@@ -118,11 +118,13 @@ public:
     // that run the game itself keep to 4); the threads of that build (0:
     // the background's) and, for the tests, the one-against-four classes only.
     static void setSharedLimit(int pawns, int threads = 0, bool oneAgainstFour = false);
+    static int sharedLimit();
     // Threads of the 5-pawn build in the background: half the cores, 1 to 4.
     static int backgroundThreads();
 
 private:
-    // Writes the file; empty when done, else why not.
+    // Writes the file into its folder, which must be there; empty when done,
+    // else why not.
     std::string write(const std::filesystem::path& file) const;
 
     int pawns_ = kBasePawns;

@@ -257,6 +257,17 @@ TEST_F(EndgameFile, AMissingFileIsBuiltWithProgressLines) {
     EXPECT_EQ(read.load(file), MasterEndgames::LoadResult::Loaded);
 }
 
+// A data folder removed while the tables are built (a run's temporary
+// folder, taken away when it is done) is not made again to hold them.
+TEST_F(EndgameFile, AFolderRemovedWhileTheyAreBuiltIsNotMadeAgain) {
+    std::filesystem::remove(file);
+    MasterEndgames t;
+    t.loadOrBuild(file, [&](const std::string&) { std::filesystem::remove_all(dir); });
+    EXPECT_TRUE(t.ready());
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "kept in memory"));
+}
+
 }  // namespace
 
 namespace {

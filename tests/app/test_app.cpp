@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "ai/master/MasterEndgames.h"
+#include "app/App.h"
 #include "app/AppOptions.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Settings.h"
 #include "rules/record/GameInProgress.h"
 #include "scenes/SceneRegistry.h"
+#include "startup/DeviceFacts.h"
 
 namespace fs = std::filesystem;
 
@@ -303,6 +307,27 @@ TEST_F(AppRun, AGameKilledBetweenTwoTurnsContinuesFromItsLastSave) {
     ASSERT_TRUE(again.waitFor(next)) << again.output();
 }
 
+// A run that ends while the master's endgame tables are still being built
+// (they take about a second of a core) stops the build instead of waiting
+// for it at exit; nothing of them is written, the next run builds them.
+TEST_F(AppRun, ARunThatEndsWhileTheEndgameTablesAreBuiltStopsTheBuild) {
+    {
+        engine::Settings s(dir / "config" / "settings.json");
+        s.setString("nameJWhite", "Glutton(AI)");
+        s.setString("nameJBlack", "Master(AI)");
+        s.setString("miniName", "SIMPLEWOOD");
+        s.setInt("playerMain", 2);
+        s.setInt("isOnline", 0);
+        ASSERT_TRUE(s.save());
+    }
+    const GameRun r =
+        runGame("--headless --frames 1 --scene SIMPLEWOOD " + folders(), "QUILLON_ENDGAME_PAWNS=4");
+    EXPECT_EQ(r.code, 0) << r.output;
+    ASSERT_NE(r.output.find("Master(AI) wakes for black"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("4 pawns built"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "data" / MasterEndgames::kFileName));
+}
+
 TEST_F(AppRun, VersionIsTheProjectVersion) {
     const GameRun r = runGame("--version");
     EXPECT_EQ(r.code, 0);
@@ -495,3 +520,30 @@ TEST(AppOptions, ReplayTakesAFileAndAStepAndNoScene) {
     EXPECT_NE(parseOptions({"--replay-step", "x"}).error.find("not 'x'"), std::string::npos);
     EXPECT_NE(parseOptions({"--replay"}).error.find("needs a value FILE"), std::string::npos);
 }
+
+namespace {
+
+// The 5-pawn endgame tables take about 93 MiB while they are built: a device
+// of little memory keeps to the 4-pawn ones, with a log line saying why; one
+// that does not tell its memory is not taken for a small one.
+TEST(EndgameTablesOnTheDevice, SmallMemoryKeepsToTheFourPawnTables) {
+    struct Case {
+        int memoryMB, pawns;
+    };
+    for (const Case c : {Case{512, 4}, Case{1023, 4}, Case{1024, 5}, Case{16384, 5}, Case{0, 5}}) {
+        SCOPED_TRACE(c.memoryMB);
+        DeviceFacts::setSource([&] {
+            engine::DeviceInfo d;
+            d.systemMemoryMB = c.memoryMB;
+            return d;
+        });
+        engine::LogCapture log;
+        chooseEndgameTables();
+        EXPECT_EQ(MasterEndgames::sharedLimit(), c.pawns);
+        EXPECT_EQ(log.contains(engine::LogLevel::Info, "not built on this device"), c.pawns == 4);
+    }
+    DeviceFacts::setSource({});
+    MasterEndgames::setSharedLimit(MasterEndgames::kBasePawns);
+}
+
+}  // namespace
