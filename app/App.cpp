@@ -131,10 +131,13 @@ int runGame(const std::string& program, const std::vector<std::string>& args) {
         if (options.maxTurns > 0) driver.maxTurns = options.maxTurns;
     }
     // run() runs at least one frame once the backend is up: 0 means it failed to start.
-    if (engine.run(*backend, options.frames) == 0) {
+    const auto frames = engine.run(*backend, options.frames);
+    if (frames == 0) {
         if (!options.headless) engine::Log::error("Run with --headless to play without a window");
         return 1;
     }
+    // What the log holds after this line happened on the way out.
+    engine::Log::info("Run over after " + std::to_string(frames) + " frames");
     rememberWindow(*backend);
     if (!options.screenshot.empty() && !backend->screenshotSaved()) {
         engine::Log::error("No screenshot was saved to " + options.screenshot);

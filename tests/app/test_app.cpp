@@ -324,7 +324,15 @@ TEST_F(AppRun, ARunThatEndsWhileTheEndgameTablesAreBuiltStopsTheBuild) {
         runGame("--headless --frames 1 --scene SIMPLEWOOD " + folders(), "QUILLON_ENDGAME_PAWNS=4");
     EXPECT_EQ(r.code, 0) << r.output;
     ASSERT_NE(r.output.find("Master(AI) wakes for black"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("4 pawns built"), std::string::npos) << r.output;
+    // The build takes about a second of a core; a run of one frame ends long
+    // before on any machine seen, but a scheduler may still hand the builder
+    // that second first. Then the stop was not tried: say so rather than fail.
+    const std::size_t built = r.output.find("4 pawns built");
+    const std::size_t ended = r.output.find("Run over after ");
+    ASSERT_NE(ended, std::string::npos) << r.output;
+    if (built != std::string::npos && built < ended)
+        GTEST_SKIP() << "the tables were built before the run ended; the stop was not tried";
+    EXPECT_EQ(built, std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "data" / MasterEndgames::kFileName));
 }
 
