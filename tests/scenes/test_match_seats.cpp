@@ -144,6 +144,11 @@ TEST_F(MatchSeats, TheSceneNamesThePlayersAsTheMatchHasThem) {
     match->setName(2, "Tojo");
     EXPECT_EQ(told, 2) << "told once, for black";
     EXPECT_EQ(match->seat(2).name(), "Tojo");
+    // The name plates too: the host-room host's showed the name stored
+    // before its opponent came for the whole game.
+    frame();
+    EXPECT_EQ(ctl->name[1]->text(), "Tojo");
+    EXPECT_EQ(ctl->name[0]->text(), "Ravo");
 
     for (int player : {1, 2})
         ASSERT_TRUE(runUntil([&] { return personActs() && board().currentPlayer != player; }, 400));
