@@ -55,15 +55,30 @@ until_true() {  # seconds command...
 # One start of Xvfb on a 1920 x 1080 screen; sets `xvfb` and `display`, or
 # says in `xvfb_seen` what went wrong (and `xvfb_gone` when Xvfb ended by
 # itself). Xvfb picks a free display itself and writes its number once it
-# accepts clients: no race with other tests starting their own at the same
-# moment, and no guess at when it is ready.
+# accepts clients, so there is no guess at when it is ready. Two servers
+# starting at the same moment can still spoil each other's display (one may
+# take the other's lock file, not yet filled in, for a stale one and remove
+# it, then unlink its socket), so the tests of this machine start theirs one
+# at a time: the start holds a lock shared by every user of this file until
+# its server answers or has failed.
+xvfb_start_lock=${TMPDIR:-/tmp}/quillon-xvfb-start.lock
 xvfb_answered() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
 try_xvfb() {
   local status
   display='' xvfb_seen='' xvfb_gone=''
+  exec 4>>"$xvfb_start_lock"
+  flock -w "$wait_bound" 4 || echo "Xvfb start: the start lock $xvfb_start_lock was not free in $wait_bound s; starting anyway"
+  try_xvfb_locked
+  status=$?
+  exec 4>&-
+  return $status
+}
+try_xvfb_locked() {
+  local status
   : >"$work/display"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # The server must not hold the start lock for its whole life.
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 4>&- &
   xvfb=$!
   exec 3>&-
   if ! until_true "$wait_bound" xvfb_answered; then

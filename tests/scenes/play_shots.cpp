@@ -15,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/PointerRouter.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "localization/TextLocalization.h"
 #include "rules/board/Board4.h"
 #include "scenes/GameScene.h"
@@ -48,6 +50,25 @@ struct Game {
         pointer(p, false, 2);
         frames(2);
     }
+    void press(const Ref<Button>& b) {
+        if (!b) return;
+        Vec2 k[4];
+        b->gameObject().getComponent<RectTransform>()->worldCorners(k);
+        const Vec2 p{(k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2};
+        pointer(p, true, 0);
+        frames(2);
+        pointer(p, false, 2);
+        frames(2);
+    }
+    // `player` gives up through the pause menu on its side.
+    void giveUp(int player) {
+        press(ctl->pauseButton[player - 1]);
+        frames(10);
+        press(ctl->giveUpButton);
+        frames(10);
+        press(ctl->confirmGiveUp[player - 1]);
+        frames(30);
+    }
     void drag(int col, int row, int dCol, int dRow) {
         const Vec2 from = ctl->pointOnScreen(col, row),
                    to = ctl->pointOnScreen(col + dCol, row + dRow);
@@ -79,6 +100,7 @@ int shoot(const fs::path& assets, const char* theme, const char* language, const
     s.setString("nameJBlack", black);
     s.setInt("playerMain", 1);
     s.setInt("isOnline", 0);
+    s.setString("velaActive", "Riatra");  // a series before this one registered its winner
     Board4::getInstance().nonHumanPlayer = 0;
     g.eng.scenes().loadScene(theme);
     g.frames(20);
@@ -134,6 +156,28 @@ int main(int argc, char** argv) {
                 g.drag(5, 2, -1, 0);  // approach (3,2) or withdrawal (6,2)
                 g.frames(20);
                 save(std::string("choice-") + language);
+            },
+            out);
+    }
+
+    // A series of two under the vela rule, in each language: white wins the
+    // first and is taken as vela master, plays again under the rule and loses.
+    for (const char* language : {"Français", "English", "Malagasy"}) {
+        failed |= shoot(
+            assets, "SIMPLEWOOD", language, "Soa",
+            [&](Game& g, const auto& save) {
+                g.giveUp(2);
+                save(std::string("series-1-end-") + language);
+                g.press(g.ctl->velaButton);
+                g.frames(10);
+                save(std::string("series-1-vela-taken-") + language);
+                g.press(g.ctl->playAgainButton);
+                g.frames(30);
+                g.ctl = g.eng.world().findComponent<GameSceneController>();
+                if (!g.ctl) return;
+                save(std::string("series-2-start-") + language);
+                g.giveUp(1);
+                save(std::string("series-2-end-") + language);
             },
             out);
     }

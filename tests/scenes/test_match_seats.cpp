@@ -11,6 +11,7 @@
 #include "rules/VelaRegistration.h"
 #include "rules/match/Match.h"
 #include "rules/record/GameInProgress.h"
+#include "rules/record/GameRecorder.h"
 #include "rules/record/GameStore.h"
 #include "scenes/GameRecording.h"
 
@@ -144,6 +145,11 @@ TEST_F(MatchSeats, TheSceneNamesThePlayersAsTheMatchHasThem) {
     match->setName(2, "Tojo");
     EXPECT_EQ(told, 2) << "told once, for black";
     EXPECT_EQ(match->seat(2).name(), "Tojo");
+    // The name plates too: the host-room host's showed the name stored
+    // before its opponent came for the whole game.
+    frame();
+    EXPECT_EQ(ctl->name[1]->text(), "Tojo");
+    EXPECT_EQ(ctl->name[0]->text(), "Ravo");
 
     for (int player : {1, 2})
         ASSERT_TRUE(runUntil([&] { return personActs() && board().currentPlayer != player; }, 400));
@@ -186,6 +192,63 @@ TEST_F(MatchSeats, TheMatchsThemeIsTheScenesWhenTheStoreNamesAnother) {
         ASSERT_NE(findMatch(), nullptr);
         EXPECT_EQ(findMatch()->facts().theme, "SIMPLEWOOD");
     }
+}
+
+// A game of a series under the vela rule, closed and started again: the
+// match made for the resumed game has the saved names, registration and
+// main player, whatever was stored since, and the game goes on with the
+// same vela master and the same side to move.
+TEST_F(MatchSeats, AResumedGameUnderTheVelaRuleIsTheSameMatch) {
+    sides("Ravo", "Soa");
+    engine::Settings& s = engine::Settings::instance();
+    s.setString(VelaRegistration::kKey, "Ravo");
+    load();
+    ASSERT_EQ(board().velaMasterPlayer, 1u);
+    ASSERT_EQ(board().currentPlayer, 2) << "black opens against the vela master";
+    for (int player : {2, 1, 2})
+        ASSERT_TRUE(runUntil([&] { return personActs() && board().currentPlayer != player; }, 400));
+    const int toMove = board().currentPlayer;
+    const GameRecord before = ctl->recorder->record();
+
+    // Another start of the application, with other settings stored meanwhile.
+    eng.scenes().loadScene("void");
+    frames(2);
+    board().reset();
+    board().velaMasterPlayer = 0;
+    s.setString("nameJWhite", "Other");
+    s.setString("nameJBlack", "Else");
+    s.setString(VelaRegistration::kKey, VelaRegistration::kNobody);
+    s.setInt("playerMain", 2);
+    LoadedGame loaded = loadGameInProgress(GameRecording::inProgressFile());
+    ASSERT_TRUE(loaded.game);
+    load(GameRecording::prepareResume(*loaded.game));
+    frames(2);
+
+    Match* match = findMatch();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->facts().whiteName, "Ravo");
+    EXPECT_EQ(match->facts().blackName, "Soa");
+    EXPECT_EQ(match->facts().vela, "Ravo");
+    EXPECT_EQ(match->facts().firstPlayer, 1);
+    EXPECT_EQ(VelaRegistration::stored(), "Ravo");
+    EXPECT_EQ(board().velaMasterPlayer, 1u);
+    EXPECT_EQ(board().currentPlayer, toMove);
+    EXPECT_EQ(ctl->recorder->record(), before);
+    EXPECT_EQ(ctl->name[0]->text(), "Ravo");
+    EXPECT_EQ(ctl->name[1]->text(), "Soa");
+
+    click(ctl->pauseButton[0]);
+    click(ctl->giveUpButton);
+    click(ctl->confirmGiveUp[0]);
+    frames(2);
+    ASSERT_TRUE(endDialogShown());
+    EXPECT_EQ(ctl->winText->text(), "Soa wins!");
+    const std::vector<GameStore::Entry> games = GameStore(GameRecording::gamesFolder()).list();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].game.whiteName, "Ravo");
+    EXPECT_EQ(games[0].game.blackName, "Soa");
+    EXPECT_EQ(games[0].game.game.velaMaster, 1u);
+    EXPECT_EQ(games[0].game.game.firstPlayer, 2);
 }
 
 }  // namespace
