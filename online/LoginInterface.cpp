@@ -4,8 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/render/TextMarkup.h"
 #include "engine/storage/Settings.h"
+#include "localization/TextLocalization.h"
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/SmartFoxConnection.h"
@@ -18,7 +20,6 @@ constexpr const char* kDefaultTheme = "SIMPLEWOOD";
 constexpr double kOtherPlayerLabelDelay = 2.0;
 
 }  // namespace
-
 
 gameserver::Client* LoginInterface::client() const {
     SmartFoxConnection* h = holder_.get();
@@ -53,7 +54,19 @@ void LoginInterface::onDisable() {
 }
 
 void LoginInterface::update() {
-    if (gameserver::Client* c = client()) c->processEvents();
+    gameserver::Client* c = client();
+    if (!c) return;
+    c->processEvents();
+    if (link_.due(time().unscaledTime()) && !c->isConnected()) {
+        engine::Log::info("LoginInterface: connecting again to " + adressIP + ":" +
+                          std::to_string(port));
+        link_.attempt();
+        c->connect(adressIP, port);
+    }
+}
+
+void LoginInterface::retry() {
+    link_.retry(time().unscaledTime());
 }
 
 void LoginInterface::initAndConnect() {
@@ -73,23 +86,8 @@ void LoginInterface::init() {
     SmartFoxConnection& holder = SmartFoxConnection::Instance();
     holder_ = &holder;
     mySmartFoxConnection = holder.smartFox.get();
-    GameSession& moves = session();
-    if (gameserver::Client* c = client()) {
-        handlers_.connection = c->onConnection().subscribe([this](auto& e) { OnConnection(e); });
-        handlers_.login = c->onLogin().subscribe([this](auto& e) { OnLogin(e); });
-        handlers_.loginError = c->onLoginError().subscribe([this](auto& e) { OnLoginError(e); });
-        handlers_.roomAdded = c->onRoomAdded().subscribe([this](auto& e) { OnRoomAdded(e); });
-        handlers_.roomJoin = c->onRoomJoin().subscribe([this](auto& e) { OnJoinRoom(e); });
-        handlers_.userEnter =
-            c->onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
-        handlers_.publicMessage =
-            c->onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
-        handlers_.userExit = c->onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
-        handlers_.variables =
-            c->onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
-                if (GameSession* g = s.get()) g->received(e);
-            });
-    }
+    session();
+    if (gameserver::Client* c = client()) subscribe(*c, false);
     configureRole();
     ready = true;
     // Keeping the game running in the background is the platform's default here.
@@ -98,7 +96,17 @@ void LoginInterface::init() {
 void LoginInterface::ConnectToServer() {
     connecting();
     gameserver::Client* c = client();
-    if (!c || c->isConnected()) return;
+    if (!c) return;
+    if (c->isConnected()) {
+        // The holder's client is still up from an earlier visit: no
+        // connection event will come, so the login is asked here, under the
+        // name wanted now.
+        link_.connected();
+        if (c->isLoggedIn()) c->logout();
+        Login();
+        return;
+    }
+    link_.attempt();
     c->connect(adressIP, port);
     engine::Log::info("connecting to " + adressIP + ":" + std::to_string(port));
 }
@@ -107,6 +115,7 @@ void LoginInterface::OnConnection(const gameserver::ConnectionEvent& e) {
     loginErrorMessage = "";
     SmartFoxConnection* holder = holder_.get();
     if (e.success) {
+        link_.connected();
         if (holder) holder->setConnectionSuccess(true);
         engine::Log::info("connection successful");
         Login();
@@ -114,8 +123,22 @@ void LoginInterface::OnConnection(const gameserver::ConnectionEvent& e) {
     }
     loginErrorMessage = e.error;
     if (holder) holder->setConnectionSuccess(false);
+    const bool wasLost = link_.state() == Reconnection::State::Lost;
+    link_.failed(e.error, time().unscaledTime());
+    if (wasLost) return;  // still being made again: the screens show the loss
     connectionFailed();
     engine::Log::info("Cconnection failed");
+}
+
+void LoginInterface::OnConnectionLost(const gameserver::ConnectionLostEvent& e) {
+    engine::Log::warning("LoginInterface: connection lost (" + e.reason + ")");
+    if (SmartFoxConnection* holder = holder_.get()) holder->setConnectionSuccess(false);
+    if (e.reason == "manual") {
+        link_.stop();
+        return;
+    }
+    link_.lost(e.reason, time().unscaledTime());
+    connectionLost();
 }
 
 void LoginInterface::Login() {
@@ -165,6 +188,7 @@ void LoginInterface::Disconnect() {
 
 void LoginInterface::RemoveAllEvent() {
     handlers_.connection.reset();
+    handlers_.connectionLost.reset();
     handlers_.login.reset();
     handlers_.loginError.reset();
     handlers_.logout.reset();
@@ -180,20 +204,26 @@ void LoginInterface::ReCallEvent() {
     mySmartFoxConnection = holder.smartFox.get();
     gameserver::Client* c = client();
     if (!c) return;
+    subscribe(*c, true);
+}
+
+void LoginInterface::subscribe(gameserver::Client& c, bool withLogout) {
     // Assigning drops the handler held before: each stays registered once.
-    handlers_.connection = c->onConnection().subscribe([this](auto& e) { OnConnection(e); });
-    handlers_.login = c->onLogin().subscribe([this](auto& e) { OnLogin(e); });
-    handlers_.loginError = c->onLoginError().subscribe([this](auto& e) { OnLoginError(e); });
-    handlers_.logout = c->onLogout().subscribe([this](auto& e) { OnLogout(e); });
-    handlers_.roomAdded = c->onRoomAdded().subscribe([this](auto& e) { OnRoomAdded(e); });
-    handlers_.roomJoin = c->onRoomJoin().subscribe([this](auto& e) { OnJoinRoom(e); });
+    handlers_.connection = c.onConnection().subscribe([this](auto& e) { OnConnection(e); });
+    handlers_.connectionLost =
+        c.onConnectionLost().subscribe([this](auto& e) { OnConnectionLost(e); });
+    handlers_.login = c.onLogin().subscribe([this](auto& e) { OnLogin(e); });
+    handlers_.loginError = c.onLoginError().subscribe([this](auto& e) { OnLoginError(e); });
+    if (withLogout) handlers_.logout = c.onLogout().subscribe([this](auto& e) { OnLogout(e); });
+    handlers_.roomAdded = c.onRoomAdded().subscribe([this](auto& e) { OnRoomAdded(e); });
+    handlers_.roomJoin = c.onRoomJoin().subscribe([this](auto& e) { OnJoinRoom(e); });
     handlers_.publicMessage =
-        c->onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
-    handlers_.userEnter = c->onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
-    handlers_.userExit = c->onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
+        c.onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
+    handlers_.userEnter = c.onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
+    handlers_.userExit = c.onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
     GameSession& moves = session();
     handlers_.variables =
-        c->onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
+        c.onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
             if (GameSession* g = s.get()) g->received(e);
         });
 }
@@ -352,7 +382,8 @@ void LoginInterface::sendMessage(const std::string& message) {
 void LoginInterface::OnPublicMessage(const gameserver::PublicMessageEvent& e) {
     gameserver::Client* c = client();
     const bool mine = e.sender && c && e.sender == c->mySelf();
-    const std::string sender = mine ? " Moi" : (e.sender ? e.sender->name() : "?");
+    const std::string sender =
+        mine ? TextLocalization::Get("CHAT_ME") : (e.sender ? e.sender->name() : "?");
     // Names and texts come from other people: escaped, they read back as
     // typed and cannot open a tag of their own.
     messageHistory += "<color=#C47A2FFF> <b>" + engine::escapeMarkup(sender) + ":</b></color>\n" +

@@ -1,5 +1,6 @@
 #include "online/OnlineController.h"
 
+#include "ai/IAReferee.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -24,12 +25,13 @@ struct Replaying {
 };
 }  // namespace
 
-
 void OnlineController::onEnable() {
     const Match* match = findMatch();
     isOnline = match && match->online();
     gameOver_ = false;
     opponentSeen_ = false;
+    inRoom_ = false;
+    lost_ = false;
     Board4& board = Board4::getInstance();
     turn_ = board.currentPlayer;
     board_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
@@ -157,8 +159,30 @@ void OnlineController::play(const PeerMessage& m) {
     }
 }
 
+void OnlineController::update() {
+    if (lost_ || gameOver_) return;
+    GameSession* s = session_.get();
+    if (!s) return;
+    if (s->gameRoom()) {
+        inRoom_ = true;
+        return;
+    }
+    // Still logged in, the device left the room itself (the player's Menu).
+    if (inRoom_ && !s->client()) loseConnection();
+}
+
+void OnlineController::loseConnection() {
+    lost_ = true;
+    engine::Log::warning("OnlineController: the connection to the server ended during the game");
+    for (IAReferee* referee : scenes().findComponents<IAReferee>(true)) referee->setEnabled(false);
+    if (GameObject* dialog = scenes().find("OnlineConnectionLostDialog", true))
+        dialog->setActive(true);
+    else
+        engine::Log::error("OnlineController: no OnlineConnectionLostDialog in the scene");
+}
+
 void OnlineController::fixedUpdate() {
-    if (gameOver_) return;
+    if (gameOver_ || lost_) return;
     GameSession* s = session_.get();
     const gameserver::RoomPtr room = s ? s->gameRoom() : nullptr;
     if (!room) return;

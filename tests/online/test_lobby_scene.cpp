@@ -149,7 +149,8 @@ TEST_F(LobbySceneLoginTimeout, AConnectionClosedBeforeTheLoginIsMadeAgain) {
     // The player is still typing when the server gives up on the socket.
     ASSERT_TRUE(runUntil([&] { return logged("connecting again") > 0; }))
         << "the server closes the socket after 0.3 s";
-    EXPECT_NE(SmartFoxManager::existing(), first) << "a fresh manager";
+    EXPECT_EQ(SmartFoxManager::existing(), first) << "the same manager connects again";
+    EXPECT_FALSE(refs->linkDialog->activeSelf()) << "nothing was lost for the player";
     logIn("Lanto");
     EXPECT_EQ(SmartFoxManager::existing()->PlayerName(), "Lanto");
 }
