@@ -24,6 +24,7 @@
 #include "rules/AutoEndTurn.h"
 #include "rules/board/Board4.h"
 #include "screens/UIScreenManager.h"
+#include "setup/LoadScene.h"
 
 namespace {
 
@@ -188,7 +189,16 @@ void AutoPlay::lobbyStep(SmartFoxManager& manager, gameserver::Client& client) {
 
 void AutoPlay::hostLobbyStep() {
     OnlineUIManager* ui = scenes().findComponent<OnlineUIManager>(true);
-    if (!ui) return;
+    if (!ui) {
+        // Started anywhere (the home menu, say): the host rooms are on the
+        // lobby scene, so the driver goes there as a player would.
+        if (!lobbyAsked_ && scenes().hasScene(LoadScene::SCENE_LOBBY)) {
+            lobbyAsked_ = true;
+            engine::Log::info("Autoplay: going to the lobby scene");
+            scenes().loadScene(LoadScene::SCENE_LOBBY, engine::LoadMode::Single);
+        }
+        return;
+    }
     if (!hostLaunched_) {
         hostLaunched_ = true;
         engine::Log::info("Autoplay: opening the host-room lobby as " + hostRole);

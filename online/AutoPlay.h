@@ -5,7 +5,8 @@
 // the same board operations as a person's, which the online bridge relays to
 // the peer like any other.
 //
-// Host rooms (hostRole): the driver opens the scene's host-room lobby, then
+// Host rooms (hostRole): the driver goes to the lobby scene ("OnlineLobby")
+// when the scene has no host-room lobby, opens it, then
 // the host creates its room and the client presses the first room button
 // it finds; the game is played on the host-room lobby's connection.
 //
@@ -84,7 +85,7 @@ private:
     engine::Subscription pacing_;
     engine::Ref<engine::GameObject> player_;
     bool loginAsked_ = false;
-    bool hostLaunched_ = false, roomCreated_ = false;
+    bool lobbyAsked_ = false, hostLaunched_ = false, roomCreated_ = false;
     bool launched_ = false;
     bool playing_ = false;
     double lastJoin_ = -1e9;

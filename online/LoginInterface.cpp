@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board_view/Playername.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -11,7 +12,9 @@
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/SmartFoxConnection.h"
+#include "rules/GameController.h"
 #include "rules/board/Board4.h"
+#include "rules/record/GameRecorder.h"
 #include "rules/match/Match.h"
 
 namespace {
@@ -57,6 +60,8 @@ void LoginInterface::update() {
     gameserver::Client* c = client();
     if (!c) return;
     c->processEvents();
+    // Rooms come and go and counts change with no event of their own here.
+    if (c->isLoggedIn()) PlayerConnected();
     if (link_.due(time().unscaledTime()) && !c->isConnected()) {
         engine::Log::info("LoginInterface: connecting again to " + adressIP + ":" +
                           std::to_string(port));
@@ -347,6 +352,17 @@ void LoginInterface::SetOtherPlayerLabel() {
     engine::GameObject* label = scenes().find("nameJ2");
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (text) text->setText(opponent);
+    // The host's game scene started before the opponent came, under the
+    // stored black name of another game: its black name label, its record
+    // and its controller take the opponent's name now.
+    for (Playername* name : scenes().findComponents<Playername>(true))
+        if (name->Color == Board::PAWN_IS_BLACK)
+            if (engine::Text* t = name->gameObject().getComponent<engine::Text>())
+                if (t->text() != opponent) t->setText(opponent);
+    for (GameRecorder* recorder : scenes().findComponents<GameRecorder>(true))
+        recorder->blackName = opponent;
+    for (GameController* controller : scenes().findComponents<GameController>(true))
+        controller->blackPlayerName = opponent;
 }
 
 void LoginInterface::OnUserExitRoom(const gameserver::UserExitRoomEvent&) {
@@ -363,10 +379,19 @@ void LoginInterface::PlayerConnected() {
     engine::Text* online = playerOnline.get();
     gameserver::Client* c = client();
     if (!online || !c) return;
-    const gameserver::RoomPtr lobby = c->getRoomByName(LOBBY_ROOM);
-    online->setText(std::to_string(lobby ? lobby->userCount() : 0));
-    if (engine::Text* waiting = playerWaiting.get())
-        waiting->setText(std::to_string(static_cast<long>(c->roomList().size()) - 1));
+    // The zone's players are those of its lobby and of every room, all of
+    // whose counts the lobby hears; the rooms are the hosts' (not the lobby).
+    long players = 0, rooms = 0;
+    for (const gameserver::RoomPtr& room : c->roomList()) {
+        players += room->userCount();
+        if (room->name() != LOBBY_ROOM) ++rooms;
+    }
+    const std::string playersText = std::to_string(players);
+    if (online->text() != playersText) online->setText(playersText);
+    if (engine::Text* waiting = playerWaiting.get()) {
+        const std::string roomsText = std::to_string(rooms);
+        if (waiting->text() != roomsText) waiting->setText(roomsText);
+    }
 }
 
 // --- Moves and chat ------------------------------------------------------------

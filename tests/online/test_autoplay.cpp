@@ -8,6 +8,7 @@
 #include "OnlineFixture.h"
 #include "engine/core/SceneManager.h"
 #include "online/AutoPlay.h"
+#include "scenes/OnlineLobby.h"
 
 namespace online_test {
 namespace {
@@ -127,6 +128,26 @@ TEST_F(AutoPlayGame, TheDriverMeetsThePeerAndPlaysLegalTurnsThroughTheBoard) {
     EXPECT_EQ(driver.winner(), 1);
     EXPECT_TRUE(log.contains("Autoplay: game over, winner 1"));
     EXPECT_EQ(board().nonHumanPlayer, 2) << "the character never took the remote colour";
+}
+
+// Started on another scene (the home menu), a host-room host goes to the
+// lobby scene by itself and opens its room there.
+TEST_F(AutoPlayGame, AHostRoomDriverGoesToTheLobbySceneByItself) {
+    engine.scenes().registerScene("Menu", [](engine::SceneBuild& b) { b.create("MenuRoot"); });
+    engine.scenes().registerScene("OnlineLobby", buildOnlineLobby);
+    engine.scenes().loadScene("Menu");
+    frame();
+    AutoPlay& driver = AutoPlay::begin("Glutton(AI)");
+    driver.quitAtEnd = false;
+    driver.hostRole = "host";
+    Peer& watcher = addPeer("Watcher", kHostZone);
+    peerJoins(watcher, "The Lobby");
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& room : watcher.client.roomList())
+            if (room->isGame()) return true;
+        return false;
+    })) << "the host's room never opened";
+    EXPECT_TRUE(log.contains("Autoplay: going to the lobby scene"));
 }
 
 }  // namespace

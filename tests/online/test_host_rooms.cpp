@@ -398,8 +398,16 @@ TEST_F(HostRooms, OnlyRoomsWaitingForAPlayerAreListed) {
     EXPECT_EQ(lobby.TakeRoomList(), (std::vector<std::string>{LoginInterface::LOBBY_ROOM, "B"}));
     ASSERT_TRUE(runUntil([&] { return ui->roomsList->findChild("B") != nullptr; }));
     EXPECT_EQ(ui->roomsList->children().size(), 1u);
-    EXPECT_EQ(online.text(), "1") << "the users of " << LoginInterface::LOBBY_ROOM;
+    EXPECT_EQ(online.text(), "4") << "the users of the zone, in its lobby or not";
     EXPECT_EQ(waiting.text(), "2") << "the rooms but the lobby";
+
+    // A room that opens later is counted as soon as it is listed.
+    Peer& hostC = addPeer("HostC", kHostZone);
+    hostC.client.createRoom({"C", true, 2, 0});
+    peerJoins(hostC, "C");
+    ASSERT_TRUE(runUntil([&] { return ui->roomsList->findChild("C") != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return online.text() == "5"; })) << online.text();
+    EXPECT_EQ(waiting.text(), "3");
 }
 
 TEST_F(HostRooms, ALoginRefusedIsToldAndLeavesForTheEmptyScene) {
