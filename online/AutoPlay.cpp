@@ -191,9 +191,12 @@ void AutoPlay::hostLobbyStep() {
     OnlineUIManager* ui = scenes().findComponent<OnlineUIManager>(true);
     if (!ui) {
         // Started anywhere (the home menu, say): the host rooms are on the
-        // lobby scene, so the driver goes there as a player would.
-        if (!lobbyAsked_ && scenes().hasScene(LoadScene::SCENE_LOBBY)) {
-            lobbyAsked_ = true;
+        // lobby scene, so the driver goes there as a player would, and again
+        // if the start's own scene flow (splash, then home) took it away.
+        hostLaunched_ = false;
+        const double now = time().unscaledTime();
+        if (scenes().hasScene(LoadScene::SCENE_LOBBY) && now - lobbyAsked_ >= kJoinRetry / 2) {
+            lobbyAsked_ = now;
             engine::Log::info("Autoplay: going to the lobby scene");
             scenes().loadScene(LoadScene::SCENE_LOBBY, engine::LoadMode::Single);
         }

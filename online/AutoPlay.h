@@ -85,7 +85,8 @@ private:
     engine::Subscription pacing_;
     engine::Ref<engine::GameObject> player_;
     bool loginAsked_ = false;
-    bool lobbyAsked_ = false, hostLaunched_ = false, roomCreated_ = false;
+    double lobbyAsked_ = -1e9;  // unscaled time the lobby scene was last asked for
+    bool hostLaunched_ = false, roomCreated_ = false;
     bool launched_ = false;
     bool playing_ = false;
     double lastJoin_ = -1e9;

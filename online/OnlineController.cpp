@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/RectTransform.h"
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/OnlineGameLink.h"
@@ -175,9 +176,14 @@ void OnlineController::loseConnection() {
     lost_ = true;
     engine::Log::warning("OnlineController: the connection to the server ended during the game");
     for (IAReferee* referee : scenes().findComponents<IAReferee>(true)) referee->setEnabled(false);
-    if (GameObject* dialog = scenes().find("OnlineConnectionLostDialog", true))
+    if (GameObject* dialog = scenes().find("OnlineConnectionLostDialog", true)) {
+        // It faces the device's player as the end dialog does: turned when
+        // the remote player has white.
+        if (auto* rt = dialog->getComponent<engine::RectTransform>())
+            rt->localRotation =
+                Board4::getInstance().nonHumanPlayer == Board::PAWN_IS_WHITE ? 180.0f : 0.0f;
         dialog->setActive(true);
-    else
+    } else
         engine::Log::error("OnlineController: no OnlineConnectionLostDialog in the scene");
 }
 

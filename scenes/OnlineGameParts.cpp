@@ -44,17 +44,17 @@ void addConnectionLostDialog(GameObject& canvas, GameSceneController& scene, Gam
     auto& veil = lost.addComponent<Image>();
     veil.color = {6, 8, 14, 190};
     veil.raycastTarget = true;  // nothing more is played on this board
-    GameObject& window = uikit::element("Window", lost, 460, 300, 1000, 480);
+    GameObject& window = uikit::element("Window", lost, 360, 300, 1200, 480);
     uikit::panel(window, p.panel, 40).shaded = true;
-    uikit::label("Title", window, 48, 40, 904, 112, "ONLINE_GAME_LOST", 44, p.text, true,
+    uikit::label("Title", window, 48, 40, 1104, 112, "ONLINE_GAME_LOST", 44, p.text, true,
                  TextAnchor::MiddleCenter)
         .gameObject()
         .addComponent<TextLocalize>();
-    uikit::label("Note", window, 48, 160, 904, 136, "ONLINE_GAME_LOST_NOTE", uikit::kTextSize,
+    uikit::label("Note", window, 48, 160, 1104, 136, "ONLINE_GAME_LOST_NOTE", uikit::kTextSize,
                  p.mutedText, false, TextAnchor::MiddleCenter)
         .gameObject()
         .addComponent<TextLocalize>();
-    Button& menu = uikit::button("Menu", window, 300, 328, 400, GameTexts::endMenu, true);
+    Button& menu = uikit::button("Menu", window, 400, 328, 400, GameTexts::endMenu, true);
     if (GameObject* caption = menu.gameObject().findChild("Text"))
         caption->addComponent<TextLocalize>();
     onClick(&menu, [self = Ref<GameSceneController>(&scene), quitRef = Ref<GameObject>(&quit)] {

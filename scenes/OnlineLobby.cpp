@@ -447,17 +447,17 @@ void linkDialog(const LobbyFrame& f) {
     GameObject& veil = GameObject::create("LinkDialog", &f.canvas);
     veil.addComponent<RectTransform>().stretch();
     veil.addComponent<Image>().color = {6, 8, 14, 190};
-    GameObject& window = uikit::element("Window", veil, 400, 300, 1120, 480);
+    GameObject& window = uikit::element("Window", veil, 300, 300, 1320, 480);
     uikit::panel(window, p.panel, 40).shaded = true;
-    f.refs.linkTitle = &uikit::label("Title", window, 48, 48, 1024, 96, "ONLINE_LOST", 44, p.text,
+    f.refs.linkTitle = &uikit::label("Title", window, 48, 48, 1224, 96, "ONLINE_LOST", 44, p.text,
                                      true, TextAnchor::MiddleCenter);
-    f.refs.linkReason = &uikit::label("Reason", window, 48, 160, 1024, 120, "", uikit::kTextSize,
+    f.refs.linkReason = &uikit::label("Reason", window, 48, 160, 1224, 120, "", uikit::kTextSize,
                                       p.mutedText, false, TextAnchor::MiddleCenter);
-    Button& retry = localize(uikit::button("Retry", window, 600, 328, 400, "ONLINE_RETRY", true));
+    Button& retry = localize(uikit::button("Retry", window, 700, 328, 400, "ONLINE_RETRY", true));
     bindClick(retry, [self = f.self] {
         if (self) self->retryConnection();
     });
-    Button& back = localize(uikit::button("Back", window, 120, 328, 400, "BACK", false));
+    Button& back = localize(uikit::button("Back", window, 220, 328, 400, "BACK", false));
     bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
     f.refs.linkDialog = &veil;
     f.refs.retry = &retry;
