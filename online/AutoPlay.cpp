@@ -191,9 +191,11 @@ void AutoPlay::hostLobbyStep() {
     OnlineUIManager* ui = scenes().findComponent<OnlineUIManager>(true);
     if (!ui) {
         // Started anywhere (the home menu, say): the host rooms are on the
-        // lobby scene, so the driver goes there as a player would, and again
-        // if the start's own scene flow (splash, then home) took it away.
+        // lobby scene, so the driver goes there as a player would, once the
+        // start's own scene flow (boot, splash, then home) is over, and again
+        // should anything take it away.
         hostLaunched_ = false;
+        if (scenes().isLoaded("start") || scenes().isLoaded("main")) return;
         const double now = time().unscaledTime();
         if (scenes().hasScene(LoadScene::SCENE_LOBBY) && now - lobbyAsked_ >= kJoinRetry / 2) {
             lobbyAsked_ = now;
