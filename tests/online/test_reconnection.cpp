@@ -107,9 +107,13 @@ TEST(Reconnection, EachReasonHasItsText) {
 
 class LinkLobby : public OnlineFixture {
 protected:
-    explicit LinkLobby(std::vector<std::string> serverArgs = {}) : OnlineFixture(serverArgs) {
+    explicit LinkLobby(std::vector<std::string> serverArgs = {}, bool load = true)
+        : OnlineFixture(serverArgs) {
         engine.scenes().registerScene("OnlineLobby", buildOnlineLobby);
         engine.scenes().registerScene("SIMPLEWOOD", TestGameScene::build);
+        if (load) loadLobby();
+    }
+    void loadLobby() {
         engine.scenes().loadScene("OnlineLobby");
         frame();
         refs = engine.scenes().findComponent<OnlineLobbyRefs>();
@@ -156,24 +160,17 @@ TEST_F(LinkLobby, TheLossShowsAtOnceAndTheLobbyLogsInAgainWhenTheServerIsBack) {
 
 class FullServerLobby : public LinkLobby {
 protected:
-    FullServerLobby() : LinkLobby(make()) {}
-    // The server's one connection is taken before the scene connects.
-    static std::vector<std::string> make() { return {"--max-connections", "1"}; }
+    FullServerLobby() : LinkLobby({"--max-connections", "1"}, false) {}
 };
 
 TEST_F(FullServerLobby, ARefusedConnectionSaysWhyAndRetryConnectsOnceThereIsRoom) {
-    ASSERT_NE(refs, nullptr);
-    // The scene's manager is the one connection; a second device is refused.
-    ASSERT_TRUE(runUntil([&] { return refs->connectButton->interactable; }));
-    SmartFoxManager::existing()->gameObject().destroy();
-    frame();
+    // Another device holds the server's one connection before the scene connects.
     peers.push_back(std::make_unique<Peer>());
     Peer& other = *peers.back();
     other.client.connect("127.0.0.1", server.port());
-    ASSERT_TRUE(runUntil([&] { return other.connected; }));
-    engine.scenes().loadScene("OnlineLobby");
-    frame();
-    refs = engine.scenes().findComponent<OnlineLobbyRefs>();
+    ASSERT_TRUE(runUntil([&] { return other.connectionAnswered; }));
+    ASSERT_TRUE(other.connected);
+    loadLobby();
     ASSERT_NE(refs, nullptr);
     ASSERT_TRUE(runUntil([&] { return dialogShown(); })) << "never an endless connecting";
     EXPECT_EQ(dialogTitle(), text("ONLINE_FAILED"));
@@ -184,11 +181,17 @@ TEST_F(FullServerLobby, ARefusedConnectionSaysWhyAndRetryConnectsOnceThereIsRoom
     EXPECT_TRUE(refs->retry->gameObject().activeInHierarchy());
     frames(120);
     EXPECT_TRUE(dialogShown()) << "a refusal is not retried behind the player's back";
+    EXPECT_EQ(logged("SmartFoxManager: connecting again"), 0);
 
+    // Once the other device has gone, Retry connects (pressed again, as a
+    // player would, while the server has not yet seen that device go).
     other.client.disconnect();
-    frames(5);
-    press(refs->retry.get());
-    ASSERT_TRUE(runUntil([&] { return refs->connectButton->interactable; }));
+    ASSERT_TRUE(runUntil([&] {
+        const Reconnection& link = SmartFoxManager::existing()->link();
+        if (link.state() == Reconnection::State::Failed && !link.attempting())
+            press(refs->retry.get());
+        return refs->connectButton->interactable;
+    }));
     frame();
     EXPECT_FALSE(dialogShown());
 }
