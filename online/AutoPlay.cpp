@@ -138,6 +138,13 @@ void AutoPlay::update() {
         if (engine::GameObject* p = player_.get(); p && p->activeSelf()) p->setActive(false);
         return;
     }
+    if (lost_) return;
+    // Also with the connection gone: the game is where the loss is handled.
+    if (const OnlineController* bridge = scenes().findComponent<OnlineController>();
+        bridge && bridge->connectionLost()) {
+        gameStep();
+        return;
+    }
     if (!hostRole.empty()) {
         if (scenes().findComponent<OnlineController>())
             gameStep();
@@ -245,7 +252,18 @@ void AutoPlay::hostLobbyStep() {
 }
 
 void AutoPlay::gameStep() {
-    if (player_) return;
+    if (const OnlineController* bridge = scenes().findComponent<OnlineController>();
+        bridge && bridge->connectionLost() && !lost_) {
+        // Nothing of this game can reach the other side any more, and no
+        // result can be known: the character stops and the run ends.
+        lost_ = true;
+        if (engine::GameObject* p = player_.get()) p->setActive(false);
+        engine::Log::info(
+            "Autoplay: the connection to the server ended during the game, no result");
+        if (quitAtEnd) startTask(quitSoon());
+        return;
+    }
+    if (player_ || lost_) return;
     // A host waits in its room for the opponent before it opens.
     if (const gameserver::RoomPtr room = OnlineGameLink::gameRoom(); !room || room->userCount() < 2)
         return;

@@ -19,7 +19,8 @@
 // of the game scene. End: at the first game over it logs the winner and the
 // final position, waits a moment of wall-clock time for the last message to
 // leave, and quits; a game still going after kMaxTurns turns ends as a draw
-// on this device, which the peer sees as its opponent leaving.
+// on this device, which the peer sees as its opponent leaving. A game whose
+// connection ends stops the character and quits with no result.
 //
 // Pacing: a headless run steps game time by 1/60 s a frame without waiting,
 // far faster than the wall clock, while the peer's turns take wall-clock
@@ -64,6 +65,9 @@ public:
     static AutoPlay& begin(std::string character);
 
     int winner() const { return winner_; }  // 0 until the game is over
+    // The game's connection ended during the game: the character stopped,
+    // and the run ends (quitAtEnd) with no result.
+    bool lostConnection() const { return lost_; }
     const engine::GameObject* player() const { return player_.get(); }
     // The position as rows of 'w', 'b' and '.', top row first, separated by '/'.
     static std::string positionText();
@@ -93,5 +97,6 @@ private:
     int turns_ = 0;
     int winner_ = 0;
     bool paced_ = false;
+    bool lost_ = false;
     std::int64_t lastFrameUs_ = 0;  // steady clock at the previous update
 };
