@@ -76,6 +76,15 @@ void OnlineUIManager::LaunchOnline() {
     if (!found.empty()) {
         engine::Log::warning(std::to_string(found.size()) + " loginIntefaces found ");
     } else if (engine::GameObject* model = onlineManager.get()) {
+        // The copy of an earlier visit outlives its scene (a host-room game
+        // goes on with it); left there, it would answer the same client's
+        // events with the buttons and labels of a scene that is gone.
+        for (LoginInterface* earlier : scenes().findComponents<LoginInterface>(true))
+            if (&earlier->gameObject() != model &&
+                earlier->gameObject().name() == "OnlineManager2") {
+                engine::Log::info("Dropping the host-room client of an earlier visit");
+                earlier->gameObject().destroy();
+            }
         engine::Log::info("New SmartFoxInterface");
         engine::GameObject& copy = engine::GameObject::instantiate(*model);
         copy.setActive(true);

@@ -245,6 +245,8 @@ TEST_F(LinkLobby, ASecondVisitToTheHostRoomPageLogsInOnTheConnectionItFinds) {
         return !joined.empty() && joined.front()->name() == "The Lobby";
     }));
     EXPECT_EQ(lobby->client()->mySelf()->name(), "Vola");
+    EXPECT_EQ(engine.scenes().findAll("OnlineManager2").size(), 1u)
+        << "the first visit's client went with its scene";
 }
 
 class GameServerGone : public OnlineFixture {
