@@ -25,6 +25,7 @@
 #include "rules/board/Board4.h"
 #include "rules/match/Match.h"
 #include "screens/UIScreenManager.h"
+#include "setup/LoadScene.h"
 
 namespace {
 
@@ -139,6 +140,13 @@ void AutoPlay::update() {
         if (engine::GameObject* p = player_.get(); p && p->activeSelf()) p->setActive(false);
         return;
     }
+    if (lost_) return;
+    // Also with the connection gone: the game is where the loss is handled.
+    if (const OnlineController* bridge = scenes().findComponent<OnlineController>();
+        bridge && bridge->connectionLost()) {
+        gameStep();
+        return;
+    }
     if (!hostRole.empty()) {
         if (scenes().findComponent<OnlineController>())
             gameStep();
@@ -190,7 +198,21 @@ void AutoPlay::lobbyStep(SmartFoxManager& manager, gameserver::Client& client) {
 
 void AutoPlay::hostLobbyStep() {
     OnlineUIManager* ui = scenes().findComponent<OnlineUIManager>(true);
-    if (!ui) return;
+    if (!ui) {
+        // Started anywhere (the home menu, say): the host rooms are on the
+        // lobby scene, so the driver goes there as a player would, once the
+        // start's own scene flow (boot, splash, then home) is over, and again
+        // should anything take it away.
+        hostLaunched_ = false;
+        if (scenes().isLoaded("start") || scenes().isLoaded("main")) return;
+        const double now = time().unscaledTime();
+        if (scenes().hasScene(LoadScene::SCENE_LOBBY) && now - lobbyAsked_ >= kJoinRetry / 2) {
+            lobbyAsked_ = now;
+            engine::Log::info("Autoplay: going to the lobby scene");
+            scenes().loadScene(LoadScene::SCENE_LOBBY, engine::LoadMode::Single);
+        }
+        return;
+    }
     if (!hostLaunched_) {
         hostLaunched_ = true;
         engine::Log::info("Autoplay: opening the host-room lobby as " + hostRole);
@@ -232,7 +254,18 @@ void AutoPlay::hostLobbyStep() {
 }
 
 void AutoPlay::gameStep() {
-    if (player_) return;
+    if (const OnlineController* bridge = scenes().findComponent<OnlineController>();
+        bridge && bridge->connectionLost() && !lost_) {
+        // Nothing of this game can reach the other side any more, and no
+        // result can be known: the character stops and the run ends.
+        lost_ = true;
+        if (engine::GameObject* p = player_.get()) p->setActive(false);
+        engine::Log::info(
+            "Autoplay: the connection to the server ended during the game, no result");
+        if (quitAtEnd) startTask(quitSoon());
+        return;
+    }
+    if (player_ || lost_) return;
     // A host waits in its room for the opponent before it opens.
     if (const gameserver::RoomPtr room = OnlineGameLink::gameRoom(); !room || room->userCount() < 2)
         return;

@@ -5,7 +5,8 @@
 // the same board operations as a person's, which the online bridge relays to
 // the peer like any other.
 //
-// Host rooms (hostRole): the driver opens the scene's host-room lobby, then
+// Host rooms (hostRole): the driver goes to the lobby scene ("OnlineLobby")
+// when the scene has no host-room lobby, opens it, then
 // the host creates its room and the client presses the first room button
 // it finds; the game is played on the host-room lobby's connection.
 //
@@ -18,7 +19,8 @@
 // of the game scene. End: at the first game over it logs the winner and the
 // final position, waits a moment of wall-clock time for the last message to
 // leave, and quits; a game still going after kMaxTurns turns ends as a draw
-// on this device, which the peer sees as its opponent leaving.
+// on this device, which the peer sees as its opponent leaving. A game whose
+// connection ends stops the character and quits with no result.
 //
 // Pacing: a headless run steps game time by 1/60 s a frame without waiting,
 // far faster than the wall clock, while the peer's turns take wall-clock
@@ -64,6 +66,9 @@ public:
     static AutoPlay& begin(std::string character);
 
     int winner() const { return winner_; }  // 0 until the game is over
+    // The game's connection ended during the game: the character stopped,
+    // and the run ends (quitAtEnd) with no result.
+    bool lostConnection() const { return lost_; }
     const engine::GameObject* player() const { return player_.get(); }
     // The position as rows of 'w', 'b' and '.', top row first, separated by '/'.
     static std::string positionText(const Board& board);
@@ -85,6 +90,7 @@ private:
     engine::Subscription pacing_;
     engine::Ref<engine::GameObject> player_;
     bool loginAsked_ = false;
+    double lobbyAsked_ = -1e9;  // unscaled time the lobby scene was last asked for
     bool hostLaunched_ = false, roomCreated_ = false;
     bool launched_ = false;
     bool playing_ = false;
@@ -92,5 +98,6 @@ private:
     int turns_ = 0;
     int winner_ = 0;
     bool paced_ = false;
+    bool lost_ = false;
     std::int64_t lastFrameUs_ = 0;  // steady clock at the previous update
 };

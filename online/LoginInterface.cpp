@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "board_view/Playername.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/render/TextMarkup.h"
 #include "engine/storage/Settings.h"
+#include "localization/TextLocalization.h"
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/SmartFoxConnection.h"
+#include "rules/GameController.h"
 #include "rules/board/Board4.h"
+#include "rules/record/GameRecorder.h"
 #include "rules/match/Match.h"
 
 namespace {
@@ -52,7 +57,21 @@ void LoginInterface::onDisable() {
 }
 
 void LoginInterface::update() {
-    if (gameserver::Client* c = client()) c->processEvents();
+    gameserver::Client* c = client();
+    if (!c) return;
+    c->processEvents();
+    // Rooms come and go and counts change with no event of their own here.
+    if (c->isLoggedIn()) PlayerConnected();
+    if (link_.due(time().unscaledTime()) && !c->isConnected()) {
+        engine::Log::info("LoginInterface: connecting again to " + adressIP + ":" +
+                          std::to_string(port));
+        link_.attempt();
+        c->connect(adressIP, port);
+    }
+}
+
+void LoginInterface::retry() {
+    link_.retry(time().unscaledTime());
 }
 
 void LoginInterface::initAndConnect() {
@@ -72,23 +91,8 @@ void LoginInterface::init() {
     SmartFoxConnection& holder = SmartFoxConnection::Instance();
     holder_ = &holder;
     mySmartFoxConnection = holder.smartFox.get();
-    GameSession& moves = session();
-    if (gameserver::Client* c = client()) {
-        handlers_.connection = c->onConnection().subscribe([this](auto& e) { OnConnection(e); });
-        handlers_.login = c->onLogin().subscribe([this](auto& e) { OnLogin(e); });
-        handlers_.loginError = c->onLoginError().subscribe([this](auto& e) { OnLoginError(e); });
-        handlers_.roomAdded = c->onRoomAdded().subscribe([this](auto& e) { OnRoomAdded(e); });
-        handlers_.roomJoin = c->onRoomJoin().subscribe([this](auto& e) { OnJoinRoom(e); });
-        handlers_.userEnter =
-            c->onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
-        handlers_.publicMessage =
-            c->onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
-        handlers_.userExit = c->onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
-        handlers_.variables =
-            c->onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
-                if (GameSession* g = s.get()) g->received(e);
-            });
-    }
+    session();
+    if (gameserver::Client* c = client()) subscribe(*c, false);
     configureRole();
     ready = true;
     // Keeping the game running in the background is the platform's default here.
@@ -97,7 +101,17 @@ void LoginInterface::init() {
 void LoginInterface::ConnectToServer() {
     connecting();
     gameserver::Client* c = client();
-    if (!c || c->isConnected()) return;
+    if (!c) return;
+    if (c->isConnected()) {
+        // The holder's client is still up from an earlier visit: no
+        // connection event will come, so the login is asked here, under the
+        // name wanted now.
+        link_.connected();
+        if (c->isLoggedIn()) c->logout();
+        Login();
+        return;
+    }
+    link_.attempt();
     c->connect(adressIP, port);
     engine::Log::info("connecting to " + adressIP + ":" + std::to_string(port));
 }
@@ -106,6 +120,7 @@ void LoginInterface::OnConnection(const gameserver::ConnectionEvent& e) {
     loginErrorMessage = "";
     SmartFoxConnection* holder = holder_.get();
     if (e.success) {
+        link_.connected();
         if (holder) holder->setConnectionSuccess(true);
         engine::Log::info("connection successful");
         Login();
@@ -113,8 +128,22 @@ void LoginInterface::OnConnection(const gameserver::ConnectionEvent& e) {
     }
     loginErrorMessage = e.error;
     if (holder) holder->setConnectionSuccess(false);
+    const bool wasLost = link_.state() == Reconnection::State::Lost;
+    link_.failed(e.error, time().unscaledTime());
+    if (wasLost) return;  // still being made again: the screens show the loss
     connectionFailed();
     engine::Log::info("Cconnection failed");
+}
+
+void LoginInterface::OnConnectionLost(const gameserver::ConnectionLostEvent& e) {
+    engine::Log::warning("LoginInterface: connection lost (" + e.reason + ")");
+    if (SmartFoxConnection* holder = holder_.get()) holder->setConnectionSuccess(false);
+    if (e.reason == "manual") {
+        link_.stop();
+        return;
+    }
+    link_.lost(e.reason, time().unscaledTime());
+    connectionLost();
 }
 
 void LoginInterface::Login() {
@@ -164,6 +193,7 @@ void LoginInterface::Disconnect() {
 
 void LoginInterface::RemoveAllEvent() {
     handlers_.connection.reset();
+    handlers_.connectionLost.reset();
     handlers_.login.reset();
     handlers_.loginError.reset();
     handlers_.logout.reset();
@@ -179,20 +209,26 @@ void LoginInterface::ReCallEvent() {
     mySmartFoxConnection = holder.smartFox.get();
     gameserver::Client* c = client();
     if (!c) return;
+    subscribe(*c, true);
+}
+
+void LoginInterface::subscribe(gameserver::Client& c, bool withLogout) {
     // Assigning drops the handler held before: each stays registered once.
-    handlers_.connection = c->onConnection().subscribe([this](auto& e) { OnConnection(e); });
-    handlers_.login = c->onLogin().subscribe([this](auto& e) { OnLogin(e); });
-    handlers_.loginError = c->onLoginError().subscribe([this](auto& e) { OnLoginError(e); });
-    handlers_.logout = c->onLogout().subscribe([this](auto& e) { OnLogout(e); });
-    handlers_.roomAdded = c->onRoomAdded().subscribe([this](auto& e) { OnRoomAdded(e); });
-    handlers_.roomJoin = c->onRoomJoin().subscribe([this](auto& e) { OnJoinRoom(e); });
+    handlers_.connection = c.onConnection().subscribe([this](auto& e) { OnConnection(e); });
+    handlers_.connectionLost =
+        c.onConnectionLost().subscribe([this](auto& e) { OnConnectionLost(e); });
+    handlers_.login = c.onLogin().subscribe([this](auto& e) { OnLogin(e); });
+    handlers_.loginError = c.onLoginError().subscribe([this](auto& e) { OnLoginError(e); });
+    if (withLogout) handlers_.logout = c.onLogout().subscribe([this](auto& e) { OnLogout(e); });
+    handlers_.roomAdded = c.onRoomAdded().subscribe([this](auto& e) { OnRoomAdded(e); });
+    handlers_.roomJoin = c.onRoomJoin().subscribe([this](auto& e) { OnJoinRoom(e); });
     handlers_.publicMessage =
-        c->onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
-    handlers_.userEnter = c->onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
-    handlers_.userExit = c->onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
+        c.onPublicMessage().subscribe([this](auto& e) { OnPublicMessage(e); });
+    handlers_.userEnter = c.onUserEnterRoom().subscribe([this](auto& e) { OnUserEnterRoom(e); });
+    handlers_.userExit = c.onUserExitRoom().subscribe([this](auto& e) { OnUserExitRoom(e); });
     GameSession& moves = session();
     handlers_.variables =
-        c->onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
+        c.onUserVariablesUpdate().subscribe([s = engine::Ref<GameSession>(&moves)](auto& e) {
             if (GameSession* g = s.get()) g->received(e);
         });
 }
@@ -320,6 +356,17 @@ void LoginInterface::SetOtherPlayerLabel() {
     engine::GameObject* label = scenes().find("nameJ2");
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (text) text->setText(opponent);
+    // The host's game scene started before the opponent came, under the
+    // stored black name of another game: its black name label, its record
+    // and its controller take the opponent's name now.
+    for (Playername* name : scenes().findComponents<Playername>(true))
+        if (name->Color == Board::PAWN_IS_BLACK)
+            if (engine::Text* t = name->gameObject().getComponent<engine::Text>())
+                if (t->text() != opponent) t->setText(opponent);
+    for (GameRecorder* recorder : scenes().findComponents<GameRecorder>(true))
+        recorder->blackName = opponent;
+    for (GameController* controller : scenes().findComponents<GameController>(true))
+        controller->blackPlayerName = opponent;
 }
 
 void LoginInterface::OnUserExitRoom(const gameserver::UserExitRoomEvent&) {
@@ -336,10 +383,19 @@ void LoginInterface::PlayerConnected() {
     engine::Text* online = playerOnline.get();
     gameserver::Client* c = client();
     if (!online || !c) return;
-    const gameserver::RoomPtr lobby = c->getRoomByName(LOBBY_ROOM);
-    online->setText(std::to_string(lobby ? lobby->userCount() : 0));
-    if (engine::Text* waiting = playerWaiting.get())
-        waiting->setText(std::to_string(static_cast<long>(c->roomList().size()) - 1));
+    // The zone's players are those of its lobby and of every room, all of
+    // whose counts the lobby hears; the rooms are the hosts' (not the lobby).
+    long players = 0, rooms = 0;
+    for (const gameserver::RoomPtr& room : c->roomList()) {
+        players += room->userCount();
+        if (room->name() != LOBBY_ROOM) ++rooms;
+    }
+    const std::string playersText = std::to_string(players);
+    if (online->text() != playersText) online->setText(playersText);
+    if (engine::Text* waiting = playerWaiting.get()) {
+        const std::string roomsText = std::to_string(rooms);
+        if (waiting->text() != roomsText) waiting->setText(roomsText);
+    }
 }
 
 // --- Moves and chat ------------------------------------------------------------
@@ -355,7 +411,8 @@ void LoginInterface::sendMessage(const std::string& message) {
 void LoginInterface::OnPublicMessage(const gameserver::PublicMessageEvent& e) {
     gameserver::Client* c = client();
     const bool mine = e.sender && c && e.sender == c->mySelf();
-    const std::string sender = mine ? " Moi" : (e.sender ? e.sender->name() : "?");
+    const std::string sender =
+        mine ? TextLocalization::Get("CHAT_ME") : (e.sender ? e.sender->name() : "?");
     // Names and texts come from other people: escaped, they read back as
     // typed and cannot open a tag of their own.
     messageHistory += "<color=#C47A2FFF> <b>" + engine::escapeMarkup(sender) + ":</b></color>\n" +

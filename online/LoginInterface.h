@@ -7,7 +7,12 @@
 // handlers, the role) and ConnectToServer(); a successful connection logs in
 // as `playerName`, which becomes the name the server settled on and the
 // stored "nameJWhite"; a successful login enters "The Lobby" and shows the
-// lobby (`connected`). Every frame it runs the client's queued events, so
+// lobby (`connected`). A connection that ends (not by the player) raises
+// `connectionLost` and is made again by itself after a growing, scattered
+// wait (Reconnection), logging in again under the same name; a first one
+// that fails waits for retry(). A second visit finds the holder's client
+// connected already: it logs in (again, under the name wanted now) without
+// a new connection. Every frame it runs the client's queued events, so
 // its handlers run inside update(), paused game or not (a device that
 // offered a draw waits, paused, for the answer). The screens follow its events
 // (`connecting`, `connectionFailed`, `connected`, `chatChanged`).
@@ -39,6 +44,7 @@
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
 #include "online/MoveMessage.h"
+#include "online/Reconnection.h"
 #include "online/RoomNames.h"
 #include "setup/BaseLoader.h"
 
@@ -69,6 +75,7 @@ public:
     engine::OwnedEvent<LoginInterface> connecting;        // ConnectToServer
     engine::OwnedEvent<LoginInterface> connectionFailed;  // refused connection or login
     engine::OwnedEvent<LoginInterface> connected;         // logged in, entering the lobby
+    engine::OwnedEvent<LoginInterface> connectionLost;    // was up, being made again
     engine::OwnedEvent<LoginInterface, const std::string&> chatChanged;  // messageHistory
     engine::OwnedEvent<LoginInterface> roomsChanged;  // list the rooms again (TakeRoomList)
     engine::OwnedEvent<LoginInterface> roomsDropped;  // drop the rooms TakeRoomList no longer has
@@ -83,6 +90,9 @@ public:
     void Disconnect();
     void RemoveAllEvent();
     void ReCallEvent();
+    // An attempt to connect now, after a failed one or during a wait.
+    void retry();
+    const Reconnection& link() const { return link_; }
 
     // Rooms.
     void CreateRoomORJoinRoom();
@@ -115,6 +125,8 @@ protected:
 private:
     // Handlers.
     void OnConnection(const gameserver::ConnectionEvent& e);
+    void OnConnectionLost(const gameserver::ConnectionLostEvent& e);
+    void subscribe(gameserver::Client& c, bool withLogout);
     void OnLogin(const gameserver::LoginEvent& e);
     void OnLoginError(const gameserver::LoginErrorEvent& e);
     void OnLogout(const gameserver::LogoutEvent& e);
@@ -131,12 +143,13 @@ private:
     // One subscription per event kind, so that RemoveAllEvent can leave some
     // in place; a copy of the component starts with none.
     struct Handlers {
-        engine::Subscription connection, login, loginError, logout, roomAdded, roomJoin, userEnter,
-            publicMessage, userExit, variables;
+        engine::Subscription connection, connectionLost, login, loginError, logout, roomAdded,
+            roomJoin, userEnter, publicMessage, userExit, variables;
         Handlers() = default;
         Handlers(const Handlers&) {}
         Handlers& operator=(const Handlers&) { return *this; }
     } handlers_;
     engine::Ref<SmartFoxConnection> holder_;
     engine::Ref<GameSession> session_;
+    Reconnection link_;
 };

@@ -1,8 +1,10 @@
 #include "online/OnlineController.h"
 
+#include "ai/IAReferee.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/ui/RectTransform.h"
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/OnlineGameLink.h"
@@ -29,6 +31,8 @@ void OnlineController::onEnable() {
     isOnline = match && match->online();
     gameOver_ = false;
     opponentSeen_ = false;
+    inRoom_ = false;
+    lost_ = false;
     Board& board = matchBoard(*this);
     turn_ = board.currentPlayer;
     board_.add(board.onPlayerSwitched.subscribe([this](int p) { onPlayerSwitched(p); }));
@@ -162,8 +166,35 @@ void OnlineController::play(const PeerMessage& m) {
     }
 }
 
+void OnlineController::update() {
+    if (lost_ || gameOver_) return;
+    GameSession* s = session_.get();
+    if (!s) return;
+    if (s->gameRoom()) {
+        inRoom_ = true;
+        return;
+    }
+    // Still logged in, the device left the room itself (the player's Menu).
+    if (inRoom_ && !s->client()) loseConnection();
+}
+
+void OnlineController::loseConnection() {
+    lost_ = true;
+    engine::Log::warning("OnlineController: the connection to the server ended during the game");
+    for (IAReferee* referee : scenes().findComponents<IAReferee>(true)) referee->setEnabled(false);
+    if (GameObject* dialog = scenes().find("OnlineConnectionLostDialog", true)) {
+        // It faces the device's player as the end dialog does: turned when
+        // the remote player has white.
+        if (auto* rt = dialog->getComponent<engine::RectTransform>())
+            rt->localRotation =
+                matchBoard(*this).nonHumanPlayer == Board::PAWN_IS_WHITE ? 180.0f : 0.0f;
+        dialog->setActive(true);
+    } else
+        engine::Log::error("OnlineController: no OnlineConnectionLostDialog in the scene");
+}
+
 void OnlineController::fixedUpdate() {
-    if (gameOver_) return;
+    if (gameOver_ || lost_) return;
     GameSession* s = session_.get();
     const gameserver::RoomPtr room = s ? s->gameRoom() : nullptr;
     if (!room) return;

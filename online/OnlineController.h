@@ -27,6 +27,12 @@
 // left on the board, the other side wins instead. A host-room host alone in
 // its new room is waiting, not left: the scene's "OnlineWaitingPlayerDialog"
 // shows until the opponent comes.
+//
+// A connection that ends during the game (the game's client no longer
+// logged in, after it was in the game room) shows the scene's
+// "OnlineConnectionLostDialog" at once, paused game or not, and stops the
+// scene's referees: this device cannot know how the game goes on, so it
+// decides nothing (no time-out, no draw) and nothing is recorded.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -44,12 +50,14 @@ public:
     void onPlayerSwitched(int player);
     void onCaptureChosen(int col, int row);
     void onGameOver(int winner);
-
+    // The game's connection ended during the game.
+    bool connectionLost() const { return lost_; }
 
 protected:
     void onEnable() override;
     void onDisable() override;
     void fixedUpdate() override;
+    void update() override;
 
 private:
     void play(const PeerMessage& m);
@@ -63,4 +71,7 @@ private:
     int turn_ = 0;            // whose turn the board last started
     bool gameOver_ = false;
     bool opponentSeen_ = false;  // the game room has held both players
+    bool inRoom_ = false;        // the game's client has been in the game room
+    bool lost_ = false;
+    void loseConnection();
 };

@@ -42,6 +42,8 @@ void OnlineUIManager::follow(LoginInterface& lobby) {
     lobby_.add(lobby.connecting.subscribe([this] { beginConnection(); }));
     lobby_.add(lobby.connectionFailed.subscribe([this] { failConnection(); }));
     lobby_.add(lobby.connected.subscribe([this] { succeedConnection(); }));
+    // Rooms and players shown would be those of a connection that is gone.
+    lobby_.add(lobby.connectionLost.subscribe([this] { show(lobbyLayout, false); }));
     lobby_.add(lobby.chatChanged.subscribe([this](const std::string& h) { showChatHistory(h); }));
     lobby_.add(lobby.hostRoomChosen.subscribe([this](const std::string&) { beginGame(); }));
 }
@@ -61,8 +63,12 @@ LoginInterface* OnlineUIManager::lobbyClient() const {
 void OnlineUIManager::LaunchOnline() {
     engine::Log::info("==== LAUNCH ONLINE ====");
     engine::Settings& settings = engine::Settings::instance();
-    const std::string name = settings.getString("MainPlayer") +
-                             std::to_string(engine::Random::global().rangeInclusive(0, 9998));
+    // The name the player typed on the connect page; without one, the
+    // profile's name with a number, which the server makes unique anyway.
+    std::string name = playerName;
+    if (name.empty())
+        name = settings.getString("MainPlayer") +
+               std::to_string(engine::Random::global().rangeInclusive(0, 9998));
     engine::Log::info("player name is " + name);
     settings.setString("nameJWhite", name);
     settings.save();
@@ -70,6 +76,15 @@ void OnlineUIManager::LaunchOnline() {
     if (!found.empty()) {
         engine::Log::warning(std::to_string(found.size()) + " loginIntefaces found ");
     } else if (engine::GameObject* model = onlineManager.get()) {
+        // The copy of an earlier visit outlives its scene (a host-room game
+        // goes on with it); left there, it would answer the same client's
+        // events with the buttons and labels of a scene that is gone.
+        for (LoginInterface* earlier : scenes().findComponents<LoginInterface>(true))
+            if (&earlier->gameObject() != model &&
+                earlier->gameObject().name() == "OnlineManager2") {
+                engine::Log::info("Dropping the host-room client of an earlier visit");
+                earlier->gameObject().destroy();
+            }
         engine::Log::info("New SmartFoxInterface");
         engine::GameObject& copy = engine::GameObject::instantiate(*model);
         copy.setActive(true);

@@ -40,7 +40,9 @@ public:
     engine::Ref<engine::Text> chatText;                     // shows the chat history
     engine::Ref<engine::Text> playerOnline, playerWaiting;  // not read
 
+    // The client logs in as `playerName` when set (the typed name).
     void LaunchOnline();
+    std::string playerName;
     void CreateRoomAndJoin();
     void beginGame();
     void GiveUp();

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/storage/Settings.h"
 #include "online/MoveMessage.h"
 #include "rules/match/Match.h"
@@ -47,12 +48,21 @@ void SmartFoxManager::awake() {
     // Its messages are handled in a frame: a loop at rest comes for them at once.
     mySmartFox->setIncomingNotifier([] { engine::Engine::requestFrame(); });
     registerHandlers();
+    connectNow();
+}
+
+void SmartFoxManager::connectNow() {
     gameserver::ConfigData settings;
     settings.host = GameServerAddress::host();
     settings.port = GameServerAddress::port();
     settings.debug = DEBUG;
     settings.zone = ZONE;
+    link_.attempt();
     mySmartFox->connect(settings);
+}
+
+void SmartFoxManager::retry() {
+    link_.retry(time().unscaledTime());
 }
 
 void SmartFoxManager::registerHandlers() {
@@ -74,7 +84,12 @@ void SmartFoxManager::registerHandlers() {
 }
 
 void SmartFoxManager::update() {
-    if (mySmartFox) mySmartFox->processEvents();
+    if (!mySmartFox) return;
+    mySmartFox->processEvents();
+    if (link_.due(time().unscaledTime())) {
+        engine::Log::info("SmartFoxManager: connecting again");
+        connectNow();
+    }
 }
 
 std::string SmartFoxManager::PlayerName() {
@@ -88,11 +103,22 @@ std::string SmartFoxManager::PlayerName() {
 }
 
 void SmartFoxManager::login() {
+    loginWanted_ = true;
     if (mySmartFox) mySmartFox->login(PlayerName());
 }
 
 void SmartFoxManager::OnConnection(const gameserver::ConnectionEvent& e) {
-    if (e.success) _status_connected = true;
+    if (!e.success) {
+        engine::Log::warning("SmartFoxManager: no connection: " + e.error);
+        link_.failed(e.error, time().unscaledTime());
+        return;
+    }
+    _status_connected = true;
+    link_.connected();
+    if (loginWanted_) {
+        engine::Log::info("SmartFoxManager: logging in again as " + PlayerName());
+        mySmartFox->login(PlayerName());
+    }
 }
 
 void SmartFoxManager::OnLogin(const gameserver::LoginEvent& e) {
@@ -118,7 +144,20 @@ void SmartFoxManager::onJoinError(const gameserver::RoomJoinErrorEvent&) {
 void SmartFoxManager::OnConnectionLost(const gameserver::ConnectionLostEvent& e) {
     engine::Log::error("Connection was lost; reason is: " + e.reason);
     _status_connected = false;
-    if (e.reason == "idle") startTask(goHomeAndKill());
+    loggedIn = false;
+    currentRoom = nullptr;
+    if (e.reason == "idle") {
+        link_.stop();
+        startTask(goHomeAndKill());
+        return;
+    }
+    if (e.reason == "manual") {
+        link_.stop();
+        return;
+    }
+    // The server closes a socket that has not logged in within a few
+    // seconds: a player still typing a name only needs a new one, at once.
+    link_.lost(e.reason, time().unscaledTime(), !loginWanted_ && e.reason == "login timeout");
 }
 
 engine::Task SmartFoxManager::goHomeAndKill() {

@@ -15,8 +15,11 @@
 //
 // A connection lost with the reason "idle" raises idleLost (whoever shows
 // the screens sends the player home) and destroys the manager; the next
-// getInstance() makes and connects a new one. Any other loss is only
-// logged: the manager stays, not connected.
+// getInstance() makes and connects a new one. Any other loss is tried again
+// by itself (Reconnection: a growing, scattered wait), and a player who had
+// logged in logs in again under the same name and is back in DEFAULT_ROOM.
+// A first connection that fails waits for retry(); link() tells the screens
+// which of these is going on and why.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "gameserver/client/Client.h"
 #include "online/GameServerAddress.h"
 #include "online/GameSession.h"
+#include "online/Reconnection.h"
 #include "online/RoomNames.h"
 
 class SmartFoxManager : public engine::Component {
@@ -42,7 +46,7 @@ public:
     bool _status_connected = false;
     std::unique_ptr<gameserver::Client> mySmartFox;
     std::string userName = "...";     // not read
-    bool loggedIn = false;            // never set back
+    bool loggedIn = false;            // until the connection ends
     gameserver::RoomPtr currentRoom;  // the current room at the last room join
     gameserver::ConfigData cfg;       // not used: the connection uses its own settings
     static engine::Ref<SmartFoxManager> _instance;
@@ -62,6 +66,9 @@ public:
     gameserver::Client* smarFox() const { return loggedIn ? mySmartFox.get() : nullptr; }
 
     void login();
+    // An attempt to connect now, after a failed one or during a wait.
+    void retry();
+    const Reconnection& link() const { return link_; }
     void SendMoveEvent(int operation, int fromCol, int fromRow, int toCol, int toRow);
     // Leaves online play: stored "isOnline" := 0 (saved), the scene's match no
     // longer online, and, when logged in
@@ -85,8 +92,11 @@ private:
     void OnLogin(const gameserver::LoginEvent& e);
     void onJoinRoom(const gameserver::RoomJoinEvent& e);
     void onJoinError(const gameserver::RoomJoinErrorEvent& e);
+    void connectNow();
     engine::Task goHomeAndKill();
 
     engine::SubscriptionSet handlers_;
     GameSession* session_ = nullptr;  // on this object
+    Reconnection link_;
+    bool loginWanted_ = false;  // the player logged in: after a loss, again by itself
 };

@@ -35,6 +35,35 @@ void addHostWaitingDialog(GameObject& canvas) {
     wait.setActive(false);
 }
 
+// Over the board once the game's connection ends: what happened, that the
+// game cannot go on, and the way to the menu.
+void addConnectionLostDialog(GameObject& canvas, GameSceneController& scene, GameObject& quit) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& lost = GameObject::create("OnlineConnectionLostDialog", &canvas);
+    lost.addComponent<RectTransform>().stretch();
+    auto& veil = lost.addComponent<Image>();
+    veil.color = {6, 8, 14, 190};
+    veil.raycastTarget = true;  // nothing more is played on this board
+    GameObject& window = uikit::element("Window", lost, 360, 300, 1200, 480);
+    uikit::panel(window, p.panel, 40).shaded = true;
+    uikit::label("Title", window, 48, 40, 1104, 112, "ONLINE_GAME_LOST", 44, p.text, true,
+                 TextAnchor::MiddleCenter)
+        .gameObject()
+        .addComponent<TextLocalize>();
+    uikit::label("Note", window, 48, 160, 1104, 136, "ONLINE_GAME_LOST_NOTE", uikit::kTextSize,
+                 p.mutedText, false, TextAnchor::MiddleCenter)
+        .gameObject()
+        .addComponent<TextLocalize>();
+    Button& menu = uikit::button("Menu", window, 400, 328, 400, GameTexts::endMenu, true);
+    if (GameObject* caption = menu.gameObject().findChild("Text"))
+        caption->addComponent<TextLocalize>();
+    onClick(&menu, [self = Ref<GameSceneController>(&scene), quitRef = Ref<GameObject>(&quit)] {
+        if (GameObject* q = quitRef.get()) q->setActive(true);
+        if (GameSceneController* s = self.get()) s->toMenu();
+    });
+    lost.setActive(false);
+}
+
 }  // namespace
 
 void addOnlineGameParts(GameObject& canvas, GameObject& rules, GameObject& drawDialog,
@@ -74,6 +103,7 @@ void addOnlineGameParts(GameObject& canvas, GameObject& rules, GameObject& drawD
             if (GameObject* q = quitRef.get()) q->setActive(true);
         });
     addHostWaitingDialog(canvas);
+    addConnectionLostDialog(canvas, scene, quit);
 }
 
 void sendHomeOnIdleLoss() {

@@ -12,6 +12,7 @@
 #include "online/LoginInterface.h"
 #include "online/OnlineControls.h"
 #include "online/OnlineUIManager.h"
+#include "online/Reconnection.h"
 #include "online/RoomInfoDisplay.h"
 #include "online/SmartFoxManager.h"
 #include "scenes/MenuKit.h"
@@ -74,6 +75,7 @@ void OnlineLobbyRefs::openHostRooms() {
     OnlineUIManager* ui = hostRooms.get();
     if (UIScreenManager* s = screens.get()) s->EnableScreen(std::string("HostRooms"));
     if (!ui) return;
+    if (const InputField* field = nameField.get()) ui->playerName = field->text();
     if (!ui->onLineLaunched) ui->LaunchOnline();
     GameObject* copy = ui->loginInterface.get();
     if (LoginInterface* lobby = copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr)
@@ -88,29 +90,63 @@ void OnlineLobbyRefs::leaveWaitingRoom() {
         c->joinRoom(SmartFoxManager::DEFAULT_ROOM);
 }
 
+bool OnlineLobbyRefs::onHostRooms() const {
+    const UIScreenManager* s = screens.get();
+    const GameObject* host = s ? s->gameObject().findChild("HostRooms") : nullptr;
+    return host && host->activeSelf();
+}
+
+void OnlineLobbyRefs::retryConnection() {
+    if (onHostRooms()) {
+        OnlineUIManager* ui = hostRooms.get();
+        GameObject* copy = ui ? ui->loginInterface.get() : nullptr;
+        if (LoginInterface* lobby =
+                copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr)
+            lobby->retry();
+        return;
+    }
+    SmartFoxManager::getInstance().retry();
+}
+
+void OnlineLobbyRefs::showLink() {
+    const Reconnection* link = nullptr;
+    if (onHostRooms()) {
+        OnlineUIManager* ui = hostRooms.get();
+        GameObject* copy = ui ? ui->loginInterface.get() : nullptr;
+        if (LoginInterface* lobby =
+                copy ? copy->getComponentInChildren<LoginInterface>(true) : nullptr)
+            link = &lobby->link();
+    } else if (SmartFoxManager* m = SmartFoxManager::existing()) {
+        link = &m->link();
+    }
+    const bool failed = link && link->state() == Reconnection::State::Failed;
+    const bool lost = link && link->showsLoss();
+    std::string shown;
+    if (failed || lost)
+        shown = std::string(failed ? "ONLINE_FAILED" : "ONLINE_LOST") + "|" + link->reason();
+    if (shown == linkShown_) return;
+    linkShown_ = shown;
+    GameObject* dialog = linkDialog.get();
+    if (!dialog) return;
+    dialog->setActive(!shown.empty());
+    if (shown.empty()) return;
+    const char* key = failed ? "ONLINE_FAILED" : "ONLINE_LOST";
+    Log::info(std::string("OnlineLobby: ") + key + " (" + link->reason() + ")");
+    if (Text* t = linkTitle.get()) t->setText(TextLocalization::Get(key));
+    if (Text* t = linkReason.get()) t->setText(connectionReasonText(link->reason()));
+}
+
 void OnlineLobbyRefs::update() {
     SmartFoxManager* m = SmartFoxManager::existing();
-    // The server closes a connection that has not logged in after a few
-    // seconds, and the manager never connects again by itself: a player
-    // still typing a name would face a connect button that never comes
-    // back. Connect anew with a fresh manager.
-    if (m && m != watched_.get()) {
-        watched_ = m;
-        wasConnected_ = false;
-    }
-    if (m && m->Connected()) wasConnected_ = true;
-    if (m && wasConnected_ && !m->Connected() && !m->LoginSuccess()) {
-        Log::info("OnlineLobby: connection lost before the login, connecting again");
-        m->gameObject().destroy();
-        m = &SmartFoxManager::getInstance();
-        watched_ = m;
-        wasConnected_ = false;
-    }
+    showLink();
     if (Button* b = connectButton.get()) b->interactable = m && m->Connected();
     const bool loggedIn = m && m->LoginSuccess();
-    const char* key = loggedIn              ? "ONLINE_LOGGED_IN"
-                      : m && m->Connected() ? "ONLINE_READY"
-                                            : "ONLINE_CONNECTING";
+    const Reconnection::State state = m ? m->link().state() : Reconnection::State::Idle;
+    const char* key = loggedIn                               ? "ONLINE_LOGGED_IN"
+                      : m && m->Connected()                  ? "ONLINE_READY"
+                      : state == Reconnection::State::Failed ? "ONLINE_FAILED"
+                      : m && m->link().showsLoss()           ? "ONLINE_LOST"
+                                                             : "ONLINE_CONNECTING";
     if (Text* t = status.get(); t && statusKey_ != key) {
         statusKey_ = key;
         t->setText(TextLocalization::Get(key));
@@ -404,6 +440,30 @@ void waitingDialog(const LobbyFrame& f) {
     wait.setActive(false);
 }
 
+// The link dialog, over everything: the lost or failed connection, its
+// reason, Retry and Back.
+void linkDialog(const LobbyFrame& f) {
+    const uikit::Palette& p = uikit::palette();
+    GameObject& veil = GameObject::create("LinkDialog", &f.canvas);
+    veil.addComponent<RectTransform>().stretch();
+    veil.addComponent<Image>().color = {6, 8, 14, 190};
+    GameObject& window = uikit::element("Window", veil, 300, 300, 1320, 480);
+    uikit::panel(window, p.panel, 40).shaded = true;
+    f.refs.linkTitle = &uikit::label("Title", window, 48, 48, 1224, 96, "ONLINE_LOST", 44, p.text,
+                                     true, TextAnchor::MiddleCenter);
+    f.refs.linkReason = &uikit::label("Reason", window, 48, 160, 1224, 120, "", uikit::kTextSize,
+                                      p.mutedText, false, TextAnchor::MiddleCenter);
+    Button& retry = localize(uikit::button("Retry", window, 700, 328, 400, "ONLINE_RETRY", true));
+    bindClick(retry, [self = f.self] {
+        if (self) self->retryConnection();
+    });
+    Button& back = localize(uikit::button("Back", window, 220, 328, 400, "BACK", false));
+    bindClick(back, [] { LoadScene::instance().callScene(LoadScene::SCENE_HOME); });
+    f.refs.linkDialog = &veil;
+    f.refs.retry = &retry;
+    veil.setActive(false);
+}
+
 }  // namespace
 
 void buildOnlineLobby(SceneBuild& scene) {
@@ -413,4 +473,5 @@ void buildOnlineLobby(SceneBuild& scene) {
     roomsPage(frame);
     hostRoomsPage(frame);
     waitingDialog(frame);
+    linkDialog(frame);
 }

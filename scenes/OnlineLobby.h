@@ -15,6 +15,10 @@
 //                `messageHistory`. Cancel goes back one page.
 // A connection that the server closes before the login (it allows a few
 // seconds) is made again, so the connect button comes back.
+// The link dialog covers every page while the connection the page uses
+// (the host-room client's on "HostRooms", the preset-room one elsewhere)
+// is lost and being made again ("Connection lost — reconnecting…"), or
+// could not be made at all: the reason, Retry, and Back to the home menu.
 // The waiting dialog covers the rooms page while the player's preset room
 // waits for a second player; its Cancel leaves the room.
 //
@@ -52,6 +56,9 @@ public:
     engine::Ref<engine::Button> createRoom, sendChat;
     engine::Ref<engine::InputField> chatInput;
     engine::Ref<engine::Text> chatText;
+    engine::Ref<engine::GameObject> linkDialog;
+    engine::Ref<engine::Text> linkTitle, linkReason;
+    engine::Ref<engine::Button> retry;
 
     // The connect button: the name field's name, then the login.
     void connect();
@@ -59,6 +66,8 @@ public:
     void openHostRooms();
     // Leaves the preset room the player waits in.
     void leaveWaitingRoom();
+    // The link dialog's Retry: the connection of the page, now.
+    void retryConnection();
 
 protected:
     void update() override;
@@ -67,8 +76,9 @@ private:
     bool roomsShown_ = false;
     std::string statusKey_;
     std::size_t lines_ = 0;
-    engine::Ref<SmartFoxManager> watched_;  // the manager whose connection is followed
-    bool wasConnected_ = false;
+    void showLink();
+    bool onHostRooms() const;
+    std::string linkShown_;
 };
 
 // Binds the button on its object to the RoomInfoDisplay of its line, so that

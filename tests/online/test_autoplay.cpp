@@ -1,6 +1,7 @@
 // The autoplay driver against a scripted peer: it meets the peer in a room,
 // starts the game, and its character's moves are legal on the peer's own
 // copy of the board, turn after turn, until the peer gives up.
+#include <csignal>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "OnlineFixture.h"
 #include "engine/core/SceneManager.h"
 #include "online/AutoPlay.h"
+#include "scenes/OnlineLobby.h"
 
 namespace online_test {
 namespace {
@@ -127,6 +129,44 @@ TEST_F(AutoPlayGame, TheDriverMeetsThePeerAndPlaysLegalTurnsThroughTheBoard) {
     EXPECT_EQ(driver.winner(), 1);
     EXPECT_TRUE(log.contains("Autoplay: game over, winner 1"));
     EXPECT_EQ(board().nonHumanPlayer, 2) << "the character never took the remote colour";
+}
+
+TEST_F(AutoPlayGame, AGameWhoseServerGoesAwayStopsTheCharacterWithNoResult) {
+    AutoPlay& driver = AutoPlay::begin("Glutton(AI)");
+    driver.quitAtEnd = false;
+    Peer& peer = addPeer("Peer");
+    ASSERT_TRUE(runUntil([] {
+        SmartFoxManager* m = SmartFoxManager::existing();
+        return m && m->currentRoom && m->currentRoom->name() == "Room 1";
+    }));
+    peerJoins(peer, "Room 1");
+    ASSERT_TRUE(runUntil([&] { return driver.player() != nullptr; }));
+    server.stop(SIGKILL);
+    ASSERT_TRUE(runUntil([&] { return driver.lostConnection(); }));
+    frames(5);
+    EXPECT_FALSE(driver.player()->activeSelf()) << "the character plays no more";
+    EXPECT_EQ(driver.winner(), 0);
+    EXPECT_TRUE(log.contains("Autoplay: the connection to the server ended during the game"));
+}
+
+// Started on another scene (the home menu), a host-room host goes to the
+// lobby scene by itself and opens its room there.
+TEST_F(AutoPlayGame, AHostRoomDriverGoesToTheLobbySceneByItself) {
+    engine.scenes().registerScene("Menu", [](engine::SceneBuild& b) { b.create("MenuRoot"); });
+    engine.scenes().registerScene("OnlineLobby", buildOnlineLobby);
+    engine.scenes().loadScene("Menu");
+    frame();
+    AutoPlay& driver = AutoPlay::begin("Glutton(AI)");
+    driver.quitAtEnd = false;
+    driver.hostRole = "host";
+    Peer& watcher = addPeer("Watcher", kHostZone);
+    peerJoins(watcher, "The Lobby");
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& room : watcher.client.roomList())
+            if (room->isGame()) return true;
+        return false;
+    })) << "the host's room never opened";
+    EXPECT_TRUE(log.contains("Autoplay: going to the lobby scene"));
 }
 
 }  // namespace

@@ -143,13 +143,16 @@ TEST_F(Connection, AManagerThatWakesWhileAnotherIsStoredGoesAwayWithoutConnectin
     EXPECT_EQ(engine.scenes().find("Second"), nullptr);
 }
 
-TEST_F(Connection, ALossForAnyReasonButIdleOnlyLeavesTheManagerDisconnected) {
+TEST_F(Connection, ALossForAnyReasonButIdleKeepsTheManagerWhichTriesAgainByItself) {
     SmartFoxManager& m = deviceInLobby("Dev");
     server.stop(SIGTERM);  // the server says goodbye with "shutdown"
     ASSERT_TRUE(runUntil([&] { return !m.Connected(); }));
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "Connection was lost; reason is: shutdown"));
-    frames(10);
-    EXPECT_TRUE(m.LoginSuccess());
+    EXPECT_FALSE(m.LoginSuccess()) << "no login on a connection that is gone";
+    EXPECT_EQ(m.smarFox(), nullptr);
+    EXPECT_TRUE(m.link().showsLoss());
+    EXPECT_EQ(m.link().reason(), "shutdown");
+    ASSERT_TRUE(runUntil([&] { return logged("SmartFoxManager: connecting again") > 0; }));
     EXPECT_EQ(SmartFoxManager::existing(), &m);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/TextMarkup.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
+#include "localization/TextLocalization.h"
 #include "online/AddNewElement.h"
 #include "online/ButtonClick.h"
 #include "online/DrawManagerOnline.h"
@@ -186,7 +187,13 @@ TEST_F(HostRooms, AClientEntersAHostsRoomThroughItsButtonAndTheyChat) {
     EXPECT_TRUE(inRoom(lobby, "Hanta"));
     EXPECT_EQ(board().nonHumanPlayer, 1) << "the client plays black";
 
-    // Chat: the input goes to the room and is emptied; both lines are kept.
+    // Chat: the input goes to the room and is emptied; both lines are kept,
+    // the device's own under its name for itself in the language shown.
+    struct Untranslated {
+        ~Untranslated() { TextLocalization::Reset(); }
+    } untranslated;
+    TextLocalization::Init();
+    ASSERT_TRUE(TextLocalization::SelectLanguage("English"));
     OnlineUIManager& screens = gameScreens();
     screens.chatInput->setText("salama <b>");
     screens.SendMessageChat();
@@ -197,11 +204,11 @@ TEST_F(HostRooms, AClientEntersAHostsRoomThroughItsButtonAndTheyChat) {
     host.client.sendPublicMessage("<color=#ff0000ff>hey");
     ASSERT_TRUE(runUntil([&] { return lobby.messageHistory.find("hey") != std::string::npos; }));
     EXPECT_EQ(lobby.messageHistory,
-              "<color=#C47A2FFF> <b> Moi:</b></color>\nsalama <lt>b>\n"
+              "<color=#C47A2FFF> <b>Me:</b></color>\nsalama <lt>b>\n"
               "<color=#C47A2FFF> <b>Hanta:</b></color>\n"
               "<lt>color=#ff0000ff>hey\n");
     EXPECT_EQ(engine::stripMarkup(screens.chatText->text()),
-              "  Moi:\nsalama <b>\n Hanta:\n<color=#ff0000ff>hey\n")
+              " Me:\nsalama <b>\n Hanta:\n<color=#ff0000ff>hey\n")
         << "the history shows every line as typed";
 }
 
@@ -401,8 +408,16 @@ TEST_F(HostRooms, OnlyRoomsWaitingForAPlayerAreListed) {
     EXPECT_EQ(lobby.TakeRoomList(), (std::vector<std::string>{LoginInterface::LOBBY_ROOM, "B"}));
     ASSERT_TRUE(runUntil([&] { return ui->roomsList->findChild("B") != nullptr; }));
     EXPECT_EQ(ui->roomsList->children().size(), 1u);
-    EXPECT_EQ(online.text(), "1") << "the users of " << LoginInterface::LOBBY_ROOM;
+    EXPECT_EQ(online.text(), "4") << "the users of the zone, in its lobby or not";
     EXPECT_EQ(waiting.text(), "2") << "the rooms but the lobby";
+
+    // A room that opens later is counted as soon as it is listed.
+    Peer& hostC = addPeer("HostC", kHostZone);
+    hostC.client.createRoom({"C", true, 2, 0});
+    peerJoins(hostC, "C");
+    ASSERT_TRUE(runUntil([&] { return ui->roomsList->findChild("C") != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return online.text() == "5"; })) << online.text();
+    EXPECT_EQ(waiting.text(), "3");
 }
 
 TEST_F(HostRooms, ALoginRefusedIsToldAndLeavesForTheEmptyScene) {

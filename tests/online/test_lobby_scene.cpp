@@ -2,7 +2,10 @@
 // preset rooms with their lines and the waiting dialog, the reconnection
 // after the server's login time-out, and the host-room page with its chat.
 #include "OnlineFixture.h"
+#include "board_view/Playername.h"
 #include "engine/core/SceneManager.h"
+#include "rules/record/GameRecorder.h"
+#include "scenes/GameScene.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
@@ -149,7 +152,8 @@ TEST_F(LobbySceneLoginTimeout, AConnectionClosedBeforeTheLoginIsMadeAgain) {
     // The player is still typing when the server gives up on the socket.
     ASSERT_TRUE(runUntil([&] { return logged("connecting again") > 0; }))
         << "the server closes the socket after 0.3 s";
-    EXPECT_NE(SmartFoxManager::existing(), first) << "a fresh manager";
+    EXPECT_EQ(SmartFoxManager::existing(), first) << "the same manager connects again";
+    EXPECT_FALSE(refs->linkDialog->activeSelf()) << "nothing was lost for the player";
     logIn("Lanto");
     EXPECT_EQ(SmartFoxManager::existing()->PlayerName(), "Lanto");
 }
@@ -190,6 +194,36 @@ TEST_F(LobbyScene, TheHostRoomPageConnectsItsOwnClientAndShowsTheChat) {
     // The create button opens the player's room, and the peer sees it.
     press(refs->createRoom.get());
     ASSERT_TRUE(runUntil([&] { return peer.client.getRoomByName(lobby->playerName) != nullptr; }));
+}
+
+// The host's game scene loads while the host waits alone in its room: once
+// the opponent comes, the scene's black name and its record are the
+// opponent's, not the stored name of some earlier game.
+class LobbySceneWithGames : public LobbyScene {
+protected:
+    LobbySceneWithGames() {
+        registerGameScenes(engine.scenes());
+        settings().setString("nameJBlack", "Black");
+    }
+};
+
+TEST_F(LobbySceneWithGames, TheHostSeesItsOpponentsNameOnScreenAndInItsRecord) {
+    refs->nameField->setText("Hery");
+    press(refs->hostRoomsButton.get());
+    ASSERT_TRUE(runUntil([&] { return refs->hostRooms->lobbyLayout->activeSelf(); }));
+    press(refs->createRoom.get());
+    ASSERT_TRUE(runUntil([&] { return engine.scenes().findComponent<GameRecorder>() != nullptr; }));
+    Peer& opponent = addPeer("Soa", kHostZone);
+    peerJoins(opponent, "Hery");
+    Playername* black = nullptr;
+    for (Playername* p : engine.scenes().findComponents<Playername>(true))
+        if (p->Color == 2) black = p;
+    ASSERT_NE(black, nullptr);
+    engine::Text& label = *black->gameObject().getComponent<engine::Text>();
+    ASSERT_TRUE(runUntil([&] { return label.text() == "Soa"; })) << label.text();
+    EXPECT_EQ(engine.scenes().findComponent<GameRecorder>()->blackName, "Soa");
+    EXPECT_EQ(engine.scenes().findComponent<GameRecorder>()->whiteName, "Hery");
+    EXPECT_EQ(settings().getString("nameJBlack"), "Soa");
 }
 
 }  // namespace
