@@ -14,8 +14,8 @@
 #include "online/SmartFoxConnection.h"
 #include "rules/GameController.h"
 #include "rules/board/Board4.h"
-#include "rules/record/GameRecorder.h"
 #include "rules/match/Match.h"
+#include "rules/record/GameRecorder.h"
 
 namespace {
 
@@ -128,9 +128,9 @@ void LoginInterface::OnConnection(const gameserver::ConnectionEvent& e) {
     }
     loginErrorMessage = e.error;
     if (holder) holder->setConnectionSuccess(false);
-    const bool wasLost = link_.state() == Reconnection::State::Lost;
     link_.failed(e.error, time().unscaledTime());
-    if (wasLost) return;  // still being made again: the screens show the loss
+    // Still being made again: the screens show the loss.
+    if (link_.state() == Reconnection::State::Lost) return;
     connectionFailed();
     engine::Log::info("Cconnection failed");
 }

@@ -53,13 +53,17 @@ void Reconnection::connected() {
 void Reconnection::failed(const std::string& reason, double now) {
     attempting_ = false;
     reason_ = reason;
-    if (state_ == State::Lost) {
+    // A full server or one of another version refuses every attempt alike:
+    // trying on by itself would only knock at it every ten seconds for ever.
+    const bool refused = reason == "server full" || reason == "version";
+    if (state_ == State::Lost && !refused) {
         // Still lost: the next attempt after a longer wait.
         quiet_ = false;
         nextAt_ = now + backoff_.next();
         return;
     }
     state_ = State::Failed;
+    quiet_ = false;
 }
 
 void Reconnection::lost(const std::string& reason, double now, bool quietly) {

@@ -5,7 +5,8 @@
 // at each failed attempt up to 10 s and is scattered by up to a fifth either
 // way, so that the players of a restarted server do not all come back in
 // the same instant. A first connection that fails (nobody at the address, a
-// full server) waits for the player's retry() instead: its reason stays on
+// full server) waits for the player's retry() instead, and so does any
+// attempt a server refuses (full, another version): its reason stays on
 // the screen. The clock is the caller's (the engine's unscaled time), so a
 // test steps it by hand.
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
         Idle,        // nothing asked yet
         Connecting,  // a first attempt is on its way
         Up,          // connected
-        Failed,      // a first attempt failed: waits for retry()
+        Failed,      // a first attempt failed, or the server refused one: waits for retry()
         Lost,        // the connection ended: the next attempt comes by itself
     };
 

@@ -90,6 +90,27 @@ TEST(Reconnection, ALostConnectionComesBackByItselfAFailedFirstOneWaitsForRetry)
     EXPECT_FALSE(r.due(1e9));
 }
 
+// A server that answers "full" (or speaks another version) will answer the
+// same to every attempt: while lost, such a refusal stops the automatic
+// attempts and waits for the player's Retry, with its reason shown; a server
+// that is only away is still tried again by itself.
+TEST(Reconnection, ARefusalWhileLostWaitsForThePlayer) {
+    for (const std::string refusal : {"server full", "version"}) {
+        Reconnection r(11);
+        r.attempt();
+        r.connected();
+        r.lost("unknown", 0);
+        ASSERT_TRUE(r.due(100));
+        r.attempt();
+        r.failed(refusal, 100);
+        EXPECT_EQ(r.state(), Reconnection::State::Failed) << refusal;
+        EXPECT_EQ(r.reason(), refusal);
+        EXPECT_FALSE(r.due(1e9)) << refusal << ": tried again without the player";
+        r.retry(200);
+        EXPECT_TRUE(r.due(200)) << refusal;
+    }
+}
+
 TEST(Reconnection, EachReasonHasItsText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"server full", "ONLINE_REASON_FULL"},
