@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board_view/Playername.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -12,10 +11,8 @@
 #include "online/GameSession.h"
 #include "online/MoveMessage.h"
 #include "online/SmartFoxConnection.h"
-#include "rules/GameController.h"
 #include "rules/board/Board4.h"
 #include "rules/match/Match.h"
-#include "rules/record/GameRecorder.h"
 
 namespace {
 
@@ -351,22 +348,12 @@ void LoginInterface::SetOtherPlayerLabel() {
         settings.setString("nameJBlack", opponent);
         settings.save();
     }
-    // The game scene is up, its match made with the name stored before.
+    // The game scene is up, its match made with the name stored before: its
+    // name plates and its record follow the match's name.
     if (Match* match = findMatch()) match->setName(Board::PAWN_IS_BLACK, opponent);
     engine::GameObject* label = scenes().find("nameJ2");
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (text) text->setText(opponent);
-    // The host's game scene started before the opponent came, under the
-    // stored black name of another game: its black name label, its record
-    // and its controller take the opponent's name now.
-    for (Playername* name : scenes().findComponents<Playername>(true))
-        if (name->Color == Board::PAWN_IS_BLACK)
-            if (engine::Text* t = name->gameObject().getComponent<engine::Text>())
-                if (t->text() != opponent) t->setText(opponent);
-    for (GameRecorder* recorder : scenes().findComponents<GameRecorder>(true))
-        recorder->blackName = opponent;
-    for (GameController* controller : scenes().findComponents<GameController>(true))
-        controller->blackPlayerName = opponent;
 }
 
 void LoginInterface::OnUserExitRoom(const gameserver::UserExitRoomEvent&) {

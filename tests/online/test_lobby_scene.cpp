@@ -4,8 +4,6 @@
 #include "OnlineFixture.h"
 #include "board_view/Playername.h"
 #include "engine/core/SceneManager.h"
-#include "rules/record/GameRecorder.h"
-#include "scenes/GameScene.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Widgets.h"
@@ -13,6 +11,9 @@
 #include "online/LoginInterface.h"
 #include "online/OnlineUIManager.h"
 #include "online/RoomInfoDisplay.h"
+#include "rules/match/Match.h"
+#include "rules/record/GameRecorder.h"
+#include "scenes/GameScene.h"
 #include "scenes/OnlineLobby.h"
 #include "screens/UIScreenManager.h"
 
@@ -224,6 +225,9 @@ TEST_F(LobbySceneWithGames, TheHostSeesItsOpponentsNameOnScreenAndInItsRecord) {
     EXPECT_EQ(engine.scenes().findComponent<GameRecorder>()->blackName, "Soa");
     EXPECT_EQ(engine.scenes().findComponent<GameRecorder>()->whiteName, "Hery");
     EXPECT_EQ(settings().getString("nameJBlack"), "Soa");
+    // One way in: the match holds the name its plates and its record show.
+    ASSERT_NE(findMatch(), nullptr);
+    EXPECT_EQ(findMatch()->facts().blackName, "Soa");
 }
 
 }  // namespace
