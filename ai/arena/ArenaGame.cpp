@@ -32,12 +32,12 @@ std::optional<ArenaCharacter> arenaCharacter(const std::string& fullName) {
     MasterStyle style;
     bool styled = false;
     if (const size_t tilde = entry.find('~'); tilde != std::string::npos) {
-        const std::string spec = entry.substr(tilde + 1);
-        if (spec == "plain") {
+        const std::string named = entry.substr(tilde + 1);
+        if (named == "plain") {
             style = MasterStyle::plain();
-        } else if (spec.size() == 3 && (spec[0] == '0' || spec[0] == '1') &&
-                   (spec[1] == '0' || spec[1] == '1') && spec[2] >= '0' && spec[2] <= '9') {
-            style = {spec[0] == '1', spec[1] == '1', spec[2] - '0'};
+        } else if (named.size() == 3 && (named[0] == '0' || named[0] == '1') &&
+                   (named[1] == '0' || named[1] == '1') && named[2] >= '0' && named[2] <= '9') {
+            style = {named[0] == '1', named[1] == '1', named[2] - '0'};
         } else {
             return std::nullopt;
         }
