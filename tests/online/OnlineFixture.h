@@ -29,6 +29,7 @@
 #include "engine/ui/RectTransform.h"
 #include "gameserver/client/Client.h"
 #include "gameserver/protocol/MoveCodes.h"
+#include "localization/TextLocalization.h"
 #include "online/GameServerAddress.h"
 #include "online/MoveMessage.h"
 #include "online/OnlineGameScene.h"
@@ -156,6 +157,9 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
         engine::StorageFolders::setDataDir({});
+        // A scene's start loads the interface texts for the whole process:
+        // the next test of this program starts without them, as under ctest.
+        TextLocalization::Reset();
     }
 
     engine::Settings& settings() { return engine::Settings::instance(); }

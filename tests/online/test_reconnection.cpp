@@ -112,6 +112,7 @@ TEST(Reconnection, ARefusalWhileLostWaitsForThePlayer) {
 }
 
 TEST(Reconnection, EachReasonHasItsText) {
+    TextLocalization::Reset();  // whatever an earlier test of this program loaded
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"server full", "ONLINE_REASON_FULL"},
         {"cannot connect: Connection refused", "ONLINE_REASON_UNREACHABLE"},
